@@ -1,0 +1,316 @@
+#include "engine/content/content.h"
+
+#include "engine/content/object_builder.h"
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct JsonScene final : PreparedScene {
+  Content::DocPtr doc;
+};
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (auto& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
+}  // namespace
+
+Content::Content(fs::path root, const Registry& registry, Log& log)
+    : root_(std::move(root)), registry_(registry), log_(log) {}
+
+void Content::log_error(const std::string& text) const { log_.error(text); }
+
+std::optional<fs::path> Content::safe_file(std::string_view relative) const {
+  if (relative.empty() || relative.find('\\') != std::string_view::npos || relative.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  const fs::path rel = fs::path(std::string(relative)).lexically_normal();
+  if (rel.is_absolute() || rel.empty()) return std::nullopt;
+  for (const auto& part : rel)
+    if (part == "..") return std::nullopt;
+  return root_ / rel;
+}
+
+Content::DocPtr Content::read_doc(const fs::path& file, const std::string& shown, std::string& error) const {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = shown + ": cannot be read";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto doc = std::make_shared<Document>();
+  doc->file = shown;
+  try {
+    doc->json = Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    error = shown + ": not valid JSON (" + e.what() + ")";
+    return nullptr;
+  }
+  return doc;
+}
+
+bool Content::load_project() {
+  std::string error;
+  DocPtr doc = read_doc(root_ / "project.json", "project.json", error);
+  if (!doc) {
+    log_error(error);
+    return false;
+  }
+  const Json& j = doc->json;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    log_error("project.json: expected {\"scenes\": [names], \"layers\": {...}}");
+    return false;
+  }
+  build_order_.clear();
+  for (const Json& s : j["scenes"]) {
+    if (!s.is_string()) {
+      log_error("project.json: scenes: expected names, got " + describe(s));
+      return false;
+    }
+    build_order_.push_back(s.get<std::string>());
+  }
+  if (j.contains("layers")) {
+    const Json& layers = j["layers"];
+    if (!layers.is_object()) {
+      log_error("project.json: layers: expected {\"index\": \"name\"}");
+      return false;
+    }
+    for (auto& [k, v] : layers.items()) {
+      int i = -1;
+      try {
+        i = std::stoi(k);
+      } catch (...) {
+      }
+      if (i < 0 || i >= Layers::count || !v.is_string()) {
+        log_error("project.json: layers: bad entry \"" + k + "\"");
+        return false;
+      }
+      layers_.names[std::size_t(i)] = v.get<std::string>();
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- templates
+
+bool Content::template_exists(std::string_view path) const {
+  auto f = safe_file("resources/" + std::string(path) + ".json");
+  std::error_code ec;
+  return f && fs::is_regular_file(*f, ec);
+}
+
+bool Content::scene_exists(std::string_view name) const {
+  auto f = safe_file("scenes/" + std::string(name) + ".json");
+  std::error_code ec;
+  return f && fs::is_regular_file(*f, ec);
+}
+
+std::optional<fs::path> Content::asset_file(std::string_view path) const {
+  auto f = safe_file(path);
+  std::error_code ec;
+  if (!f || !fs::is_regular_file(*f, ec)) return std::nullopt;
+  return f;
+}
+
+Content::DocPtr Content::template_doc(std::string_view path, std::string& error) {
+  const std::string key(path);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = templates_.find(key); it != templates_.end()) return it->second;
+  }
+  const std::string shown = "resources/" + key + ".json";
+  auto file = safe_file(shown);
+  if (!file) {
+    error = "template \"" + key + "\": not a path inside content/";
+    return nullptr;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(*file, ec)) {
+    error = "template \"" + key + "\" not found (" + shown + ")";
+    return nullptr;
+  }
+  DocPtr doc = read_doc(*file, shown, error);
+  if (!doc) return nullptr;
+  std::lock_guard lock(mutex_);
+  templates_.emplace(key, doc);
+  return doc;
+}
+
+std::vector<std::string> Content::validate(const std::function<bool(World&, std::vector<std::string>&)>& build) {
+  // Builds into a scratch world that never runs a hook, so the check is the build itself.
+  Log quiet(false);
+  World scratch(quiet);
+  scratch.layers() = layers_;
+  std::vector<std::string> errors;
+  scratch.begin_build();
+  build(scratch, errors);
+  return errors;
+}
+
+std::vector<std::string> Content::check_template(std::string_view path) {
+  return validate([&](World& w, std::vector<std::string>& errors) {
+    ObjectBuilder b(*this, w);
+    b.build_template(path, nullptr);
+    b.finish();
+    errors = std::move(b.errors());
+    return errors.empty();
+  });
+}
+
+GameObject* Content::instantiate(std::string_view path, World& world, GameObject* parent) {
+  const std::string key(path);
+  bool checked;
+  {
+    std::lock_guard lock(mutex_);
+    checked = validated_.count(key) > 0;
+  }
+  if (!checked) {
+    auto errors = check_template(path);
+    if (!errors.empty()) {
+      log_error("template \"" + key + "\" not instantiated:\n" + join(errors));
+      return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    validated_.insert(key);
+  }
+  world.begin_build();
+  ObjectBuilder b(*this, world);
+  GameObject* root = b.build_template(path, parent);
+  b.finish();
+  std::vector<GameObject*> roots;
+  if (root) roots.push_back(root);
+  world.end_build(roots);
+  if (!b.errors().empty()) log_error(join(b.errors()));
+  return root;
+}
+
+// ---------------------------------------------------------------- scenes
+
+std::vector<std::string> Content::check_scene(const std::string& name) {
+  std::string error;
+  auto scene = prepare(name, error);
+  if (scene) return {};
+  std::vector<std::string> out;
+  std::stringstream ss(error);
+  for (std::string line; std::getline(ss, line);) out.push_back(line);
+  return out;
+}
+
+std::unique_ptr<PreparedScene> Content::prepare(const std::string& name, std::string& error) {
+  const std::string shown = "scenes/" + name + ".json";
+  auto file = safe_file(shown);
+  if (!file) {
+    error = "scene \"" + name + "\": not a path inside content/";
+    return nullptr;
+  }
+  DocPtr doc = read_doc(*file, shown, error);
+  if (!doc) return nullptr;
+  if (!doc->json.is_object() || !doc->json.contains("objects")) {
+    error = shown + ": expected {\"objects\": [...]}";
+    return nullptr;
+  }
+  auto errors = validate([&](World& w, std::vector<std::string>& errs) {
+    ObjectBuilder b(*this, w);
+    std::vector<GameObject*> roots;
+    b.build_roots(doc, doc->json["objects"], roots);
+    b.finish();
+    errs = std::move(b.errors());
+    return errs.empty();
+  });
+  if (!errors.empty()) {
+    error = join(errors);
+    return nullptr;
+  }
+  auto scene = std::make_unique<JsonScene>();
+  scene->doc = std::move(doc);
+  return scene;
+}
+
+bool Content::build(PreparedScene& prepared, World& world, std::vector<GameObject*>& roots, std::string& error) {
+  auto& scene = static_cast<JsonScene&>(prepared);
+  ObjectBuilder b(*this, world);
+  b.build_roots(scene.doc, scene.doc->json["objects"], roots);
+  b.finish();
+  error = join(b.errors());
+  return b.errors().empty();
+}
+
+// ---------------------------------------------------------------- records
+
+std::shared_ptr<const Json> Content::record_file(std::string_view path, const std::string& type) {
+  const std::string shown = "resources/" + std::string(path) + ".json";
+  auto file = safe_file(shown);
+  std::string error;
+  DocPtr doc = file ? read_doc(*file, shown, error) : nullptr;
+  if (!doc) {
+    log_error(file ? error : "record \"" + std::string(path) + "\": not a path inside content/");
+    return nullptr;
+  }
+  const Json& j = doc->json;
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string() || j["type"] != type) {
+    log_error(shown + ": not a " + type + " record");
+    return nullptr;
+  }
+  if (j.contains("fields") && !j["fields"].is_object()) {
+    log_error(shown + ": fields: expected an object");
+    return nullptr;
+  }
+  return std::shared_ptr<const Json>(doc, j.contains("fields") ? &j["fields"] : &j["type"]);
+}
+
+std::vector<std::pair<std::string, std::shared_ptr<const Json>>> Content::record_files(std::string_view folder,
+                                                                                       const std::string& type) {
+  std::vector<std::pair<std::string, std::shared_ptr<const Json>>> out;
+  auto dir = safe_file("resources/" + std::string(folder));
+  std::error_code ec;
+  if (!dir || !fs::is_directory(*dir, ec)) return out;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(*dir, ec))
+    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  for (const auto& f : files) {
+    const std::string shown = "resources/" + std::string(folder) + "/" + f.filename().string();
+    std::string error;
+    DocPtr doc = read_doc(f, shown, error);
+    if (!doc) {
+      log_error(error);
+      continue;
+    }
+    const Json& j = doc->json;
+    if (!j.is_object() || !j.contains("type") || j["type"] != type) continue;
+    if (j.contains("fields") && !j["fields"].is_object()) {
+      log_error(shown + ": fields: expected an object");
+      continue;
+    }
+    out.emplace_back(shown, std::shared_ptr<const Json>(doc, j.contains("fields") ? &j["fields"] : &j["type"]));
+  }
+  return out;
+}
+
+bool Content::read_record_fields(const TypeInfo& t, void* r, const std::string& file, const Json& fields) {
+  if (!fields.is_object()) return true;  // a record without fields keeps its defaults
+  ReadContext ctx{registry_, nullptr, [this](std::string_view p) { return template_exists(p); },
+                  [this](std::string_view p) { return asset_file(p).has_value(); }};
+  bool ok = true;
+  for (auto& [name, value] : fields.items()) {
+    const FieldInfo* f = t.field(name);
+    std::string e = f ? f->read(r, value, ctx) : "unknown field of " + t.name;
+    if (!e.empty()) {
+      log_error(file + ": field \"" + name + "\": " + e);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,120 @@
+// Content: the resource loader and the scene source over the JSON files below content/.
+//   content/project.json            {"scenes": [build order], "layers": {"8": "name", ...}}
+//   content/scenes/<name>.json      {"objects": [object, ...]}
+//   content/resources/<path>.json   a template: one object; or a record: {"type": T, "fields": {...}}
+// An object is {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
+// "scale", "components": [{"type", "enabled", "fields": {...}}], "children": [...]}, or a template
+// instance {"template": path, the same object keys to override on its root, "overrides":
+// [{"path": "child/path" ("" = root), object keys, "components": {"Type": {fields}}}]}.
+// References inside a file name objects by their path from the file's top ("Canvas/ingame");
+// an override's references resolve in the file that holds the instance.
+// Bad content is never built: it is reported as one error per fault naming the file, the object
+// path and the field, and the program goes on. Paths resolve inside content/ only.
+// Threads: prepare() runs on the scene loader's worker; the caches are locked.
+#pragma once
+
+#include "engine/content/registry.h"
+#include "engine/core/layers.h"
+#include "engine/core/scene_source.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Content : public SceneSource {
+ public:
+  Content(std::filesystem::path root, const Registry& registry, Log& log);
+
+  /// Reads project.json (build order, layer names). false with the error logged.
+  bool load_project();
+  const std::filesystem::path& root() const { return root_; }
+  const Layers& layers() const { return layers_; }
+  const Registry& registry() const { return registry_; }
+
+  // ---- resources
+  /// Builds the template at `path` (below resources/) under `parent`, running creation and enable
+  /// hooks before returning. nullptr, with the errors logged, if it is missing or bad.
+  GameObject* instantiate(std::string_view path, World& world, GameObject* parent = nullptr);
+  GameObject* instantiate(const TemplateRef& ref, World& world, GameObject* parent = nullptr) {
+    return instantiate(ref.path, world, parent);
+  }
+  bool template_exists(std::string_view path) const;
+  bool scene_exists(std::string_view name) const;
+  /// File of an asset path below content/, if it is a safe path to an existing file.
+  std::optional<std::filesystem::path> asset_file(std::string_view path) const;
+
+  /// Every record of type R in the folder below resources/, in file-name order. Files of other
+  /// types are skipped; bad files are logged and skipped.
+  template <class R>
+  std::vector<R> load_all(std::string_view folder) {
+    std::vector<R> out;
+    const TypeInfo* t = registry_.find(typeid(R));
+    if (!t) {
+      log_error("load_all: record type is not registered");
+      return out;
+    }
+    for (const auto& [file, fields] : record_files(folder, t->name)) {
+      R r{};
+      if (read_record_fields(*t, &r, file, *fields)) out.push_back(std::move(r));
+    }
+    return out;
+  }
+  /// One record by path; nullopt (logged) if missing, bad or of another type.
+  template <class R>
+  std::optional<R> load_record(std::string_view path) {
+    const TypeInfo* t = registry_.find(typeid(R));
+    if (!t) return std::nullopt;
+    auto fields = record_file(path, t->name);
+    if (!fields) return std::nullopt;
+    R r{};
+    if (!read_record_fields(*t, &r, std::string(path), *fields)) return std::nullopt;
+    return r;
+  }
+
+  /// Every fault of a template or scene, without building it (tools, tests).
+  std::vector<std::string> check_template(std::string_view path);
+  std::vector<std::string> check_scene(const std::string& name);
+
+  // ---- SceneSource
+  const std::vector<std::string>& build_order() const override { return build_order_; }
+  std::unique_ptr<PreparedScene> prepare(const std::string& name, std::string& error) override;
+  bool build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots, std::string& error) override;
+
+  /// A parsed file; shared by the cache and the builds that use it.
+  struct Document {
+    std::string file;  ///< path relative to content/, for messages
+    Json json;
+  };
+  using DocPtr = std::shared_ptr<const Document>;
+  /// Parsed template (cached). nullptr with `error` set.
+  DocPtr template_doc(std::string_view path, std::string& error);
+
+ private:
+  std::optional<std::filesystem::path> safe_file(std::string_view relative) const;
+  DocPtr read_doc(const std::filesystem::path& file, const std::string& shown, std::string& error) const;
+  std::vector<std::pair<std::string, std::shared_ptr<const Json>>> record_files(std::string_view folder,
+                                                                                const std::string& type);
+  std::shared_ptr<const Json> record_file(std::string_view path, const std::string& type);
+  bool read_record_fields(const TypeInfo& t, void* r, const std::string& file, const Json& fields);
+  std::vector<std::string> validate(const std::function<bool(World&, std::vector<std::string>&)>& build);
+  void log_error(const std::string& text) const;
+
+  std::filesystem::path root_;
+  const Registry& registry_;
+  Log& log_;
+  std::vector<std::string> build_order_;
+  Layers layers_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, DocPtr> templates_;
+  std::set<std::string, std::less<>> validated_;
+};
+
+}  // namespace eng

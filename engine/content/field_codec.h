@@ -1,0 +1,264 @@
+// Field codecs: how each kind of reflected field reads from and writes to JSON.
+//   int, float, double, bool, std::string          JSON number / boolean / string
+//   glm::vec2, vec3, vec4                           [x, y(, z(, w))]
+//   enumerations                                    their name, from the table given at registration
+//   ObjectRef, Ref<T>                               {"ref": "path/in/this/file"} or null
+//   TemplateRef                                     {"template": "path"} or null
+//   AssetRef                                        {"asset": "path"} or null
+//   std::vector<X>                                  [X, ...]
+//   a registered record type                        {"field": value, ...}
+// Readers return an empty text on success, else what is wrong (the caller adds file, object path
+// and field). A failed read leaves the field as it was.
+#pragma once
+
+#include "engine/content/refs.h"
+#include "engine/core/world.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+namespace eng {
+
+using Json = nlohmann::ordered_json;
+class Registry;
+
+struct ReadContext {
+  const Registry& registry;
+  /// Object at `path` in the file being read (or the world); false when there is none.
+  std::function<bool(std::string_view path, GameObject*& out)> resolve;
+  /// Whether a template / asset path names an existing file.
+  std::function<bool(std::string_view path)> template_exists;
+  std::function<bool(std::string_view path)> asset_exists;
+};
+
+struct WriteContext {
+  const Registry& registry;
+};
+
+std::string describe(const Json& j);
+
+/// Reads or writes a value of a registered record type; defined in registry.cpp.
+std::string read_record(std::type_index type, void* record, const Json& j, ReadContext& ctx);
+Json write_record(std::type_index type, const void* record, WriteContext& ctx);
+
+template <class M, class = void>
+struct Codec {
+  // Any other class type is taken for a registered record type.
+  static_assert(std::is_class_v<M>, "no codec for this field type");
+  static std::string read(M& v, const Json& j, ReadContext& ctx) { return read_record(typeid(M), &v, j, ctx); }
+  static Json write(const M& v, WriteContext& ctx) { return write_record(typeid(M), &v, ctx); }
+};
+
+template <>
+struct Codec<int> {
+  static std::string read(int& v, const Json& j, ReadContext&) {
+    if (j.is_number_integer()) {
+      const auto i = j.get<std::int64_t>();
+      if (j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max()))
+        return "integer out of range: " + describe(j);
+      if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+        return "integer out of range: " + describe(j);
+      v = int(i);
+      return {};
+    }
+    if (j.is_number_float()) {
+      const double d = j.get<double>();
+      if (std::floor(d) == d && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) {
+        v = int(d);
+        return {};
+      }
+    }
+    return "expected an integer, got " + describe(j);
+  }
+  static Json write(const int& v, WriteContext&) { return v; }
+};
+
+template <class F>
+struct Codec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
+  static std::string read(F& v, const Json& j, ReadContext&) {
+    if (!j.is_number()) return "expected a number, got " + describe(j);
+    v = j.get<F>();
+    return {};
+  }
+  static Json write(const F& v, WriteContext&) { return v; }
+};
+
+template <>
+struct Codec<bool> {
+  static std::string read(bool& v, const Json& j, ReadContext&) {
+    if (!j.is_boolean()) return "expected true or false, got " + describe(j);
+    v = j.get<bool>();
+    return {};
+  }
+  static Json write(const bool& v, WriteContext&) { return v; }
+};
+
+template <>
+struct Codec<std::string> {
+  static std::string read(std::string& v, const Json& j, ReadContext&) {
+    if (!j.is_string()) return "expected a text, got " + describe(j);
+    v = j.get<std::string>();
+    return {};
+  }
+  static Json write(const std::string& v, WriteContext&) { return v; }
+};
+
+template <int N>
+struct VecCodec {
+  template <class V>
+  static std::string read(V& v, const Json& j, ReadContext&) {
+    if (!j.is_array() || j.size() != std::size_t(N))
+      return "expected an array of " + std::to_string(N) + " numbers, got " + describe(j);
+    V tmp{};
+    for (int i = 0; i < N; ++i) {
+      if (!j[std::size_t(i)].is_number()) return "expected an array of " + std::to_string(N) + " numbers, got " + describe(j);
+      tmp[i] = j[std::size_t(i)].template get<float>();
+    }
+    v = tmp;
+    return {};
+  }
+  template <class V>
+  static Json write(const V& v, WriteContext&) {
+    Json a = Json::array();
+    for (int i = 0; i < N; ++i) a.push_back(v[i]);
+    return a;
+  }
+};
+template <> struct Codec<glm::vec2> : VecCodec<2> {};
+template <> struct Codec<glm::vec3> : VecCodec<3> {};
+template <> struct Codec<glm::vec4> : VecCodec<4> {};
+
+/// Path of an object for writing references: its path in the world.
+inline Json ref_path(const GameObject* o) { return o ? Json(o->path()) : Json(nullptr); }
+
+inline std::string read_ref_path(const Json& j, ReadContext& ctx, GameObject*& target, bool& is_null) {
+  is_null = j.is_null();
+  target = nullptr;
+  if (is_null) return {};
+  if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1)
+    return "expected {\"ref\": \"path\"} or null, got " + describe(j);
+  const std::string path = j["ref"].get<std::string>();
+  if (!ctx.resolve || !ctx.resolve(path, target)) return "dangling reference: no object \"" + path + "\"";
+  return {};
+}
+
+template <>
+struct Codec<ObjectRef> {
+  static std::string read(ObjectRef& v, const Json& j, ReadContext& ctx) {
+    GameObject* target;
+    bool is_null;
+    if (auto e = read_ref_path(j, ctx, target, is_null); !e.empty()) return e;
+    v = ObjectRef(target);
+    return {};
+  }
+  static Json write(const ObjectRef& v, WriteContext&) { return ref_path(v.get()); }
+};
+
+template <class T>
+struct Codec<Ref<T>> {
+  static std::string read(Ref<T>& v, const Json& j, ReadContext& ctx) {
+    GameObject* target;
+    bool is_null;
+    if (auto e = read_ref_path(j, ctx, target, is_null); !e.empty()) return e;
+    if (is_null) {
+      v = Ref<T>();
+      return {};
+    }
+    T* c = target ? target->get<T>() : nullptr;
+    if (!c) return "dangling reference: \"" + j["ref"].get<std::string>() + "\" has no component of the field's type";
+    v = Ref<T>(c);
+    return {};
+  }
+  static Json write(const Ref<T>& v, WriteContext&) {
+    T* c = v.get();
+    return ref_path(c ? &c->object() : nullptr);
+  }
+};
+
+template <class R>
+inline std::string read_path_ref(R& v, const Json& j, const char* key,
+                                 const std::function<bool(std::string_view)>& exists) {
+  if (j.is_null()) {
+    v = R{};
+    return {};
+  }
+  if (!j.is_object() || j.size() != 1 || !j.contains(key) || !j[key].is_string())
+    return std::string("expected {\"") + key + "\": \"path\"} or null, got " + describe(j);
+  std::string path = j[key].get<std::string>();
+  if (exists && !exists(path)) return std::string("dangling reference: no ") + key + " \"" + path + "\"";
+  v = R{std::move(path)};
+  return {};
+}
+
+template <>
+struct Codec<TemplateRef> {
+  static std::string read(TemplateRef& v, const Json& j, ReadContext& ctx) {
+    return read_path_ref(v, j, "template", ctx.template_exists);
+  }
+  static Json write(const TemplateRef& v, WriteContext&) {
+    return v ? Json{{"template", v.path}} : Json(nullptr);
+  }
+};
+
+template <>
+struct Codec<AssetRef> {
+  static std::string read(AssetRef& v, const Json& j, ReadContext& ctx) {
+    return read_path_ref(v, j, "asset", ctx.asset_exists);
+  }
+  static Json write(const AssetRef& v, WriteContext&) { return v ? Json{{"asset", v.path}} : Json(nullptr); }
+};
+
+template <class X>
+struct Codec<std::vector<X>> {
+  static std::string read(std::vector<X>& v, const Json& j, ReadContext& ctx) {
+    if (!j.is_array()) return "expected an array, got " + describe(j);
+    std::vector<X> tmp(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      X item{};
+      if (auto e = Codec<X>::read(item, j[i], ctx); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+      tmp[i] = std::move(item);
+    }
+    v = std::move(tmp);
+    return {};
+  }
+  static Json write(const std::vector<X>& v, WriteContext& ctx) {
+    Json a = Json::array();
+    for (const auto& x : v) a.push_back(Codec<X>::write(x, ctx));
+    return a;
+  }
+};
+
+/// Enumerations read and write by name.
+template <class E>
+struct EnumCodec {
+  std::vector<std::pair<std::string, E>> names;
+  std::string read(E& v, const Json& j) const {
+    if (j.is_string())
+      for (auto& [n, e] : names)
+        if (n == j.get<std::string>()) {
+          v = e;
+          return {};
+        }
+    std::string all;
+    for (auto& [n, e] : names) all += (all.empty() ? "" : ", ") + n;
+    return "expected one of " + all + ", got " + describe(j);
+  }
+  Json write(const E& v) const {
+    for (auto& [n, e] : names)
+      if (e == v) return n;
+    return int(v);
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,251 @@
+#include "engine/content/object_builder.h"
+
+#include <algorithm>
+
+namespace eng {
+namespace {
+
+constexpr int max_template_depth = 32;
+
+
+std::string where_of(const std::string& file, const std::string& path) {
+  return file + ": object \"" + path + "\"";
+}
+
+bool read_vec3(const Json& j, glm::vec3& out) {
+  if (!j.is_array() || j.size() != 3) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!j[i].is_number()) return false;
+    out[int(i)] = j[i].get<float>();
+  }
+  return true;
+}
+
+}  // namespace
+
+void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std::string& where, bool instance) {
+  static const char* object_keys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                                      "components", "children"};
+  for (auto& [key, value] : desc.items()) {
+    const bool known = std::find_if(std::begin(object_keys), std::end(object_keys),
+                                    [&](const char* k) { return key == k; }) != std::end(object_keys);
+    const bool instance_key = key == "template" || key == "overrides" || key == "path";
+    if (!known && !(instance && instance_key)) {
+      error(where, "unknown key \"" + key + "\"");
+      continue;
+    }
+    if (key == "name") {
+      if (value.is_string()) o.name = value.get<std::string>();
+      else error(where, "name: expected a text, got " + describe(value));
+    } else if (key == "tag") {
+      if (value.is_string()) o.tag = value.get<std::string>();
+      else error(where, "tag: expected a text, got " + describe(value));
+    } else if (key == "layer") {
+      int layer = -1;
+      if (value.is_number_integer()) layer = value.get<int>();
+      else if (value.is_string()) layer = content_.layers().index(value.get<std::string>());
+      if (layer < 0 || layer >= Layers::count) error(where, "layer: expected 0-31 or a layer name, got " + describe(value));
+      else o.layer = layer;
+    } else if (key == "active") {
+      if (value.is_boolean()) o.set_active(value.get<bool>());
+      else error(where, "active: expected true or false, got " + describe(value));
+    } else if (key == "position" || key == "rotation" || key == "scale") {
+      glm::vec3 v;
+      if (!read_vec3(value, v)) {
+        error(where, key + ": expected an array of 3 numbers, got " + describe(value));
+      } else if (key == "position") {
+        o.transform.local_position = v;
+      } else if (key == "rotation") {
+        o.transform.set_local_euler(v);
+      } else {
+        o.transform.local_scale = v;
+      }
+    }
+  }
+}
+
+void ObjectBuilder::add_components(const Json& list, GameObject& o, Scope& scope, const std::string& where) {
+  if (!list.is_array()) {
+    error(where, "components: expected an array, got " + describe(list));
+    return;
+  }
+  const Registry& reg = content_.registry();
+  for (const Json& entry : list) {
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+      error(where, "component: expected {\"type\": name, \"fields\": {...}}, got " + describe(entry));
+      continue;
+    }
+    const std::string type = entry["type"].get<std::string>();
+    const std::string cwhere = where + ": component \"" + type + "\"";
+    const TypeInfo* t = reg.find(type);
+    if (!t || !t->is_component) {
+      error(cwhere, "unknown component type");
+      continue;
+    }
+    for (auto& [key, value] : entry.items())
+      if (key != "type" && key != "fields" && key != "enabled") error(cwhere, "unknown key \"" + key + "\"");
+    std::unique_ptr<Component> c = t->factory();
+    if (entry.contains("enabled")) {
+      if (entry["enabled"].is_boolean()) c->set_enabled(entry["enabled"].get<bool>());
+      else error(cwhere, "enabled: expected true or false");
+    }
+    Component& ref = *c;
+    o.attach(std::move(c));
+    if (entry.contains("fields")) pending_.push_back({&ref, t, &entry["fields"], &scope, cwhere});
+  }
+}
+
+void ObjectBuilder::register_subtree(GameObject& o, Scope& scope, const std::string& path) {
+  scope.paths.emplace(path, &o);
+  for (std::size_t i = 0; i < o.child_count(); ++i)
+    if (GameObject* c = o.child(i)) register_subtree(*c, scope, path + "/" + c->name);
+}
+
+GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Scope& scope,
+                                        const std::string& parent_path) {
+  const std::string& file = scope.doc->file;
+  if (!desc.is_object()) {
+    error(where_of(file, parent_path), "expected an object, got " + describe(desc));
+    return nullptr;
+  }
+  if (desc.contains("template")) return build_instance(desc, parent, scope, parent_path);
+  if (!desc.contains("name") || !desc["name"].is_string()) {
+    error(where_of(file, parent_path), "object without a \"name\"");
+    return nullptr;
+  }
+  const std::string name = desc["name"].get<std::string>();
+  const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+  const std::string where = where_of(file, path);
+  GameObject& o = world_.create_object(name, parent);
+  scope.paths.emplace(path, &o);
+  apply_object_keys(desc, o, where, false);
+  if (desc.contains("components")) add_components(desc["components"], o, scope, where);
+  if (desc.contains("children")) {
+    const Json& children = desc["children"];
+    if (!children.is_array()) error(where, "children: expected an array, got " + describe(children));
+    else
+      for (const Json& c : children) build_object(c, &o, scope, path);
+  }
+  return &o;
+}
+
+GameObject* ObjectBuilder::expand(std::string_view template_path, GameObject* parent, const std::string& where) {
+  const std::string tp(template_path);
+  if (std::find(stack_.begin(), stack_.end(), tp) != stack_.end() || stack_.size() >= max_template_depth) {
+    error(where, "template \"" + tp + "\" includes itself");
+    return nullptr;
+  }
+  std::string err;
+  Content::DocPtr doc = content_.template_doc(tp, err);
+  if (!doc) {
+    error(where, err);
+    return nullptr;
+  }
+  stack_.push_back(tp);
+  Scope& ts = scopes_.emplace_back(Scope{doc, {}});
+  GameObject* root = build_object(doc->json, parent, ts, "");
+  stack_.pop_back();
+  return root;
+}
+
+GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, Scope& scope,
+                                          const std::string& parent_path) {
+  const std::string& file = scope.doc->file;
+  const std::string at = where_of(file, parent_path.empty() ? "(root)" : parent_path);
+  if (!desc["template"].is_string()) {
+    error(at, "template: expected a path, got " + describe(desc["template"]));
+    return nullptr;
+  }
+  GameObject* root = expand(desc["template"].get<std::string>(), parent, at);
+  if (!root) return nullptr;
+  if (desc.contains("name") && desc["name"].is_string()) root->name = desc["name"].get<std::string>();
+  const std::string path = parent_path.empty() ? root->name : parent_path + "/" + root->name;
+  const std::string where = where_of(file, path);
+  apply_object_keys(desc, *root, where, true);
+  if (desc.contains("components")) add_components(desc["components"], *root, scope, where);
+  if (desc.contains("children")) error(where, "children: a template instance takes no children");
+  register_subtree(*root, scope, path);
+
+  if (!desc.contains("overrides")) return root;
+  const Json& overrides = desc["overrides"];
+  if (!overrides.is_array()) {
+    error(where, "overrides: expected an array, got " + describe(overrides));
+    return root;
+  }
+  const Registry& reg = content_.registry();
+  for (const Json& ov : overrides) {
+    if (!ov.is_object() || (ov.contains("path") && !ov["path"].is_string())) {
+      error(where, "override: expected {\"path\": text, ...}, got " + describe(ov));
+      continue;
+    }
+    const std::string sub = ov.value("path", "");
+    GameObject* target = sub.empty() ? root : root->find_child(sub);
+    const std::string twhere = where_of(file, sub.empty() ? path : path + "/" + sub);
+    if (!target) {
+      error(twhere, "override of a missing object");
+      continue;
+    }
+    Json keys = ov;
+    keys.erase("components");
+    apply_object_keys(keys, *target, twhere, true);
+    if (!ov.contains("components")) continue;
+    const Json& comps = ov["components"];
+    if (!comps.is_object()) {
+      error(twhere, "components: expected {\"Type\": {fields}}, got " + describe(comps));
+      continue;
+    }
+    for (auto& [type, fields] : comps.items()) {
+      const std::string cwhere = twhere + ": component \"" + type + "\"";
+      const TypeInfo* t = reg.find(type);
+      Component* c = nullptr;
+      if (t)
+        for (auto& comp : target->components())
+          if (reg.of(*comp) == t) {
+            c = comp.get();
+            break;
+          }
+      if (!c) {
+        error(cwhere, t ? "the object has no such component" : "unknown component type");
+        continue;
+      }
+      pending_.push_back({c, t, &fields, &scope, cwhere});
+    }
+  }
+  return root;
+}
+
+void ObjectBuilder::build_roots(const Content::DocPtr& doc, const Json& objects, std::vector<GameObject*>& roots) {
+  Scope& scope = scopes_.emplace_back(Scope{doc, {}});
+  if (!objects.is_array()) {
+    error(doc->file, "objects: expected an array, got " + describe(objects));
+    return;
+  }
+  for (const Json& desc : objects)
+    if (GameObject* o = build_object(desc, nullptr, scope, "")) roots.push_back(o);
+}
+
+GameObject* ObjectBuilder::build_template(std::string_view path, GameObject* parent) {
+  return expand(path, parent, "template \"" + std::string(path) + "\"");
+}
+
+void ObjectBuilder::finish() {
+  const Registry& reg = content_.registry();
+  for (Pending& p : pending_) {
+    Scope* scope = p.scope;
+    ReadContext ctx{reg,
+                    [scope](std::string_view path, GameObject*& out) {
+                      auto it = scope->paths.find(std::string(path));
+                      if (it == scope->paths.end()) return false;
+                      out = it->second;
+                      return true;
+                    },
+                    [this](std::string_view path) { return content_.template_exists(path); },
+                    [this](std::string_view path) { return content_.asset_file(path).has_value(); }};
+    std::vector<std::string> errs;
+    reg.read_fields(*p.component, *p.type, *p.fields, ctx, errs);
+    for (auto& e : errs) error(p.where, e);
+  }
+  pending_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+// ObjectBuilder: turns the object trees of content documents into scene objects. Used by
+// Content for scenes and templates, both to check a file (in a scratch world) and to build it.
+// All objects are created first, inside the world's build scope; the fields are read afterwards,
+// in file order, so references can name any object of their file. Every fault is collected as
+// "file: object \"path\": component \"T\": field \"f\": what".
+#pragma once
+
+#include "engine/content/content.h"
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class ObjectBuilder {
+ public:
+  ObjectBuilder(Content& content, World& world) : content_(content), world_(world) {}
+
+  /// Builds the objects of an array (a scene's "objects") at the root.
+  void build_roots(const Content::DocPtr& doc, const Json& objects, std::vector<GameObject*>& roots);
+  /// Builds one template instance under `parent`.
+  GameObject* build_template(std::string_view path, GameObject* parent);
+  /// Reads every collected field. Call once, after the last build_*.
+  void finish();
+
+  std::vector<std::string>& errors() { return errors_; }
+
+ private:
+  struct Scope {
+    Content::DocPtr doc;
+    std::unordered_map<std::string, GameObject*> paths;  // path from the file's top
+  };
+  struct Pending {
+    Component* component;
+    const TypeInfo* type;
+    const Json* fields;
+    Scope* scope;
+    std::string where;  // file: object "path": component "T"
+  };
+
+  GameObject* build_object(const Json& desc, GameObject* parent, Scope& scope, const std::string& path);
+  GameObject* build_instance(const Json& desc, GameObject* parent, Scope& scope, const std::string& path);
+  GameObject* expand(std::string_view template_path, GameObject* parent, const std::string& where);
+  void apply_object_keys(const Json& desc, GameObject& o, const std::string& where, bool instance);
+  void add_components(const Json& list, GameObject& o, Scope& scope, const std::string& where);
+  void register_subtree(GameObject& o, Scope& scope, const std::string& path);
+  void error(const std::string& where, const std::string& what) { errors_.push_back(where + ": " + what); }
+
+  Content& content_;
+  World& world_;
+  std::deque<Scope> scopes_;
+  std::vector<Pending> pending_;
+  std::vector<std::string> stack_;  // templates being expanded, for cycles
+  std::vector<std::string> errors_;
+};
+
+}  // namespace eng

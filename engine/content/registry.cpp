@@ -1,0 +1,104 @@
+#include "engine/content/registry.h"
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+std::string describe(const Json& j) {
+  std::string s = j.dump();
+  if (s.size() > 60) s = s.substr(0, 57) + "...";
+  return s;
+}
+
+namespace {
+// Record codecs need the registry; field readers reach it through the context.
+const TypeInfo* record_type(const Registry& reg, std::type_index type) { return reg.find(type); }
+}  // namespace
+
+std::string read_record(std::type_index type, void* record, const Json& j, ReadContext& ctx) {
+  const TypeInfo* t = record_type(ctx.registry, type);
+  if (!t) return "unregistered record type";
+  if (!j.is_object()) return "expected an object of " + t->name + " fields, got " + describe(j);
+  for (auto& [name, value] : j.items()) {
+    const FieldInfo* f = t->field(name);
+    if (!f) return "unknown field \"" + name + "\" of " + t->name;
+    if (auto e = f->read(record, value, ctx); !e.empty()) return name + ": " + e;
+  }
+  return {};
+}
+
+Json write_record(std::type_index type, const void* record, WriteContext& ctx) {
+  const TypeInfo* t = record_type(ctx.registry, type);
+  if (!t) return nullptr;
+  Json out = Json::object();
+  for (auto& f : t->fields) out[f.name] = f.write(record, ctx);
+  return out;
+}
+
+TypeInfo& Registry::add(std::string name, std::type_index type) {
+  auto info = std::make_unique<TypeInfo>();
+  info->name = name;
+  info->type = type;
+  TypeInfo& ref = *info;
+  by_type_[type] = &ref;
+  by_name_[std::move(name)] = std::move(info);
+  return ref;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+  auto it = by_type_.find(type);
+  return it == by_type_.end() ? nullptr : it->second;
+}
+
+void Registry::read_fields(Component& c, const TypeInfo& t, const Json& fields, ReadContext& ctx,
+                           std::vector<std::string>& errors) const {
+  if (!fields.is_object()) {
+    errors.push_back("fields: expected an object, got " + describe(fields));
+    return;
+  }
+  void* owner = t.to_owner(c);
+  for (auto& [name, value] : fields.items()) {
+    const FieldInfo* f = t.field(name);
+    if (!f) {
+      errors.push_back("field \"" + name + "\": unknown field of " + t.name);
+      continue;
+    }
+    if (auto e = f->read(owner, value, ctx); !e.empty()) errors.push_back("field \"" + name + "\": " + e);
+  }
+}
+
+Json Registry::write_fields(const Component& c, const TypeInfo& t) const {
+  WriteContext ctx{*this};
+  Json out = Json::object();
+  const void* owner = t.to_owner(const_cast<Component&>(c));
+  for (auto& f : t.fields) out[f.name] = f.write(owner, ctx);
+  return out;
+}
+
+bool Registry::dispatch(Component& c, std::string_view name, const MessageArg& arg) {
+  const TypeInfo* t = of(c);
+  if (!t) return false;
+  for (auto& h : t->handlers) {
+    if (h.name != name) continue;
+    std::string error;
+    if (!h.call(c, arg, error)) {
+      log_.warn("message '" + std::string(name) + "' to " + t->name + " not delivered: " + error);
+      return true;  // the handler exists; the argument was bad
+    }
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Registry::names() const {
+  std::vector<std::string> out;
+  for (auto& [n, t] : by_name_) out.push_back(n);
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,172 @@
+// Registry: every component type and record type the content may name, with its reflected
+// fields and, for components, its factory and named message handlers. One registration serves
+// loading, the scene dump, the headless host's "set" and message dispatch.
+//
+//   reg.component<GameManager>("GameManager")
+//      .field("speed", &GameManager::speed)
+//      .handler("resetall", &GameManager::resetall);
+//   reg.record<AdData>("AdData").field("key", &AdData::key);
+//
+// Handlers take no argument, a text or an int. A text message to an int handler is parsed
+// (a non-number is logged and not delivered); an int message to a text handler passes its
+// decimal text; a message without argument passes "" or 0.
+// Filled once at start-up; read-only (and so safe to read from the loader thread) afterwards.
+#pragma once
+
+#include "engine/content/field_codec.h"
+#include "engine/core/component.h"
+#include "engine/core/message.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+struct FieldInfo {
+  std::string name;
+  std::function<std::string(void* owner, const Json& value, ReadContext& ctx)> read;
+  std::function<Json(const void* owner, WriteContext& ctx)> write;
+};
+
+struct HandlerInfo {
+  std::string name;
+  /// Runs the handler; false (with `error`) when the argument does not fit.
+  std::function<bool(Component& c, const MessageArg& arg, std::string& error)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  bool is_component = false;
+  std::function<std::unique_ptr<Component>()> factory;  ///< components only
+  std::vector<FieldInfo> fields;
+  std::vector<HandlerInfo> handlers;
+  /// Casts a Component to the registered type's address (components only).
+  std::function<void*(Component&)> to_owner;
+
+  const FieldInfo* field(std::string_view n) const {
+    for (auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M>
+  TypeBuilder& field(std::string name, M T::*member) {
+    info_.fields.push_back({std::move(name),
+                            [member](void* o, const Json& j, ReadContext& ctx) {
+                              return Codec<M>::read(static_cast<T*>(o)->*member, j, ctx);
+                            },
+                            [member](const void* o, WriteContext& ctx) {
+                              return Codec<M>::write(static_cast<const T*>(o)->*member, ctx);
+                            }});
+    return *this;
+  }
+
+  template <class E>
+  TypeBuilder& field(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names) {
+    static_assert(std::is_enum_v<E>);
+    auto codec = std::make_shared<EnumCodec<E>>(EnumCodec<E>{std::move(names)});
+    info_.fields.push_back({std::move(name),
+                            [member, codec](void* o, const Json& j, ReadContext&) {
+                              return codec->read(static_cast<T*>(o)->*member, j);
+                            },
+                            [member, codec](const void* o, WriteContext&) {
+                              return codec->write(static_cast<const T*>(o)->*member);
+                            }});
+    return *this;
+  }
+
+  TypeBuilder& handler(std::string name, void (T::*fn)()) {
+    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg&, std::string&) {
+                                (static_cast<T&>(c).*fn)();
+                                return true;
+                              }});
+    return *this;
+  }
+
+  TypeBuilder& handler(std::string name, void (T::*fn)(std::string)) {
+    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg& a, std::string&) {
+                                std::string text;
+                                if (auto* s = std::get_if<std::string>(&a)) text = *s;
+                                if (auto* i = std::get_if<int>(&a)) text = std::to_string(*i);
+                                (static_cast<T&>(c).*fn)(std::move(text));
+                                return true;
+                              }});
+    return *this;
+  }
+
+  TypeBuilder& handler(std::string name, void (T::*fn)(int)) {
+    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg& a, std::string& error) {
+                                int v = 0;
+                                if (auto* i = std::get_if<int>(&a)) v = *i;
+                                if (auto* s = std::get_if<std::string>(&a)) {
+                                  auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
+                                  if (ec != std::errc() || p != s->data() + s->size()) {
+                                    error = "argument \"" + *s + "\" is not an integer";
+                                    return false;
+                                  }
+                                }
+                                (static_cast<T&>(c).*fn)(v);
+                                return true;
+                              }});
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+class Registry : public MessageDispatcher {
+ public:
+  explicit Registry(Log& log) : log_(log) {}
+
+  template <class T>
+  TypeBuilder<T> component(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    TypeInfo& info = add(std::move(name), typeid(T));
+    info.is_component = true;
+    info.factory = [] { return std::unique_ptr<Component>(new T()); };
+    info.to_owner = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    return TypeBuilder<T>(info);
+  }
+
+  template <class R>
+  TypeBuilder<R> record(std::string name) {
+    return TypeBuilder<R>(add(std::move(name), typeid(R)));
+  }
+
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  /// The registered type of a live component (its most derived type), or nullptr.
+  const TypeInfo* of(const Component& c) const { return find(typeid(c)); }
+
+  /// Reads `fields` ({"name": value}) into a component; every error is appended.
+  void read_fields(Component& c, const TypeInfo& t, const Json& fields, ReadContext& ctx,
+                   std::vector<std::string>& errors) const;
+  Json write_fields(const Component& c, const TypeInfo& t) const;
+
+  bool dispatch(Component& c, std::string_view name, const MessageArg& arg) override;
+
+  std::vector<std::string> names() const;
+
+ private:
+  TypeInfo& add(std::string name, std::type_index type);
+  Log& log_;
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+  std::unordered_map<std::type_index, TypeInfo*> by_type_;
+};
+
+}  // namespace eng

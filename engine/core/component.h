@@ -1,0 +1,74 @@
+// Component: the base of every behaviour attached to a scene object.
+// Hooks, each optional (override what you need):
+//   on_create   once, when the object is first active in the hierarchy
+//   on_enable   each time it becomes active and enabled;  on_disable  when it stops being so
+//   on_start    once, before its first on_update, in the first frame pass after creation
+//   on_update   once per frame while active and enabled, in creation order
+//   on_trigger_enter  a trigger contact began (the other side's collider component)
+//   on_destroy  once, when its object is removed at the end of a frame (only if it was created)
+// Components are owned by their object and live exactly as long as it does; across frames, refer
+// to other objects' components through Ref<T>, never raw pointers.
+#pragma once
+
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class World;
+class Services;
+struct Time;
+class Log;
+class Random;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& object() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+  const Time& time() const;
+  Log& log() const;
+  Random& random() const;
+  Services& services() const;
+
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on);
+  /// Active in the hierarchy and enabled, with its hooks running.
+  bool is_live() const { return live_; }
+  bool is_created() const { return created_; }
+
+  RoutineId start_routine(Routine routine);
+  void stop_routine(RoutineId id);
+  void stop_all_routines();
+
+ protected:
+  virtual void on_create() {}
+  virtual void on_enable() {}
+  virtual void on_disable() {}
+  virtual void on_start() {}
+  virtual void on_update() {}
+  virtual void on_trigger_enter(Component& /*other_collider*/) {}
+  virtual void on_destroy() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool live_ = false;
+  std::size_t update_slot_ = SIZE_MAX;  // index in the world's per-frame list
+};
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+// ObjectId: a generational handle to a scene object (slot index + generation; generation 0 is
+// null). A handle outlives its object safely: once the object is destroyed its slot's generation
+// moves on and the handle tests as absent. Resolve it through World.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace eng {
+
+struct ObjectId {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;  ///< 0 = null handle
+
+  explicit operator bool() const { return generation != 0; }
+  friend bool operator==(ObjectId, ObjectId) = default;
+};
+
+}  // namespace eng
+
+template <>
+struct std::hash<eng::ObjectId> {
+  std::size_t operator()(eng::ObjectId id) const noexcept {
+    return (std::size_t(id.generation) << 32) ^ id.index;
+  }
+};

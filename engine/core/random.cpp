@@ -1,0 +1,16 @@
+#include "engine/core/random.h"
+
+namespace eng {
+
+int Random::range(int lo, int hi) {
+  if (hi <= lo) return lo;
+  const std::uint64_t span = std::uint64_t(std::int64_t(hi) - std::int64_t(lo));
+  const std::uint64_t r = (std::uint64_t(engine_()) * span) >> 32;
+  return int(std::int64_t(lo) + std::int64_t(r));
+}
+
+float Random::value() { return float(double(engine_()) / double(0xFFFFFFFFu)); }
+
+float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
+
+}  // namespace eng

@@ -1,0 +1,145 @@
+#include "engine/core/scene_manager.h"
+
+#include "engine/core/world.h"
+
+namespace eng {
+
+SceneManager::~SceneManager() {
+  for (auto& s : async_)
+    if (s->worker.joinable()) s->worker.join();
+}
+
+int SceneManager::index_of(const std::string& name) const {
+  if (!source_) return -1;
+  const auto& order = source_->build_order();
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] == name) return int(i);
+  return -1;
+}
+
+int SceneManager::scene_count() const { return source_ ? int(source_->build_order().size()) : 0; }
+
+bool SceneManager::load(const std::string& name) {
+  if (index_of(name) < 0) {
+    world_.log().error("scene '" + name + "' is not in the build order");
+    return false;
+  }
+  pending_name_ = name;
+  return true;
+}
+
+bool SceneManager::load(int build_index) {
+  if (build_index < 0 || build_index >= scene_count()) {
+    world_.log().error("no scene at build index " + std::to_string(build_index));
+    return false;
+  }
+  return load(source_->build_order()[std::size_t(build_index)]);
+}
+
+bool SceneManager::reload_active() {
+  if (active_index_ >= 0) return load(active_index_);
+  if (!active_name_.empty()) return load(active_name_);
+  world_.log().error("no active scene to reload");
+  return false;
+}
+
+AsyncLoad SceneManager::load_async(const std::string& name) {
+  auto state = std::make_shared<AsyncLoadState>();
+  state->name = name;
+  if (index_of(name) < 0) {
+    world_.log().error("scene '" + name + "' is not in the build order");
+    state->failed = true;
+    return AsyncLoad(state);
+  }
+  AsyncLoadState* raw = state.get();
+  SceneSource* source = source_;
+  // The worker only reads and checks the files; the objects are built on the main thread.
+  raw->worker = std::thread([raw, source] {
+    std::string error;
+    auto scene = source->prepare(raw->name, error);
+    std::lock_guard lock(raw->mutex);
+    raw->scene = std::move(scene);
+    raw->error = std::move(error);
+    if (raw->scene) raw->progress = 0.9f;
+    raw->failed = !raw->scene;
+    raw->prepared = true;
+  });
+  async_.push_back(state);
+  return AsyncLoad(state);
+}
+
+void SceneManager::on_loaded(ObjectId owner, LoadedListener listener) {
+  listeners_.push_back({owner, bool(owner), std::move(listener)});
+}
+
+bool SceneManager::has_pending() const { return !pending_name_.empty() || !async_.empty(); }
+
+bool SceneManager::load_now(const std::string& name) {
+  if (!source_) {
+    world_.log().error("no scene source");
+    return false;
+  }
+  std::string error;
+  auto scene = source_->prepare(name, error);
+  if (!scene) {
+    world_.log().error("scene '" + name + "' not loaded: " + error);
+    return false;
+  }
+  return switch_to(name, *scene);
+}
+
+bool SceneManager::process_pending() {
+  bool switched = false;
+  for (std::size_t i = 0; i < async_.size();) {
+    auto s = async_[i];
+    if (!s->prepared) {
+      ++i;
+      continue;
+    }
+    if (s->worker.joinable()) s->worker.join();
+    if (s->failed) {
+      world_.log().error("scene '" + s->name + "' not loaded: " + s->error);
+      s->done = true;
+      async_.erase(async_.begin() + std::ptrdiff_t(i));
+      continue;
+    }
+    if (!s->allow_activation) {
+      ++i;
+      continue;
+    }
+    async_.erase(async_.begin() + std::ptrdiff_t(i));
+    switched = switch_to(s->name, *s->scene) || switched;
+    s->scene.reset();
+    s->progress = 1.0f;
+    s->done = true;
+  }
+  if (!pending_name_.empty()) {
+    const std::string name = std::move(pending_name_);
+    pending_name_.clear();
+    switched = load_now(name) || switched;
+  }
+  return switched;
+}
+
+bool SceneManager::switch_to(const std::string& name, PreparedScene& scene) {
+  world_.destroy_scene_objects();
+  active_name_ = name;
+  active_index_ = index_of(name);
+  std::vector<GameObject*> roots;
+  std::string error;
+  world_.begin_build();
+  const bool ok = source_->build(scene, world_, roots, error);
+  world_.end_build(roots);
+  if (!ok) world_.log().error("scene '" + name + "' built with errors: " + error);
+  std::erase_if(listeners_, [&](const Listener& l) { return l.owned && !world_.alive(l.owner); });
+  const std::size_t n = listeners_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Listener& l = listeners_[i];
+    if (l.owned && !world_.alive(l.owner)) continue;
+    auto fn = l.fn;  // a listener may add listeners
+    fn(active_name_, active_index_);
+  }
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,106 @@
+// SceneManager: the active scene, loads by name or build index, reload, asynchronous loads and
+// the scene-loaded notification.
+// A load requested during a frame happens at that frame's end: the old scene's non-persistent
+// objects are destroyed, the new scene is built (all objects, then every creation hook), then
+// the scene-loaded listeners run. An asynchronous load reads the scene on a worker thread; its
+// progress stops at 0.9 until allow_activation is set, and it activates at the end of the first
+// frame after that. A scene that cannot be read is logged and leaves the current scene running.
+#pragma once
+
+#include "engine/core/handle.h"
+#include "engine/core/scene_source.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+class World;
+
+/// Shared state of one asynchronous load; the caller keeps it through AsyncLoad.
+struct AsyncLoadState {
+  std::string name;
+  std::atomic<float> progress{0.0f};
+  std::atomic<bool> allow_activation{true};
+  std::atomic<bool> prepared{false};
+  std::atomic<bool> done{false};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;  // guards scene and error
+  std::unique_ptr<PreparedScene> scene;
+  std::string error;
+  std::thread worker;
+  ~AsyncLoadState() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+class AsyncLoad {
+ public:
+  AsyncLoad() = default;
+  explicit AsyncLoad(std::shared_ptr<AsyncLoadState> s) : s_(std::move(s)) {}
+  explicit operator bool() const { return bool(s_); }
+  /// 0 .. 0.9 while reading and waiting for activation; 1 once the scene is active.
+  float progress() const { return s_ ? s_->progress.load() : 0.0f; }
+  bool is_done() const { return s_ && s_->done; }
+  bool allow_activation() const { return s_ && s_->allow_activation; }
+  void set_allow_activation(bool on) {
+    if (s_) s_->allow_activation = on;
+  }
+
+ private:
+  std::shared_ptr<AsyncLoadState> s_;
+};
+
+class SceneManager {
+ public:
+  using LoadedListener = std::function<void(const std::string& name, int index)>;
+
+  explicit SceneManager(World& world) : world_(world) {}
+  ~SceneManager();
+
+  void set_source(SceneSource* source) { source_ = source; }
+  SceneSource* source() const { return source_; }
+
+  const std::string& active_name() const { return active_name_; }
+  /// Build index of the active scene; -1 before the first scene or for a scene off the list.
+  int active_index() const { return active_index_; }
+  int index_of(const std::string& name) const;
+  int scene_count() const;
+
+  /// Load at the end of this frame. false (and a log line) if the name or index is unknown.
+  bool load(const std::string& name);
+  bool load(int build_index);
+  bool reload_active();
+  AsyncLoad load_async(const std::string& name);
+
+  /// Called after each scene build. `owner`'s listener is dropped once the owner is gone.
+  void on_loaded(ObjectId owner, LoadedListener listener);
+
+  /// Loads and builds `name` now, outside any frame (the host's first scene).
+  bool load_now(const std::string& name);
+  /// End of frame: the pending load, if any. Returns true if a scene was switched.
+  bool process_pending();
+  bool has_pending() const;
+
+ private:
+  bool switch_to(const std::string& name, PreparedScene& scene);
+  World& world_;
+  SceneSource* source_ = nullptr;
+  std::string active_name_;
+  int active_index_ = -1;
+  std::string pending_name_;
+  std::vector<std::shared_ptr<AsyncLoadState>> async_;
+  struct Listener {
+    ObjectId owner;
+    bool owned;
+    LoadedListener fn;
+  };
+  std::vector<Listener> listeners_;
+};
+
+}  // namespace eng

@@ -1,0 +1,423 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+namespace eng {
+
+World::World(Log& log, std::uint32_t seed) : log_(log), random_(seed) {
+  slots_.reserve(1024);
+  updaters_.reserve(1024);
+}
+
+World::~World() {
+  // Everything goes, persistent objects included, with their destroy hooks.
+  for (ObjectId r : std::vector<ObjectId>(roots_)) destroy_now(r);
+  for (auto& e : routines_)
+    if (e.handle) e.handle.destroy();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::create_object(std::string name, GameObject* parent) {
+  std::uint32_t index;
+  if (!free_slots_.empty()) {
+    index = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    index = std::uint32_t(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  const ObjectId id{index, slot.generation};
+  slot.object = std::make_unique<GameObject>(*this, id, std::move(name));
+  ++live_objects_;
+  GameObject& obj = *slot.object;
+  if (parent) {
+    obj.parent_ = parent->id_;
+    parent->children_.push_back(id);
+  } else {
+    roots_.push_back(id);
+  }
+  return obj;
+}
+
+GameObject* World::resolve(ObjectId id) const {
+  if (!id || id.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[id.index];
+  return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+void World::destroy(GameObject& obj) {
+  if (obj.destroy_marked_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.destroy_marked_ = true;
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+      if (auto* c = o.child(i)) mark(*c);
+  };
+  mark(obj);
+  destroy_queue_.push_back(obj.id_);
+}
+
+void World::keep_across_loads(GameObject& obj) {
+  if (obj.parent()) obj.set_parent(nullptr, true);
+  obj.persistent_ = true;
+}
+
+void World::detach(GameObject& obj) {
+  auto& list = obj.parent_ ? resolve(obj.parent_)->children_ : roots_;
+  std::erase(list, obj.id_);
+  obj.parent_ = {};
+}
+
+void World::begin_build() { ++building_; }
+
+void World::end_build(const std::vector<GameObject*>& roots) {
+  if (--building_ > 0) return;
+  std::vector<ObjectId> ids;
+  ids.reserve(roots.size());
+  for (auto* r : roots) ids.push_back(r->id_);
+  for (ObjectId id : ids)
+    if (auto* o = resolve(id)) refresh(*o);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::attach_component(GameObject& obj, std::unique_ptr<Component> c) {
+  c->object_ = &obj;
+  Component& ref = *c;
+  obj.components_.push_back(std::move(c));
+  refresh_component(ref);
+}
+
+void World::refresh_component(Component& c) {
+  if (building_ > 0) return;
+  GameObject& o = *c.object_;
+  const ObjectId id = o.id_;
+  if (!c.created_ && o.active_in_hierarchy()) {
+    c.created_ = true;
+    c.update_slot_ = updaters_.size();
+    updaters_.push_back(&c);
+    pending_start_.push_back(&c);
+    c.on_create();
+    if (!alive(id)) return;
+  }
+  const bool want = c.created_ && c.enabled_ && o.active_in_hierarchy();
+  if (want && !c.live_) {
+    c.live_ = true;
+    c.on_enable();
+  } else if (!want && c.live_) {
+    c.live_ = false;
+    c.on_disable();
+  }
+}
+
+void World::refresh(GameObject& obj) {
+  if (building_ > 0) return;
+  const ObjectId id = obj.id_;
+  for (std::size_t i = 0;; ++i) {
+    GameObject* o = resolve(id);
+    if (!o || i >= o->components_.size()) break;
+    refresh_component(*o->components_[i]);
+  }
+  GameObject* o = resolve(id);
+  if (!o) return;
+  if (!o->active_in_hierarchy()) kill_routines_of_object(id);
+  const std::vector<ObjectId> children = o->children_;
+  for (ObjectId c : children)
+    if (auto* child = resolve(c)) refresh(*child);
+}
+
+void World::flush_destroys() {
+  while (!destroy_queue_.empty()) {
+    std::vector<ObjectId> batch;
+    batch.swap(destroy_queue_);
+    for (ObjectId id : batch) destroy_now(id);
+  }
+}
+
+void World::destroy_now(ObjectId root) {
+  GameObject* r = resolve(root);
+  if (!r) return;
+  std::vector<ObjectId> subtree;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    o.destroy_marked_ = true;
+    subtree.push_back(o.id_);
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+      if (auto* c = o.child(i)) collect(*c);
+  };
+  collect(*r);
+  for (ObjectId id : subtree) {
+    for (std::size_t i = 0;; ++i) {
+      GameObject* o = resolve(id);
+      if (!o || i >= o->components_.size()) break;
+      Component& c = *o->components_[i];
+      if (c.live_) {
+        c.live_ = false;
+        c.on_disable();
+      }
+    }
+  }
+  for (ObjectId id : subtree) {
+    kill_routines_of_object(id);
+    for (std::size_t i = 0;; ++i) {
+      GameObject* o = resolve(id);
+      if (!o || i >= o->components_.size()) break;
+      Component& c = *o->components_[i];
+      if (c.created_) c.on_destroy();
+    }
+  }
+  if (GameObject* again = resolve(root)) detach(*again);
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* o = resolve(*it);
+    if (!o) continue;
+    kill_routines_of_object(*it);  // a destroy hook may have started one
+    for (auto& c : o->components_) {
+      if (c->update_slot_ != SIZE_MAX) {
+        updaters_[c->update_slot_] = nullptr;
+        updaters_dirty_ = true;
+      }
+      std::erase(pending_start_, c.get());
+    }
+    Slot& s = slots_[it->index];
+    s.object.reset();
+    if (++s.generation == 0) s.generation = 1;
+    free_slots_.push_back(it->index);
+    --live_objects_;
+  }
+}
+
+void World::destroy_scene_objects() {
+  flush_destroys();
+  const std::vector<ObjectId> roots = roots_;
+  for (ObjectId r : roots) {
+    GameObject* o = resolve(r);
+    if (o && !o->persistent_) destroy_now(r);
+  }
+}
+
+// ---------------------------------------------------------------- finding
+
+bool World::walk_from(GameObject& o, const std::function<bool(GameObject&)>& fn) const {
+  if (!o.active_self_) return true;
+  if (!fn(o)) return false;
+  for (std::size_t i = 0; i < o.children_.size(); ++i)
+    if (auto* c = o.child(i); c && !walk_from(*c, fn)) return false;
+  return true;
+}
+
+void World::walk_active(const std::function<bool(GameObject&)>& fn) const {
+  for (std::size_t i = 0; i < roots_.size(); ++i)
+    if (auto* r = resolve(roots_[i]); r && !walk_from(*r, fn)) return;
+}
+
+GameObject* World::find(std::string_view name) const {
+  GameObject* found = nullptr;
+  walk_active([&](GameObject& o) {
+    if (o.name == name && !o.destroy_marked_) found = &o;
+    return found == nullptr;
+  });
+  return found;
+}
+
+GameObject* World::find_path(std::string_view path) const {
+  const auto slash = path.find('/');
+  if (slash == std::string_view::npos) return find(path);
+  const std::string_view root = path.substr(0, slash);
+  for (ObjectId r : roots_) {
+    GameObject* o = resolve(r);
+    if (!o || o->name != root) continue;
+    if (GameObject* hit = o->find_child(path.substr(slash + 1))) return hit;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- messages
+
+bool World::send_message(GameObject& target, std::string_view name, const MessageArg& arg) {
+  bool ran = false;
+  const ObjectId id = target.id_;
+  for (std::size_t i = 0;; ++i) {
+    GameObject* o = resolve(id);
+    if (!o || i >= o->components_.size()) break;
+    if (dispatcher_ && dispatcher_->dispatch(*o->components_[i], name, arg)) ran = true;
+  }
+  if (!ran)
+    log_.warn("message '" + std::string(name) + "' has no handler on '" + target.path() + "'");
+  return ran;
+}
+
+void World::queue_external(std::string object, std::string name, MessageArg arg) {
+  std::lock_guard lock(external_mutex_);
+  external_.push_back({std::move(object), std::move(name), std::move(arg)});
+}
+
+void World::deliver_external() {
+  {
+    std::lock_guard lock(external_mutex_);
+    if (external_.empty()) return;
+    external_swap_.swap(external_);
+  }
+  for (auto& m : external_swap_) {
+    if (on_external_delivered) on_external_delivered(m.object, m.name, m.arg);
+    if (GameObject* target = find_path(m.object))
+      send_message(*target, m.name, m.arg);
+    else
+      log_.warn("message '" + m.name + "' for missing object '" + m.object + "' dropped");
+  }
+  external_swap_.clear();
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId World::start_routine(Component& owner, Routine routine) {
+  Routine::Handle h = routine.release();
+  if (!h) return 0;
+  if (!owner.object_->active_in_hierarchy()) {
+    log_.warn("routine not started: '" + owner.object_->path() + "' is inactive");
+    h.destroy();
+    return 0;
+  }
+  RoutineEntry e{next_routine_++, h, &owner, owner.object_->id_, WaitKind::next_frame, 0.0, 0};
+  h.resume();
+  if (h.done()) {
+    h.destroy();
+    return e.id;
+  }
+  park_routine(e);
+  routines_.push_back(e);
+  return e.id;
+}
+
+void World::park_routine(RoutineEntry& e) {
+  const WaitRequest& w = e.handle.promise().wait;
+  e.kind = w.kind;
+  e.yield_frame = time_.frame;
+  e.resume_at = w.kind == WaitKind::game_seconds   ? time_.time + w.seconds
+                : w.kind == WaitKind::real_seconds ? time_.unscaled_time + w.seconds
+                                                   : 0.0;
+}
+
+void World::stop_routine(RoutineId id) {
+  for (auto& e : routines_)
+    if (e.id == id && e.handle) {
+      e.handle.destroy();
+      e.handle = {};
+    }
+}
+
+void World::stop_routines_of(const Component& owner) {
+  for (auto& e : routines_)
+    if (e.owner == &owner && e.handle) {
+      e.handle.destroy();
+      e.handle = {};
+    }
+}
+
+void World::kill_routines_of_object(ObjectId id) {
+  for (auto& e : routines_)
+    if (e.object == id && e.handle) {
+      e.handle.destroy();
+      e.handle = {};
+    }
+}
+
+std::size_t World::routine_count() const {
+  return std::size_t(std::count_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& e) { return bool(e.handle); }));
+}
+
+void World::run_routines() {
+  constexpr double eps = 1e-6;  // frame times summed in floating point
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = routines_[i];
+    if (!e.handle || e.yield_frame >= time_.frame) continue;
+    const bool due = e.kind == WaitKind::next_frame ||
+                     (e.kind == WaitKind::game_seconds && time_.time + eps >= e.resume_at) ||
+                     (e.kind == WaitKind::real_seconds && time_.unscaled_time + eps >= e.resume_at);
+    if (!due) continue;
+    // The routine may start others (growing the vector) or kill itself: keep a copy.
+    Routine::Handle h = e.handle;
+    const RoutineId id = e.id;
+    h.resume();
+    RoutineEntry& again = routines_[i];
+    if (again.id != id || !again.handle) continue;  // killed while running
+    if (h.done()) {
+      h.destroy();
+      again.handle = {};
+    } else {
+      park_routine(again);
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::add_phase_hook(Phase phase, PhaseHook hook) { hooks_[int(phase)].push_back(std::move(hook)); }
+
+void World::add_startup_hook(std::function<void(World&)> hook) { startup_hooks_.push_back(std::move(hook)); }
+
+void World::run_phase(Phase p) {
+  for (auto& h : hooks_[int(p)]) h(*this);
+}
+
+bool World::start(const std::string& first_scene) {
+  if (started_) return false;
+  started_ = true;
+  for (auto& h : startup_hooks_) h(*this);
+  return scenes_.load_now(first_scene);
+}
+
+void World::deliver_trigger(Component& self, Component& other) {
+  if (self.live_) self.on_trigger_enter(other);
+}
+
+void World::step(double unscaled_dt) {
+  // 1-3
+  time_.advance(unscaled_dt);
+  run_phase(Phase::input);
+  run_phase(Phase::external_messages);
+  deliver_external();
+
+  // 4 first-frame hooks; those not live yet wait for their first activation
+  if (!pending_start_.empty()) {
+    std::vector<Component*> starting;
+    starting.swap(pending_start_);
+    for (std::size_t i = 0; i < starting.size(); ++i) {
+      Component* c = starting[i];
+      if (!c) continue;
+      if (c->live_ && !c->started_) {
+        c->started_ = true;
+        c->on_start();
+      } else if (!c->started_) {
+        pending_start_.push_back(c);
+      }
+    }
+  }
+
+  // 5
+  run_phase(Phase::physics);
+
+  // 6 per-frame hooks of components that have had their first frame
+  for (std::size_t i = 0, n = updaters_.size(); i < n; ++i) {
+    Component* c = updaters_[i];
+    if (c && c->live_ && c->started_) c->on_update();
+  }
+
+  // 7, 8
+  run_routines();
+  run_phase(Phase::tweens);
+
+  // 9
+  flush_destroys();
+  scenes_.process_pending();
+  if (updaters_dirty_) {
+    std::erase(updaters_, nullptr);
+    for (std::size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->update_slot_ = i;
+    updaters_dirty_ = false;
+  }
+  run_phase(Phase::end_of_frame);
+}
+
+}  // namespace eng

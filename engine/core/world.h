@@ -1,0 +1,236 @@
+// World: the live object tree and one frame of the engine.
+// Owns every scene object in generational slots, runs the component lifecycle, delivers named
+// messages, runs timed routines, and advances the frame in this order:
+//   1 time  2 input  3 queued external (Java side) messages  4 first-frame hooks
+//   5 physics  6 per-frame hooks (creation order)  7 routines  8 tweens
+//   9 end of frame: destroys, the pending scene load, the end-of-frame hooks (render, prefs)
+// Platform modules plug into steps 2, 3, 5, 8 and 9 through phase hooks; core knows none of them.
+// Traps: lifecycle hooks may create, destroy and (de)activate objects while the world walks the
+// tree, so walks keep handles and re-check them; all of it runs on the main thread, except
+// queue_external(), which any thread may call.
+#pragma once
+
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/message.h"
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/services.h"
+#include "engine/core/time.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class Phase { input, external_messages, physics, tweens, end_of_frame, count };
+
+class World {
+ public:
+  explicit World(Log& log, std::uint32_t seed = Random::default_seed);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ---- objects
+  /// A new active object at the root (or under `parent`), without components.
+  GameObject& create_object(std::string name, GameObject* parent = nullptr);
+  GameObject* resolve(ObjectId id) const;
+  bool alive(ObjectId id) const { return resolve(id) != nullptr; }
+  /// Marks the object and its subtree; they are removed at the end of the frame.
+  void destroy(GameObject& obj);
+  /// Keeps a root object (moved to the root if it is not one) alive across scene loads.
+  void keep_across_loads(GameObject& obj);
+  const std::vector<ObjectId>& roots() const { return roots_; }
+  std::size_t object_count() const { return live_objects_; }
+
+  /// Build scope: objects created meanwhile run no hooks until end_build, which runs the creation
+  /// and enable hooks of each root's subtree in hierarchy order. Nests.
+  void begin_build();
+  void end_build(const std::vector<GameObject*>& roots);
+
+  // ---- finding (active objects only, first in hierarchy order)
+  GameObject* find(std::string_view name) const;
+  /// "Canvas/ingame/play" from a root, inactive objects included; a bare name is find(name).
+  GameObject* find_path(std::string_view path) const;
+  template <class T>
+  T* find_by_type() const {
+    T* found = nullptr;
+    walk_active([&](GameObject& o) {
+      found = o.get<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> find_all_by_type() const {
+    std::vector<T*> out;
+    for (ObjectId r : roots_)
+      if (auto* o = resolve(r)) o->get_in_children(out);
+    return out;
+  }
+  /// Visits active objects in hierarchy order until `fn` returns false.
+  void walk_active(const std::function<bool(GameObject&)>& fn) const;
+
+  // ---- messages
+  void set_dispatcher(MessageDispatcher* d) { dispatcher_ = d; }
+  /// Runs handler `name` on every component of `target` that registered it. A name no component
+  /// registered is logged and does nothing. Returns whether any handler ran.
+  bool send_message(GameObject& target, std::string_view name, const MessageArg& arg = {});
+  /// From any thread: delivered in arrival order in step 3 of the next frame to the first active
+  /// object named `object` (or at that path).
+  void queue_external(std::string object, std::string name, MessageArg arg = {});
+  /// Observes each external message as it is delivered (the headless trace).
+  std::function<void(const std::string& object, const std::string& name, const MessageArg&)>
+      on_external_delivered;
+
+  // ---- routines
+  RoutineId start_routine(Component& owner, Routine routine);
+  void stop_routine(RoutineId id);
+  void stop_routines_of(const Component& owner);
+  std::size_t routine_count() const;
+
+  // ---- frame
+  using PhaseHook = std::function<void(World&)>;
+  void add_phase_hook(Phase phase, PhaseHook hook);
+  /// Runs once, before the first scene (see start()).
+  void add_startup_hook(std::function<void(World&)> hook);
+  /// Runs the start-up hooks, then builds the first scene.
+  bool start(const std::string& first_scene);
+  void step(double unscaled_dt);
+  /// Runs trigger-enter hooks on both sides; the physics module calls it after each step.
+  void deliver_trigger(Component& self, Component& other);
+
+  // ---- state and services
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  Log& log() const { return log_; }
+  Services& services() { return services_; }
+  Layers& layers() { return layers_; }
+  const Layers& layers() const { return layers_; }
+  SceneManager& scenes() { return scenes_; }
+  const SceneManager& scenes() const { return scenes_; }
+  bool started() const { return started_; }
+
+  /// Destroys every non-persistent root now (scene switch). Internal to SceneManager.
+  void destroy_scene_objects();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    std::uint32_t generation = 1;
+  };
+  struct RoutineEntry {
+    RoutineId id;
+    Routine::Handle handle;
+    Component* owner;
+    ObjectId object;
+    WaitKind kind;
+    double resume_at;
+    std::uint64_t yield_frame;
+  };
+
+  void refresh(GameObject& obj);
+  void refresh_component(Component& c);
+  void attach_component(GameObject& obj, std::unique_ptr<Component> c);
+  void set_component_enabled(Component& c, bool on);
+  void flush_destroys();
+  void destroy_now(ObjectId id);
+  void detach(GameObject& obj);
+  void kill_routines_of_object(ObjectId id);
+  void park_routine(RoutineEntry& e);
+  void run_routines();
+  void run_phase(Phase p);
+  void deliver_external();
+  GameObject* find_in(GameObject& o, std::string_view name) const;
+  bool walk_from(GameObject& o, const std::function<bool(GameObject&)>& fn) const;
+
+  Log& log_;
+  Time time_;
+  Random random_;
+  Services services_;
+  Layers layers_;
+  SceneManager scenes_{*this};
+  MessageDispatcher* dispatcher_ = nullptr;
+
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_slots_;
+  std::vector<ObjectId> roots_;
+  std::size_t live_objects_ = 0;
+  int building_ = 0;
+  bool started_ = false;
+
+  std::vector<Component*> updaters_;  // creation order; nulled on destroy, compacted at frame end
+  bool updaters_dirty_ = false;
+  std::vector<Component*> pending_start_;
+  std::vector<ObjectId> destroy_queue_;
+
+  std::vector<RoutineEntry> routines_;
+  RoutineId next_routine_ = 1;
+
+  struct External {
+    std::string object, name;
+    MessageArg arg;
+  };
+  std::mutex external_mutex_;
+  std::vector<External> external_;
+  std::vector<External> external_swap_;
+
+  std::vector<PhaseHook> hooks_[int(Phase::count)];
+  std::vector<std::function<void(World&)>> startup_hooks_;
+};
+
+/// Weak handle to a component of another object: tests as absent once that object is destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* c) {  // NOLINT: implicit from a live component
+    if (c) {
+      world_ = &c->world();
+      id_ = c->object().id();
+      ptr_ = c;
+    }
+  }
+  T* get() const { return world_ && world_->alive(id_) ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  ObjectId object_id() const { return id_; }
+
+ private:
+  World* world_ = nullptr;
+  ObjectId id_{};
+  T* ptr_ = nullptr;
+};
+
+/// Weak handle to a scene object.
+class ObjectRef {
+ public:
+  ObjectRef() = default;
+  ObjectRef(GameObject* o) {  // NOLINT: implicit from a live object
+    if (o) {
+      world_ = &o->world();
+      id_ = o->id();
+    }
+  }
+  GameObject* get() const { return world_ ? world_->resolve(id_) : nullptr; }
+  GameObject* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  ObjectId id() const { return id_; }
+
+ private:
+  World* world_ = nullptr;
+  ObjectId id_{};
+};
+
+}  // namespace eng

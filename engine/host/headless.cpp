@@ -1,0 +1,328 @@
+#include "engine/host/headless.h"
+
+#include "engine/content/scene_dump.h"
+#include "engine/host/script.h"
+#include "engine/input/screen_locator.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace eng {
+namespace {
+
+template <class T>
+bool parse_number(const std::string& s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parse_double(const std::string& s, double& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+
+// JSON-lines writer for the trace; stdout or a file.
+class Trace {
+ public:
+  bool open(const std::string& where, std::string& error) {
+    if (where.empty()) return true;
+    if (where == "-") {
+      out_ = &std::cout;
+      return true;
+    }
+    file_.open(where, std::ios::trunc);
+    if (!file_) {
+      error = "cannot write the trace file " + where;
+      return false;
+    }
+    out_ = &file_;
+    return true;
+  }
+  bool on() const { return out_ != nullptr; }
+  void write(const World& w, const char* kind, Json fields) {
+    if (!out_) return;
+    Json line = {{"frame", w.time().frame}, {"time", w.time().unscaled_time}, {"kind", kind}};
+    line.update(fields);
+    *out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  }
+  void flush() {
+    if (out_) out_->flush();
+  }
+
+ private:
+  std::ofstream file_;
+  std::ostream* out_ = nullptr;
+};
+
+// Runs the script's steps as their time comes.
+class ScriptPlayer {
+ public:
+  ScriptPlayer(std::vector<ScriptStep> steps, Runtime& rt) : steps_(std::move(steps)), rt_(rt) {}
+
+  /// Before a frame that starts at `elapsed` seconds.
+  void before_frame(double elapsed) {
+    if (release_pending_) {
+      rt_.scripted_input().release();
+      release_pending_ = false;
+    }
+    while (next_ < steps_.size() && steps_[next_].at <= elapsed + 1e-9) run(steps_[next_++]);
+  }
+
+ private:
+  void fail(const std::string& what) { rt_.log().error("script at " + std::to_string(steps_[next_ - 1].at) + " s: " + what); }
+
+  void run(const ScriptStep& s) {
+    World& w = rt_.world();
+    ScriptedInput& in = rt_.scripted_input();
+    switch (s.action) {
+      case ScriptStep::Action::key: in.key(s.key); break;
+      case ScriptStep::Action::press: in.press(s.position); break;
+      case ScriptStep::Action::move: in.move(s.position); break;
+      case ScriptStep::Action::release: in.release(); break;
+      case ScriptStep::Action::message:
+        w.queue_external(s.object, s.handler, s.arg ? MessageArg(*s.arg) : MessageArg());
+        break;
+      case ScriptStep::Action::click: {
+        GameObject* o = w.find_path(s.object);
+        if (!o || !o->active_in_hierarchy()) return fail("click: no active object \"" + s.object + "\"");
+        auto* locator = w.services().get<ScreenLocator>();
+        auto centre = locator ? locator->screen_centre(*o) : std::nullopt;
+        if (!centre) return fail("click: \"" + s.object + "\" has no rectangle on the screen");
+        in.press(*centre);
+        release_pending_ = true;
+        break;
+      }
+      case ScriptStep::Action::set: {
+        GameObject* o = w.find_path(s.object);
+        if (!o) return fail("set: no object \"" + s.object + "\"");
+        const Registry& reg = rt_.registry();
+        const TypeInfo* t = reg.find(s.component);
+        Component* c = nullptr;
+        if (t)
+          for (auto& comp : o->components())
+            if (reg.of(*comp) == t) c = comp.get();
+        if (!c) return fail("set: \"" + s.object + "\" has no component \"" + s.component + "\"");
+        ReadContext ctx{reg,
+                        [&w](std::string_view path, GameObject*& out) {
+                          out = w.find_path(path);
+                          return out != nullptr;
+                        },
+                        [this](std::string_view p) { return rt_.content().template_exists(p); },
+                        [this](std::string_view p) { return rt_.content().asset_file(p).has_value(); }};
+        std::vector<std::string> errors;
+        reg.read_fields(*c, *t, Json{{s.field, s.value}}, ctx, errors);
+        for (auto& e : errors) fail("set: " + s.object + ": " + s.component + ": " + e);
+        break;
+      }
+    }
+  }
+
+  std::vector<ScriptStep> steps_;
+  Runtime& rt_;
+  std::size_t next_ = 0;
+  bool release_pending_ = false;
+};
+
+bool write_text(const std::string& where, const std::string& text) {
+  if (where == "-") {
+    std::cout << text << '\n';
+    return bool(std::cout);
+  }
+  std::ofstream f(where, std::ios::trunc);
+  f << text << '\n';
+  return bool(f);
+}
+
+}  // namespace
+
+std::string headless_usage() {
+  return "usage: crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]\n"
+         "                         [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE]\n"
+         "                         [--trace FILE|-] [--dump FILE|-]";
+}
+
+std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error) {
+  HeadlessOptions o;
+  bool frames_set = false, seconds_set = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.frames) || o.frames == 0) {
+        error = "--frames: expected a whole number above 0, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      frames_set = true;
+    } else if (a == "--seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_double(v, o.seconds) || o.seconds <= 0) {
+        error = "--seconds: expected a number of seconds above 0, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      seconds_set = true;
+    } else if (a == "--dt") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_double(v, o.dt) || o.dt <= 0 || o.dt > 1) {
+        error = "--dt: expected seconds per frame in (0, 1], got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.seed)) {
+        error = "--seed: expected a whole number from 0 to 4294967295, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--screen") {
+      if (!value(v)) return std::nullopt;
+      const auto x = v.find('x');
+      if (x == std::string::npos || !parse_number(v.substr(0, x), o.screen_w) ||
+          !parse_number(v.substr(x + 1), o.screen_h) || o.screen_w <= 0 || o.screen_h <= 0 ||
+          o.screen_w > 16384 || o.screen_h > 16384) {
+        error = "--screen: expected WIDTHxHEIGHT in pixels, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--prefs") {
+      if (!value(o.prefs)) return std::nullopt;
+    } else if (a == "--content") {
+      if (!value(o.content)) return std::nullopt;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return std::nullopt;
+    } else if (a == "--dump") {
+      if (!value(o.dump)) return std::nullopt;
+    } else {
+      error = "unknown argument \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  if (frames_set && seconds_set) {
+    error = "--frames and --seconds exclude each other";
+    return std::nullopt;
+  }
+  return o;
+}
+
+int run_headless(const HeadlessOptions& o, const GameHooks& game) {
+  std::vector<ScriptStep> steps;
+  if (!o.script.empty()) {
+    std::ifstream f(o.script, std::ios::binary);
+    if (!f) {
+      std::cerr << "crewgun: cannot read the script " << o.script << "\n" << headless_usage() << '\n';
+      return 2;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string error;
+    auto parsed = parse_script(ss.str(), error);
+    if (!parsed) {
+      std::cerr << "crewgun: bad script " << o.script << ": " << error << '\n' << headless_usage() << '\n';
+      return 2;
+    }
+    steps = std::move(*parsed);
+  }
+  Trace trace;
+  std::string error;
+  if (!trace.open(o.trace, error)) {
+    std::cerr << "crewgun: " << error << '\n';
+    return 2;
+  }
+
+  RuntimeOptions ro;
+  ro.content_dir = o.content.empty() ? default_content_dir() : std::filesystem::path(o.content);
+  ro.prefs_file = o.prefs;
+  ro.seed = o.seed;
+  ro.device.screen = {o.screen_w, o.screen_h};
+  ro.console_log = o.trace != "-";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec)) {
+    std::cerr << "crewgun: --content: no project.json in " << ro.content_dir << '\n' << headless_usage() << '\n';
+    return 2;
+  }
+
+  Runtime rt(ro, game);
+  World& world = rt.world();
+  if (trace.on()) {
+    rt.log().add_sink([&](LogLevel, std::string_view text) { trace.write(world, "log", {{"text", text}}); });
+    world.scenes().on_loaded({}, [&](const std::string& name, int index) {
+      trace.write(world, "scene", {{"name", name}, {"index", index}});
+    });
+    world.on_external_delivered = [&](const std::string& obj, const std::string& name, const MessageArg& arg) {
+      Json a = nullptr;
+      if (auto* s = std::get_if<std::string>(&arg)) a = *s;
+      if (auto* i = std::get_if<int>(&arg)) a = std::to_string(*i);
+      trace.write(world, "java", {{"dir", "in"}, {"object", obj}, {"handler", name}, {"arg", a}});
+    };
+  }
+  if (!rt.ok()) return 1;
+  if (!o.scene.empty() && !rt.content().scene_exists(o.scene)) {
+    std::cerr << "crewgun: --scene: no scene \"" << o.scene << "\"\n" << headless_usage() << '\n';
+    return 2;
+  }
+  if (!rt.start(o.scene)) return 1;
+
+  const std::uint64_t frames = o.frames          ? o.frames
+                               : o.seconds > 0.0 ? std::uint64_t(std::llround(o.seconds / o.dt))
+                                                 : 600;
+  ScriptPlayer player(std::move(steps), rt);
+  for (std::uint64_t k = 0; k < frames; ++k) {
+    player.before_frame(double(k) * o.dt);
+    rt.step(o.dt);
+  }
+  trace.flush();
+  if (!o.dump.empty() && !write_text(o.dump, dump_world(world, rt.registry()).dump(2))) {
+    std::cerr << "crewgun: cannot write the dump " << o.dump << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+int run_main(int argc, char** argv, const GameHooks& game) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    // No desktop window yet: play the opening of the game headless and show what happened.
+    std::cout << "crewgun: no desktop window in this build; running the first 7 s of the game headless\n";
+    HeadlessOptions o;
+    o.seconds = 7.0;
+    o.trace = "-";
+    return run_headless(o, game);
+  }
+  if (args.front() == "--help" || args.front() == "-h") {
+    std::cout << headless_usage() << '\n';
+    return 0;
+  }
+  if (args.front() != "--headless") {
+    std::cerr << "crewgun: unknown argument \"" << args.front() << "\"\n" << headless_usage() << '\n';
+    return 2;
+  }
+  args.erase(args.begin());
+  std::string error;
+  auto options = parse_headless_args(args, error);
+  if (!options) {
+    std::cerr << "crewgun: " << error << '\n' << headless_usage() << '\n';
+    return 2;
+  }
+  return run_headless(*options, game);
+}
+
+}  // namespace eng

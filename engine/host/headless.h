@@ -1,0 +1,40 @@
+// Headless host: runs the game without a window, as fast as it can, in frames of a fixed time.
+//   crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]
+//           [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE] [--trace FILE|-]
+//           [--dump FILE|-]
+// It starts the game as a launch does (start-up hooks, then build index 0) unless --scene names
+// the first scene. The trace is JSON lines {"frame", "time", "kind", ...}: "log" (text), "scene"
+// (name, index), "java" (dir "in": object, handler, arg). The dump, written at exit, is the
+// live tree with every registered field.
+#pragma once
+
+#include "engine/host/runtime.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct HeadlessOptions {
+  std::uint64_t frames = 0;     ///< 0 with seconds == 0: the default run length
+  double seconds = 0.0;         ///< simulated unscaled seconds
+  double dt = 1.0 / 60.0;       ///< seconds per frame
+  std::uint32_t seed = Random::default_seed;
+  int screen_w = 1080, screen_h = 1920;
+  std::string prefs, content, scene, script, trace, dump;
+};
+
+/// Parses the arguments after "--headless"; nullopt with `error` naming the fault.
+std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error);
+std::string headless_usage();
+
+/// Runs the game headless; returns the process exit code.
+int run_headless(const HeadlessOptions& options, const GameHooks& game);
+
+/// crewgun's main: "--headless ..." runs headless; no arguments runs the opening of the game
+/// headless with its trace on standard output.
+int run_main(int argc, char** argv, const GameHooks& game);
+
+}  // namespace eng

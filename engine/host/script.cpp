@@ -1,0 +1,109 @@
+#include "engine/host/script.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool read_point(const Json& j, glm::vec2& out) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+  out = {j[0].get<float>(), j[1].get<float>()};
+  return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+bool text_member(const Json& j, const char* key, std::string& out) {
+  if (!j.contains(key) || !j[key].is_string() || j[key].get<std::string>().empty()) return false;
+  out = j[key].get<std::string>();
+  return true;
+}
+
+std::string parse_step(const Json& j, ScriptStep& s) {
+  if (!j.is_object()) return "a step must be an object";
+  if (!j.contains("at") || !j["at"].is_number()) return "\"at\" (seconds) is missing or not a number";
+  s.at = j["at"].get<double>();
+  if (!std::isfinite(s.at) || s.at < 0) return "\"at\" must be zero or more seconds";
+  static const char* actions[] = {"key", "press", "move", "release", "click", "message", "set"};
+  int found = 0;
+  std::string action;
+  for (auto& [k, v] : j.items()) {
+    if (k == "at") continue;
+    if (std::find_if(std::begin(actions), std::end(actions), [&](const char* a) { return k == a; }) == std::end(actions))
+      return "unknown key \"" + k + "\"";
+    ++found;
+    action = k;
+  }
+  if (found != 1) return "a step needs exactly one action (key, press, move, release, click, message, set)";
+  const Json& v = j[action];
+  if (action == "key") {
+    s.action = ScriptStep::Action::key;
+    auto k = v.is_string() ? key_from_name(v.get<std::string>()) : std::nullopt;
+    if (!k) return "\"key\": unknown key " + v.dump();
+    s.key = *k;
+  } else if (action == "press" || action == "move") {
+    s.action = action == "press" ? ScriptStep::Action::press : ScriptStep::Action::move;
+    if (!read_point(v, s.position)) return "\"" + action + "\": expected [x, y] in pixels";
+  } else if (action == "release") {
+    s.action = ScriptStep::Action::release;
+    if (v != true) return "\"release\": expected true";
+  } else if (action == "click") {
+    s.action = ScriptStep::Action::click;
+    if (!v.is_string() || v.get<std::string>().empty()) return "\"click\": expected an object path";
+    s.object = v.get<std::string>();
+  } else if (action == "message") {
+    s.action = ScriptStep::Action::message;
+    if (!v.is_object() || !text_member(v, "object", s.object) || !text_member(v, "handler", s.handler))
+      return "\"message\": expected {\"object\": path, \"handler\": name, \"arg\": text}";
+    for (auto& [k, x] : v.items())
+      if (k != "object" && k != "handler" && k != "arg") return "\"message\": unknown key \"" + k + "\"";
+    if (v.contains("arg")) {
+      if (!v["arg"].is_string()) return "\"message\": \"arg\" must be a text";
+      s.arg = v["arg"].get<std::string>();
+    }
+  } else {
+    s.action = ScriptStep::Action::set;
+    if (!v.is_object() || !text_member(v, "object", s.object) || !text_member(v, "component", s.component) ||
+        !text_member(v, "field", s.field) || !v.contains("value"))
+      return "\"set\": expected {\"object\": path, \"component\": type, \"field\": name, \"value\": json}";
+    for (auto& [k, x] : v.items())
+      if (k != "object" && k != "component" && k != "field" && k != "value") return "\"set\": unknown key \"" + k + "\"";
+    s.value = v["value"];
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std::string& error) {
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    error = std::string("not valid JSON: ") + e.what();
+    return std::nullopt;
+  }
+  if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
+    error = "expected {\"steps\": [...]}";
+    return std::nullopt;
+  }
+  for (auto& [k, v] : doc.items())
+    if (k != "steps") {
+      error = "unknown key \"" + k + "\"";
+      return std::nullopt;
+    }
+  std::vector<ScriptStep> steps;
+  for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
+    ScriptStep s;
+    if (auto e = parse_step(doc["steps"][i], s); !e.empty()) {
+      error = "step " + std::to_string(i + 1) + ": " + e;
+      return std::nullopt;
+    }
+    steps.push_back(std::move(s));
+  }
+  std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at < b.at; });
+  return steps;
+}
+
+}  // namespace eng

@@ -1,0 +1,469 @@
+#include "engine/prefs/prefs.h"
+
+#include "engine/core/log.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Durability: WAL with synchronous=NORMAL. A commit appends the frame's pages to the -wal file
+// and returns without fsync, so a frame's commit costs a few write() calls. Once write() returns,
+// the data is in the kernel, so a process killed at any point (SIGKILL, crash, the OS reaping the
+// app) keeps every committed transaction; only power loss can drop the last few, and even then
+// the file stays consistent. The rollback journal is only safe with synchronous=FULL, which costs
+// fsyncs on every commit; it is the fallback where WAL is refused (no shared memory for -shm).
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
+    "kind TEXT NOT NULL CHECK (kind IN ('int','string')), value NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key,kind,value) VALUES(?,?,?) "
+    "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key=?";
+
+// Waiting for another process's lock: long at open and close, never inside a frame (a busy
+// commit fails at once and the writes stay pending for the next frame).
+constexpr int kOpenBusyMs = 2000;
+
+using Value = std::variant<int, std::string>;
+
+struct Entry {
+  std::optional<Value> value;  // empty: deleted, and the delete is not committed yet
+  bool dirty = false;
+};
+using Cache = std::map<std::string, Entry, std::less<>>;
+
+// Why the file at a path could not be used.
+enum class Failure { none, invalid, unusable };
+
+struct OpenError {
+  Failure failure = Failure::none;
+  std::string what;
+};
+
+Failure classify(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT: return Failure::invalid;
+    default: return Failure::unusable;
+  }
+}
+
+std::string_view text_at(sqlite3_stmt* s, int col) {
+  auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string_view();
+}
+
+bool same_word(const unsigned char* text, const char* want) {
+  if (!text) return *want == '\0';
+  return sqlite3_stricmp(reinterpret_cast<const char*>(text), want) == 0;
+}
+
+// "<file>.corrupt-YYYYmmdd-HHMMSS", with "-2", "-3", ... when taken.
+fs::path aside_name(const fs::path& file) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string base = file.string() + ".corrupt-" + stamp;
+  fs::path candidate = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)
+    candidate = base + "-" + std::to_string(n);
+  return candidate;
+}
+
+class SqlitePrefs final : public Prefs {
+ public:
+  SqlitePrefs(fs::path file, Log& log) : path_(std::move(file)), log_(log) {}
+
+  ~SqlitePrefs() override {
+    if (db_) {
+      sqlite3_busy_timeout(db_, kOpenBusyMs);
+      commit();
+    }
+    close();
+  }
+
+  // Opens the file at path_, moving an invalid one aside; falls back to memory.
+  void start() {
+    if (path_.empty()) {
+      log_.error("prefs: no file given; preferences are kept in memory only");
+      start_in_memory();
+      return;
+    }
+    OpenError err = open_at(path_.string());
+    if (err.failure == Failure::invalid) {
+      close();
+      cache_.clear();
+      fs::path aside = aside_name(path_);
+      std::error_code ec;
+      fs::rename(path_, aside, ec);
+      if (ec) {
+        log_.error("prefs: " + path_.string() + " is not a valid store (" + err.what +
+                   ") and could not be moved aside (" + ec.message() +
+                   "); preferences are kept in memory only");
+        start_in_memory();
+        return;
+      }
+      // Journal files belong to the old file; left behind, SQLite would replay them into the
+      // fresh one.
+      for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::path side = path_.string() + suffix;
+        if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, aside.string() + suffix, ec);
+      }
+      log_.warn("prefs: " + path_.string() + " is not a valid store (" + err.what +
+                "); moved it to " + aside.string() + " and started a fresh store");
+      err = open_at(path_.string());
+    }
+    if (err.failure != Failure::none) {
+      close();
+      cache_.clear();
+      log_.error("prefs: cannot use " + path_.string() + " (" + err.what +
+                 "); preferences are kept in memory only");
+      start_in_memory();
+    }
+  }
+
+  int get_int(std::string_view key, int fallback) const override {
+    const Value* v = find(key);
+    const int* i = v ? std::get_if<int>(v) : nullptr;
+    return i ? *i : fallback;
+  }
+
+  std::string get_string(std::string_view key, std::string_view fallback) const override {
+    const Value* v = find(key);
+    const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+    return s ? *s : std::string(fallback);
+  }
+
+  bool has_key(std::string_view key) const override { return find(key) != nullptr; }
+
+  void set_int(std::string_view key, int value) override {
+    auto it = slot(key);
+    Entry& e = it->second;
+    if (e.value && std::holds_alternative<int>(*e.value) && std::get<int>(*e.value) == value) return;
+    e.value = value;
+    mark(it);
+  }
+
+  void set_string(std::string_view key, std::string_view value) override {
+    auto it = slot(key);
+    Entry& e = it->second;
+    if (e.value && std::holds_alternative<std::string>(*e.value)) {
+      std::string& s = std::get<std::string>(*e.value);
+      if (s == value) return;
+      s.assign(value);  // reuses the string's buffer
+    } else {
+      e.value.emplace(std::in_place_type<std::string>, value);
+    }
+    mark(it);
+  }
+
+  void delete_key(std::string_view key) override {
+    auto it = cache_.find(key);
+    if (it == cache_.end() || !it->second.value) return;
+    it->second.value.reset();
+    mark(it);
+  }
+
+  void commit() override {
+    if (dirty_.empty()) return;
+    if (!db_) {  // not even an in-memory database: the cache is all there is
+      settle();
+      return;
+    }
+    int rc = step_once(begin_);
+    if (rc == SQLITE_DONE) {
+      for (auto it : dirty_) {
+        rc = write_row(it->first, it->second.value);
+        if (rc != SQLITE_DONE) break;
+      }
+      if (rc == SQLITE_DONE) rc = step_once(commit_);
+    }
+    if (rc != SQLITE_DONE) {
+      std::string what = std::string(sqlite3_errstr(rc)) + ", code " + std::to_string(rc);
+      if (const char* msg = sqlite3_errmsg(db_); msg && std::string_view(msg) != sqlite3_errstr(rc))
+        what += std::string(": ") + msg;
+      if (!sqlite3_get_autocommit(db_)) step_once(rollback_);
+      if (what != last_failure_) {
+        log_.error("prefs: commit to " + path_.string() + " failed (" + what +
+                   "); changes are kept and retried on the next commit");
+        last_failure_ = std::move(what);
+      }
+      return;
+    }
+    if (!last_failure_.empty()) {
+      log_.info("prefs: commit to " + path_.string() + " works again");
+      last_failure_.clear();
+    }
+    settle();
+  }
+
+  const fs::path& path() const override { return path_; }
+
+ private:
+  const Value* find(std::string_view key) const {
+    auto it = cache_.find(key);
+    if (it == cache_.end() || !it->second.value) return nullptr;
+    return &*it->second.value;
+  }
+
+  Cache::iterator slot(std::string_view key) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(std::string(key), Entry{}).first;
+    return it;
+  }
+
+  void mark(Cache::iterator it) {
+    if (it->second.dirty) return;
+    it->second.dirty = true;
+    dirty_.push_back(it);
+  }
+
+  // After a successful commit: nothing is pending and deleted keys leave the cache.
+  void settle() {
+    for (auto it : dirty_) {
+      it->second.dirty = false;
+      if (!it->second.value) cache_.erase(it);
+    }
+    dirty_.clear();
+  }
+
+  int step_once(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
+  }
+
+  int write_row(const std::string& key, const std::optional<Value>& value) {
+    sqlite3_stmt* stmt = value ? upsert_ : delete_;
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) {
+      if (const int* i = std::get_if<int>(&*value)) {
+        sqlite3_bind_text(stmt, 2, "int", 3, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 3, *i);
+      } else {
+        const std::string& s = std::get<std::string>(*value);
+        sqlite3_bind_text(stmt, 2, "string", 6, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+      }
+    }
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);  // the bound buffers belong to the cache
+    return rc;
+  }
+
+  OpenError fail(int rc, const char* doing) {
+    std::string what = std::string(doing) + ": " + sqlite3_errstr(rc);
+    if (db_) {
+      const char* msg = sqlite3_errmsg(db_);
+      if (msg && std::string_view(msg) != sqlite3_errstr(rc)) what += std::string(" - ") + msg;
+    }
+    return {classify(rc), std::move(what)};
+  }
+
+  // Opens `name` and checks it is a usable store, loading its rows into the cache.
+  OpenError open_at(const std::string& name) {
+    bool memory = name == ":memory:";
+    if (!memory) {
+      std::error_code ec;
+      fs::path parent = path_.parent_path();
+      if (!parent.empty()) fs::create_directories(parent, ec);
+      if (ec) return {Failure::unusable, "creating " + parent.string() + ": " + ec.message()};
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "opening");
+    sqlite3_extended_result_codes(db_, 1);
+    // Until the file is known good, closing must not fold a -wal into it: a bad file goes aside
+    // exactly as found, with its log.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(db_, "main") == 1) return {Failure::unusable, "the file is read-only"};
+    sqlite3_busy_timeout(db_, kOpenBusyMs);
+
+    // SQLite reads the file lazily: these first reads are what tell a store from garbage.
+    std::string check;
+    rc = query(db_, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+      if (check.empty()) check = text_at(s, 0);
+    });
+    if (rc != SQLITE_OK) return fail(rc, "checking");
+    if (check != "ok") return {Failure::invalid, "integrity check: " + check};
+    if (OpenError err = check_schema(); err.failure != Failure::none) return err;
+
+    const char* sync = "PRAGMA synchronous=NORMAL";
+    if (!memory) {
+      std::string mode;
+      rc = query(db_, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) { mode = text_at(s, 0); });
+      if (rc != SQLITE_OK) return fail(rc, "setting the journal mode");
+      if (mode != "wal") {
+        log_.warn("prefs: " + path_.string() + " cannot use WAL (journal mode is '" + mode +
+                  "'); every commit will sync to disk");
+        sync = "PRAGMA synchronous=FULL";
+      }
+    }
+    rc = sqlite3_exec(db_, sync, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "setting synchronous");
+    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, "creating the table");
+    if (OpenError err = load(); err.failure != Failure::none) return err;
+
+    struct {
+      sqlite3_stmt** stmt;
+      const char* sql;
+    } statements[] = {{&begin_, "BEGIN IMMEDIATE"},
+                      {&commit_, "COMMIT"},
+                      {&rollback_, "ROLLBACK"},
+                      {&upsert_, kUpsert},
+                      {&delete_, kDelete}};
+    for (auto& st : statements) {
+      rc = sqlite3_prepare_v3(db_, st.sql, -1, SQLITE_PREPARE_PERSISTENT, st.stmt, nullptr);
+      if (rc != SQLITE_OK) return fail(rc, "preparing statements");
+    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(db_, 0);
+    return {};
+  }
+
+  // A store holds no tables but prefs, and prefs has exactly our columns.
+  OpenError check_schema() {
+    std::string stranger;
+    bool has_prefs = false;
+    int rc = query(db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                   [&](sqlite3_stmt* s) {
+                     std::string_view name = text_at(s, 0);
+                     if (name == "prefs")
+                       has_prefs = true;
+                     else if (stranger.empty())
+                       stranger = name;
+                   });
+    if (rc != SQLITE_OK) return fail(rc, "reading the schema");
+    if (!stranger.empty()) return {Failure::invalid, "it holds a foreign table '" + stranger + "'"};
+    if (!has_prefs) return {};
+
+    struct Column {
+      const char* name;
+      const char* type;
+      int notnull;
+      int pk;
+    };
+    static constexpr Column want[] = {{"key", "TEXT", 0, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 1, 0}};
+    size_t n = 0;
+    bool shape_ok = true;
+    rc = query(db_, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
+      if (n >= std::size(want)) {
+        shape_ok = false;
+      } else {
+        const Column& c = want[n];
+        shape_ok = shape_ok && same_word(sqlite3_column_text(s, 1), c.name) &&
+                   same_word(sqlite3_column_text(s, 2), c.type) &&
+                   sqlite3_column_int(s, 3) == c.notnull && sqlite3_column_int(s, 5) == c.pk;
+      }
+      ++n;
+    });
+    if (rc != SQLITE_OK) return fail(rc, "reading the schema");
+    if (!shape_ok || n != std::size(want)) return {Failure::invalid, "its prefs table has another shape"};
+    return {};
+  }
+
+  OpenError load() {
+    int rc = query(db_, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* s) {
+      if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
+        log_.warn("prefs: skipping a row in " + path_.string() + " whose key is not text");
+        return;
+      }
+      std::string key(text_at(s, 0));
+      std::string_view k = text_at(s, 1);
+      int type = sqlite3_column_type(s, 2);
+      if (k == "int" && type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(s, 2);
+        if (v >= INT_MIN && v <= INT_MAX) {
+          cache_[std::move(key)].value = static_cast<int>(v);
+          return;
+        }
+      } else if (k == "string" && type == SQLITE_TEXT) {
+        cache_[std::move(key)].value.emplace(std::in_place_type<std::string>, text_at(s, 2));
+        return;
+      }
+      static constexpr const char* kTypes[] = {"?", "integer", "real", "text", "blob", "null"};
+      log_.warn("prefs: skipping key '" + key + "' in " + path_.string() + ": kind '" +
+                std::string(k) + "' with a " + kTypes[type >= 1 && type <= 5 ? type : 0] + " value");
+    });
+    if (rc != SQLITE_OK) return fail(rc, "loading");
+    return {};
+  }
+
+  template <typename OnRow>
+  static int query(sqlite3* db, const char* sql, OnRow&& on_row) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) on_row(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  void start_in_memory() {
+    if (open_at(":memory:").failure == Failure::none) return;
+    close();
+    log_.error("prefs: cannot open even an in-memory database; writes live in the cache only");
+  }
+
+  void close() {
+    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &upsert_, &delete_}) {
+      sqlite3_finalize(*stmt);
+      *stmt = nullptr;
+    }
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+  fs::path path_;
+  Log& log_;  // outlives the store
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  Cache cache_;
+  std::vector<Cache::iterator> dirty_;  // each dirty entry once, in first-write order
+  std::string last_failure_;            // the last commit error logged, to log each failure once
+};
+
+fs::path env_path(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? fs::path(v) : fs::path();
+}
+
+}  // namespace
+
+std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file, Log& log) {
+  auto prefs = std::make_unique<SqlitePrefs>(file, log);
+  prefs->start();
+  return prefs;
+}
+
+std::filesystem::path Prefs::default_path() {
+  if (fs::path p = env_path("CREWGUN_PREFS"); !p.empty()) return p;
+  if (fs::path p = env_path("XDG_DATA_HOME"); !p.empty()) return p / "crewgun" / "prefs.db";
+  if (fs::path p = env_path("HOME"); !p.empty()) return p / ".local" / "share" / "crewgun" / "prefs.db";
+  return "./crewgun-prefs.db";
+}
+
+}  // namespace eng

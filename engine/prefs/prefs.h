@@ -1,0 +1,43 @@
+// Prefs: the platform's key-value preference store (integers and texts by key).
+// Reads come from an in-memory cache loaded at open. Writes go to the cache at once and are
+// committed to the SQLite file in one transaction by commit(), which the frame loop calls at
+// the end of every frame and at exit: a crash loses at most the current frame's writes and never
+// leaves a half-written file. The file holds one table,
+//   prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','string')), value NOT NULL)
+// readable with the sqlite3 command line.
+// Reading a key as the wrong kind yields the default (0 or empty). A file that is not a valid store
+// is renamed aside (kept), logged, and a fresh store is started in its place.
+// Depends on: engine/core/log. Only prefs.cpp sees SQLite.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Log;
+
+class Prefs {
+ public:
+  // Opens (creating if needed, with its folders) the store at `file`. Never throws: when the file
+  // cannot be used at all, the store runs in memory only and says so in the log.
+  static std::unique_ptr<Prefs> open(const std::filesystem::path& file, Log& log);
+  // $CREWGUN_PREFS if set, else $XDG_DATA_HOME/crewgun/prefs.db, else ~/.local/share/crewgun/prefs.db.
+  static std::filesystem::path default_path();
+
+  virtual ~Prefs() = default;
+
+  virtual int get_int(std::string_view key, int fallback = 0) const = 0;
+  virtual std::string get_string(std::string_view key, std::string_view fallback = {}) const = 0;
+  virtual bool has_key(std::string_view key) const = 0;
+  virtual void set_int(std::string_view key, int value) = 0;
+  virtual void set_string(std::string_view key, std::string_view value) = 0;
+  virtual void delete_key(std::string_view key) = 0;
+  // Writes every change since the last commit in one transaction. Cheap when nothing changed.
+  virtual void commit() = 0;
+  virtual const std::filesystem::path& path() const = 0;
+};
+
+}  // namespace eng

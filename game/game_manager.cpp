@@ -1,0 +1,135 @@
+#include "game/game_manager.h"
+
+#include "engine/content/registry.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/prefs/prefs.h"
+#include "game/progress_keys.h"
+
+namespace crewgun {
+
+GameManager* GameManager::instance = nullptr;
+
+void GameManager::reflect(eng::Registry& registry) {
+  registry.component<GameManager>("GameManager")
+      .handler("resetall", &GameManager::resetall)
+      .handler("onstartfirsttime", &GameManager::onstartfirsttime);
+}
+
+eng::Prefs& GameManager::store() { return *services().get<eng::Prefs>(); }
+int GameManager::read(const char* key) { return store().get_int(key); }
+void GameManager::write(const char* key, int value) { store().set_int(key, value); }
+
+void GameManager::on_create() {
+  if (instance && instance != this) {
+    world().destroy(object());
+  } else {
+    instance = this;
+    world().keep_across_loads(object());
+  }
+  onstartfirsttime();
+}
+
+void GameManager::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::on_update() {
+  // Only the published instance polls: a copy waiting for its removal at the end of this frame
+  // would apply each key a second time.
+  if (instance != this) return;
+  const auto* input = services().get<eng::Input>();
+  if (!input) return;
+  if (input->key_went_down(eng::Key::U)) {
+    setcoin(5000);
+    reload_scene();
+  }
+  if (input->key_went_down(eng::Key::R)) resetall();
+  if (input->key_went_down(eng::Key::N)) {
+    setLevel(getlevel() + 1);
+    reload_scene();
+  }
+}
+
+void GameManager::reload_scene() { world().scenes().reload_active(); }
+
+void GameManager::onstartfirsttime() {
+  eng::Prefs& s = store();
+  if (s.has_key(keys::first_start)) return;
+  s.set_int(keys::level, 0);
+  s.set_int(keys::first_start, 0);
+  s.set_int(keys::coin, 0);
+  s.set_int(keys::coin_each_level, 75);
+  s.set_int(keys::range, 20);
+  s.set_int(keys::coin_range, 55);
+  s.set_int(keys::coin_range_level, 1);
+  s.set_int(keys::damage, 1);
+  s.set_int(keys::coin_damage, 55);
+  s.set_int(keys::coin_damage_level, 1);
+  s.set_int(keys::coin_stickman, 75);
+  s.set_int(keys::coin_stickman_level, 1);
+  s.set_int(keys::count_stickman, 1);
+  s.set_int(keys::sound, 1);
+  s.set_int(keys::vibration, 1);
+  s.set_string(keys::name_server, "none");
+  s.set_string(keys::id_server, "none");
+  s.set_int(keys::skin(0), 1);
+  s.set_int(keys::active_skin, 0);
+  s.set_int(keys::skin_count, 1);
+  s.set_int(keys::breakable_obstacle, 5);
+  s.set_int(keys::barrel, 10);
+  s.set_int(keys::giant, 6);
+  for (int k = 1; k < keys::skins; ++k) s.set_int(keys::skin(k), 0);
+}
+
+void GameManager::resetall() {
+  store().delete_key(keys::first_start);
+  reload_scene();
+}
+
+int GameManager::getlevel() { return read(keys::level); }
+void GameManager::setLevel(int lv) { write(keys::level, lv); }
+int GameManager::getcoin() { return read(keys::coin); }
+void GameManager::setcoin(int nbr) { write(keys::coin, nbr); }
+int GameManager::getcoin_each_level() { return read(keys::coin_each_level); }
+void GameManager::setcoin_each_level(int nbr) { write(keys::coin_each_level, nbr); }
+int GameManager::get_actual_coin_add_stickman() { return read(keys::coin_stickman); }
+void GameManager::set_actual_coin_add_stickman(int nbr) { write(keys::coin_stickman, nbr); }
+int GameManager::get_actual_stickman_level() { return read(keys::coin_stickman_level); }
+void GameManager::set_actual_stickman_level(int nbr) { write(keys::coin_stickman_level, nbr); }
+int GameManager::get_count_stickman() { return read(keys::count_stickman); }
+void GameManager::set_count_stickman(int nbr) { write(keys::count_stickman, nbr); }
+int GameManager::get_damage() { return read(keys::damage); }
+void GameManager::set_damage(int nbr) { write(keys::damage, nbr); }
+int GameManager::get_actual_coin_damage() { return read(keys::coin_damage); }
+void GameManager::set_actual_coin_damage(int nbr) { write(keys::coin_damage, nbr); }
+int GameManager::get_actual_damage_level() { return read(keys::coin_damage_level); }
+void GameManager::set_actual_damage_level(int nbr) { write(keys::coin_damage_level, nbr); }
+int GameManager::get_range() { return read(keys::range); }
+void GameManager::set_range(int nbr) { write(keys::range, nbr); }
+int GameManager::get_actual_coin_range() { return read(keys::coin_range); }
+void GameManager::set_actual_coin_range(int nbr) { write(keys::coin_range, nbr); }
+int GameManager::get_actual_range_level() { return read(keys::coin_range_level); }
+void GameManager::set_actual_range_level(int nbr) { write(keys::coin_range_level, nbr); }
+int GameManager::get_sound() { return read(keys::sound); }
+void GameManager::set_sound(int sd) { write(keys::sound, sd); }
+int GameManager::get_vibration() { return read(keys::vibration); }
+void GameManager::set_vibration(int vb) { write(keys::vibration, vb); }
+int GameManager::getactivSkin() { return read(keys::active_skin); }
+void GameManager::setactivSkin(int activSkin) { write(keys::active_skin, activSkin); }
+int GameManager::getcountActive() { return read(keys::skin_count); }
+void GameManager::setcountActive(int nbr) { write(keys::skin_count, nbr); }
+int GameManager::get_breakable_obstacle() { return read(keys::breakable_obstacle); }
+void GameManager::set_breakable_obstacle(int lv) { write(keys::breakable_obstacle, lv); }
+int GameManager::get_barrel() { return read(keys::barrel); }
+void GameManager::set_barrel(int lv) { write(keys::barrel, lv); }
+int GameManager::get_giant() { return read(keys::giant); }
+void GameManager::set_giant(int lv) { write(keys::giant, lv); }
+std::string GameManager::get_name_from_server() { return store().get_string(keys::name_server); }
+void GameManager::set_name_from_server(std::string name) { store().set_string(keys::name_server, name); }
+std::string GameManager::get_ID_from_server() { return store().get_string(keys::id_server); }
+void GameManager::set_ID_from_server(std::string id) { store().set_string(keys::id_server, id); }
+int GameManager::getskin(int numSkin) { return store().get_int(keys::skin(numSkin)); }
+void GameManager::setskin(int numSkin, int active) { store().set_int(keys::skin(numSkin), active); }
+
+}  // namespace crewgun

@@ -1,0 +1,37 @@
+// The preference keys of saved progress and their first-start defaults, in the order the
+// first-start step writes them. The skin keys "skin1" .. "skin14" follow, each 0.
+#pragma once
+
+#include <string>
+
+namespace crewgun::keys {
+
+inline constexpr const char* first_start = "firsttime_genaral";
+inline constexpr const char* level = "level_general";
+inline constexpr const char* coin = "coin";
+inline constexpr const char* coin_each_level = "coin_each_level";
+inline constexpr const char* range = "range";
+inline constexpr const char* coin_range = "coin_range";
+inline constexpr const char* coin_range_level = "coin_range_level";
+inline constexpr const char* damage = "damage";
+inline constexpr const char* coin_damage = "coin_damage";
+inline constexpr const char* coin_damage_level = "coin_damage_level";
+inline constexpr const char* coin_stickman = "coin_stickman";
+inline constexpr const char* coin_stickman_level = "coin_stickman_level";
+inline constexpr const char* count_stickman = "count_stickman";
+inline constexpr const char* sound = "sound";
+inline constexpr const char* vibration = "vibration";
+inline constexpr const char* name_server = "name_server";
+inline constexpr const char* id_server = "ID_server";
+inline constexpr const char* active_skin = "activSkin";
+inline constexpr const char* skin_count = "count";
+inline constexpr const char* breakable_obstacle = "breakable_obstacle";
+inline constexpr const char* barrel = "barrel";
+inline constexpr const char* giant = "giant";
+
+inline constexpr int skins = 15;  ///< skins 0 .. 14
+
+/// "skin" + k in decimal: skin7, skin14.
+inline std::string skin(int k) { return "skin" + std::to_string(k); }
+
+}  // namespace crewgun::keys

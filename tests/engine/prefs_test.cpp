@@ -1,0 +1,557 @@
+#include "engine/prefs/prefs.h"
+
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+bool have_sqlite3() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
+
+// Runs the sqlite3 shell on `file` with `sql` and returns what it printed.
+std::string sqlite3_shell(const fs::path& file, const std::string& sql) {
+  std::string cmd = "sqlite3 '" + file.string() + "' \"" + sql + "\" 2>&1";
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+bool read_int(int fd, int& out) {
+  char* p = reinterpret_cast<char*>(&out);
+  size_t got = 0;
+  while (got < sizeof out) {
+    ssize_t n = read(fd, p + got, sizeof out - got);
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+class PrefsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::temp_directory_path() / ("crewgun-prefs-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = dir_ / "data" / "prefs.db";  // "data" does not exist yet: open creates it
+    log_.add_sink([this](LogLevel level, std::string_view text) {
+      lines_.push_back({level, std::string(text)});
+    });
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<Prefs> open() { return Prefs::open(file_, log_); }
+
+  // The first line at `level` containing every one of `parts`.
+  std::optional<std::string> logged(LogLevel level, std::initializer_list<std::string> parts) const {
+    for (const auto& [l, text] : lines_) {
+      if (l != level) continue;
+      if (std::all_of(parts.begin(), parts.end(),
+                      [&](const std::string& p) { return text.find(p) != std::string::npos; }))
+        return text;
+    }
+    return std::nullopt;
+  }
+  size_t count(LogLevel level) const {
+    return std::count_if(lines_.begin(), lines_.end(), [&](const auto& l) { return l.first == level; });
+  }
+
+  // The files the store moved aside (without their -wal/-shm companions).
+  std::vector<fs::path> aside_files() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(file_.parent_path())) {
+      std::string name = e.path().filename().string();
+      if (name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path dir_;
+  fs::path file_;
+  Log log_{false};
+  std::vector<std::pair<LogLevel, std::string>> lines_;
+};
+
+TEST_F(PrefsTest, AbsentKeysAndWrongKindReadAsFallback) {
+  auto p = open();
+  EXPECT_EQ(p->get_int("missing"), 0);
+  EXPECT_EQ(p->get_int("missing", 42), 42);
+  EXPECT_EQ(p->get_string("missing"), "");
+  EXPECT_EQ(p->get_string("missing", "dflt"), "dflt");
+  EXPECT_FALSE(p->has_key("missing"));
+
+  p->set_int("n", 7);
+  p->set_string("s", "12");
+  EXPECT_EQ(p->get_string("n", "x"), "x");
+  EXPECT_EQ(p->get_int("s", -3), -3);  // a text that looks like a number is still a text
+  EXPECT_TRUE(p->has_key("n"));
+  EXPECT_TRUE(p->has_key("s"));
+  EXPECT_EQ(p->path(), file_);
+}
+
+TEST_F(PrefsTest, WritesAreReadableAtOnceAndPersistAcrossReopen) {
+  {
+    auto p = open();
+    p->set_int("coins", 5);
+    p->set_string("name", "ann");
+    p->set_int("doomed", 1);
+    p->set_string("swap", "text");
+    EXPECT_EQ(p->get_int("coins"), 5);  // before any commit
+    EXPECT_EQ(p->get_string("name"), "ann");
+    p->commit();
+
+    p->set_int("coins", 6);
+    p->delete_key("doomed");
+    p->set_int("swap", 9);  // the same key changes kind
+    p->set_int("fleeting", 1);
+    p->delete_key("fleeting");  // never reaches the file
+    p->delete_key("never-set");
+    EXPECT_FALSE(p->has_key("doomed"));
+    EXPECT_EQ(p->get_string("swap"), "");
+    p->commit();
+
+    p->set_int("late", 3);  // not committed: closing the store commits it
+  }
+  auto p = open();
+  EXPECT_EQ(p->get_int("coins"), 6);
+  EXPECT_EQ(p->get_string("name"), "ann");
+  EXPECT_FALSE(p->has_key("doomed"));
+  EXPECT_EQ(p->get_int("swap"), 9);
+  EXPECT_EQ(p->get_string("swap", "none"), "none");
+  EXPECT_FALSE(p->has_key("fleeting"));
+  EXPECT_EQ(p->get_int("late"), 3);
+  EXPECT_EQ(count(LogLevel::warn) + count(LogLevel::error), 0u);
+}
+
+TEST_F(PrefsTest, EdgeValuesRoundTrip) {
+  const std::vector<int> ints = {INT_MIN, -1, 0, INT_MAX};
+  const std::vector<std::string> texts = {"", "it's \"quoted\"; DROP TABLE prefs; --", "ünïcødé ✓",
+                                          std::string(100000, 'z')};
+  {
+    auto p = open();
+    for (size_t i = 0; i < ints.size(); ++i) p->set_int("i" + std::to_string(i), ints[i]);
+    for (size_t i = 0; i < texts.size(); ++i) p->set_string("s" + std::to_string(i), texts[i]);
+    p->set_string("key with spaces/and:punctuation", "ok");
+    p->commit();
+  }
+  auto p = open();
+  for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(p->get_int("i" + std::to_string(i), 1), ints[i]);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(p->has_key("s" + std::to_string(i)));
+    EXPECT_EQ(p->get_string("s" + std::to_string(i), "fallback"), texts[i]);
+  }
+  EXPECT_EQ(p->get_string("key with spaces/and:punctuation"), "ok");
+}
+
+// The size of frame n's "pad" text; it varies so that some frames change many pages.
+size_t pad_size(int n) { return static_cast<size_t>(n) * 7919 % 60000; }
+
+// A writer killed at arbitrary points keeps every frame it committed, each one whole.
+TEST_F(PrefsTest, KilledWriterLosesNoCommittedFrame) {
+  for (int round = 0; round < 20; ++round) {  // each round is killed at another point
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      try {
+        Log log(false);
+        auto p = Prefs::open(file_, log);
+        for (int n = p->get_int("frame") + 1;; ++n) {
+          p->set_int("frame", n);
+          p->set_int("a", n);
+          p->set_string("b", std::to_string(n));
+          p->set_string("pad", std::string(pad_size(n), 'x'));
+          p->commit();
+          if (write(fds[1], &n, sizeof n) != sizeof n) _exit(1);
+        }
+      } catch (...) {
+      }
+      _exit(2);
+    }
+    close(fds[1]);
+    int last = 0, n = 0, seen = 0;
+    while (seen < 200 && read_int(fds[0], n)) {
+      last = n;
+      ++seen;
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    ASSERT_EQ(seen, 200);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    auto p = open();
+    EXPECT_TRUE(aside_files().empty());
+    EXPECT_EQ(count(LogLevel::warn) + count(LogLevel::error), 0u);
+    int frame = p->get_int("frame");
+    EXPECT_GE(frame, last);
+    EXPECT_EQ(p->get_int("a", -1), frame);
+    EXPECT_EQ(p->get_string("b"), std::to_string(frame));
+    EXPECT_EQ(p->get_string("pad").size(), pad_size(frame));
+  }
+}
+
+struct BadFile {
+  const char* name;
+  bool needs_shell;
+  std::function<void(const fs::path&)> make;
+};
+
+std::string random_bytes(size_t n) {
+  std::mt19937 rng(1234);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+const BadFile kBadFiles[] = {
+    {"RandomBytes", false, [](const fs::path& f) { write_bytes(f, random_bytes(10000)); }},
+    {"SqliteHeaderThenGarbage", false,
+     [](const fs::path& f) { write_bytes(f, std::string("SQLite format 3", 16) + random_bytes(8000)); }},
+    {"ForeignTable", true,
+     [](const fs::path& f) { sqlite3_shell(f, "CREATE TABLE scores(player TEXT, points INT); INSERT INTO scores VALUES('x', 3);"); }},
+    {"PrefsTableOfAnotherShape", true,
+     [](const fs::path& f) { sqlite3_shell(f, "CREATE TABLE prefs(name TEXT, number INT); INSERT INTO prefs VALUES('coin', 5);"); }},
+};
+
+class PrefsBadFileTest : public PrefsTest, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(PrefsBadFileTest, IsMovedAsideKeptAndReplacedByAWorkingStore) {
+  const BadFile& bad = GetParam();
+  if (bad.needs_shell && !have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  fs::create_directories(file_.parent_path());
+  bad.make(file_);
+  const std::string original = read_bytes(file_);
+  ASSERT_FALSE(original.empty());
+
+  {
+    auto p = open();
+    auto aside = aside_files();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(read_bytes(aside[0]) == original) << "the file moved aside differs";
+    EXPECT_TRUE(logged(LogLevel::warn, {file_.string(), aside[0].string()})) << "no warning naming both files";
+    EXPECT_FALSE(p->has_key("coin"));
+    p->set_int("coin", 8);
+    p->commit();
+  }
+  lines_.clear();
+  auto p = open();
+  EXPECT_EQ(p->get_int("coin"), 8);
+  EXPECT_EQ(aside_files().size(), 1u);
+  EXPECT_EQ(count(LogLevel::warn) + count(LogLevel::error), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest, testing::ValuesIn(kBadFiles),
+                         [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+TEST_F(PrefsTest, TruncatedStoreIsMovedAside) {
+  {
+    auto p = open();
+    for (int i = 0; i < 300; ++i) p->set_string("k" + std::to_string(i), std::string(200, 'a' + i % 26));
+  }
+  ASSERT_TRUE(fs::exists(file_));
+  ASSERT_FALSE(fs::exists(file_.string() + "-wal"));  // closing folded the log into the file
+  std::string whole = read_bytes(file_);
+  ASSERT_GT(whole.size(), 8192u);
+  const std::string half = whole.substr(0, whole.size() / 2);
+  write_bytes(file_, half);
+
+  auto p = open();
+  auto aside = aside_files();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(read_bytes(aside[0]) == half) << "the file moved aside differs";
+  EXPECT_FALSE(p->has_key("k0"));
+}
+
+// The write-ahead log of a damaged store belongs to it: it goes aside with the file (so the pair
+// can still be examined) and is not replayed into the fresh store.
+TEST_F(PrefsTest, DamagedStoreGoesAsideWithItsLog) {
+  const std::string wal = file_.string() + "-wal";
+  std::string wal_bytes;
+  {
+    auto p = open();
+    for (int i = 0; i < 300; ++i) p->set_string("k" + std::to_string(i), std::string(200, 'a' + i % 26));
+    p->commit();
+    p.reset();  // folds the log into the file
+    p = open();
+    for (int i = 0; i < 5; ++i) p->set_int("k" + std::to_string(i), i);
+    p->commit();
+    wal_bytes = read_bytes(wal);  // the log as a killed process would leave it
+  }
+  ASSERT_FALSE(wal_bytes.empty());
+  const std::string whole = read_bytes(file_);
+  const std::string half = whole.substr(0, whole.size() / 2);
+  write_bytes(file_, half);
+  write_bytes(wal, wal_bytes);
+
+  {
+    auto p = open();
+    auto aside = aside_files();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(read_bytes(aside[0]) == half) << "the file moved aside differs";
+    EXPECT_TRUE(read_bytes(aside[0].string() + "-wal") == wal_bytes) << "the log moved aside differs";
+    EXPECT_FALSE(p->has_key("k0"));
+    p->set_int("coin", 1);
+  }
+  EXPECT_EQ(open()->get_int("coin"), 1);
+  EXPECT_EQ(count(LogLevel::error), 0u);
+}
+
+TEST_F(PrefsTest, EachBadFileGetsItsOwnAsideName) {
+  fs::create_directories(file_.parent_path());
+  write_bytes(file_, "first garbage, long enough to not be a database header.........");
+  open();
+  write_bytes(file_, "second garbage, also long enough to not be a database header...");
+  open();  // most likely within the same second as the first
+  auto aside = aside_files();
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> contents = {read_bytes(aside[0]), read_bytes(aside[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents[0], "first garbage, long enough to not be a database header.........");
+  EXPECT_EQ(contents[1], "second garbage, also long enough to not be a database header...");
+}
+
+// Places where no store can be created: the store runs in memory and nothing on disk is touched.
+TEST_F(PrefsTest, UnusablePathFallsBackToMemory) {
+  struct Case {
+    const char* name;
+    fs::path file;
+  };
+  write_bytes(dir_ / "plain-file", "not a folder");
+  fs::create_directories(dir_ / "a-folder" / "inside");
+  const Case cases[] = {
+      {"parent is a file", dir_ / "plain-file" / "prefs.db"},
+      {"path is a folder", dir_ / "a-folder"},
+      {"empty path", fs::path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines_.clear();
+    auto p = Prefs::open(c.file, log_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(logged(LogLevel::error, {"memory"}));
+    p->set_int("coin", 3);
+    p->set_string("name", "ann");
+    p->commit();
+    p->delete_key("name");
+    p->commit();
+    EXPECT_EQ(p->get_int("coin"), 3);
+    EXPECT_FALSE(p->has_key("name"));
+  }
+  EXPECT_EQ(read_bytes(dir_ / "plain-file"), "not a folder");
+  EXPECT_TRUE(fs::is_directory(dir_ / "a-folder" / "inside"));
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<fs::path>{"a-folder", "plain-file"}));
+}
+
+TEST_F(PrefsTest, UnreadableRowsAreSkippedAndTheRestLoads) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  fs::create_directories(file_.parent_path());
+  // The same columns as a store, without the CHECK, so a row can carry an unknown kind.
+  sqlite3_shell(file_,
+                "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL);"
+                "INSERT INTO prefs VALUES('good','int',1),('name','string','ann'),('real','float',1.5),"
+                "('badint','int','abc'),('badstr','string',5),('huge','int',1099511627776),"
+                "('blob','string',x'00ff');");
+  {
+    auto p = open();
+    EXPECT_TRUE(aside_files().empty());
+    EXPECT_EQ(p->get_int("good"), 1);
+    EXPECT_EQ(p->get_string("name"), "ann");
+    for (const char* key : {"real", "badint", "badstr", "huge", "blob"}) {
+      EXPECT_FALSE(p->has_key(key)) << key;
+      EXPECT_TRUE(logged(LogLevel::warn, {std::string("'") + key + "'"})) << "no line for " << key;
+    }
+    p->set_int("badint", 2);  // a skipped row can be written over
+    p->commit();
+  }
+  auto p = open();
+  EXPECT_EQ(p->get_int("badint"), 2);
+}
+
+// A commit that cannot take the write lock keeps its changes, logs once, and goes through later.
+TEST_F(PrefsTest, FailedCommitIsRetriedAndLoggedOnce) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  auto p = open();
+  p->set_int("coin", 1);
+  p->commit();
+
+  int to_shell[2], from_shell[2];
+  ASSERT_EQ(pipe(to_shell), 0);
+  ASSERT_EQ(pipe(from_shell), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(to_shell[0], 0);
+    dup2(from_shell[1], 1);
+    close(to_shell[1]);
+    close(from_shell[0]);
+    execlp("sqlite3", "sqlite3", file_.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_shell[0]);
+  close(from_shell[1]);
+  auto say = [&](const std::string& s) { return write(to_shell[1], s.data(), s.size()) == ssize_t(s.size()); };
+  ASSERT_TRUE(say("BEGIN IMMEDIATE;\nSELECT 'locked';\n"));
+  std::string heard;
+  char c;
+  while (heard.find("locked\n") == std::string::npos && read(from_shell[0], &c, 1) == 1) heard += c;
+  ASSERT_NE(heard.find("locked\n"), std::string::npos) << heard;
+
+  p->set_int("coin", 2);
+  p->set_string("name", "ann");
+  p->commit();
+  p->commit();
+  p->set_int("coin", 3);
+  p->commit();
+  EXPECT_EQ(count(LogLevel::error), 1u);
+  EXPECT_TRUE(logged(LogLevel::error, {"commit", file_.string()}));
+  EXPECT_EQ(p->get_int("coin"), 3);
+
+  say("ROLLBACK;\n.quit\n");
+  close(to_shell[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(from_shell[0]);
+
+  p->commit();
+  EXPECT_EQ(count(LogLevel::error), 1u);
+  p.reset();
+  p = open();
+  EXPECT_EQ(p->get_int("coin"), 3);
+  EXPECT_EQ(p->get_string("name"), "ann");
+}
+
+// A full disk (here a file size limit) fails the commit inside its transaction; the changes stay
+// pending and land once there is room. Runs in a child so the limit cannot touch the test runner.
+TEST_F(PrefsTest, CommitOnAFullDiskIsRolledBackAndRetried) {
+  const std::string big(1 << 20, 'x');
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int code = 0;
+    try {
+      Log log(false);
+      int errors = 0;
+      log.add_sink([&](LogLevel level, std::string_view) { errors += level == LogLevel::error; });
+      auto p = Prefs::open(file_, log);
+      p->set_int("coin", 1);
+      p->commit();
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      rlimit tight = limit;
+      tight.rlim_cur = 256 * 1024;
+      setrlimit(RLIMIT_FSIZE, &tight);
+      p->set_int("coin", 2);
+      p->set_string("big", big);
+      p->commit();
+      p->commit();
+      if (errors != 1) code |= 1;  // one line for the same failure
+      if (p->get_int("coin") != 2) code |= 2;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      p->commit();
+      if (errors != 1) code |= 4;
+    } catch (...) {
+      code |= 8;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not one error line, 2: cache lost, 4: retry failed, 8: threw";
+  auto p = open();
+  EXPECT_EQ(p->get_int("coin"), 2);
+  EXPECT_TRUE(p->get_string("big") == big);
+}
+
+TEST_F(PrefsTest, FileReadsNaturallyInTheSqliteShell) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  auto p = open();
+  p->set_int("coin", 5);
+  p->set_string("name_server", "none");
+  p->commit();
+  // Read while the store is still open, as a developer would on a running game.
+  EXPECT_EQ(sqlite3_shell(file_, "select key, kind, value from prefs order by key"),
+            "coin|int|5\nname_server|string|none\n");
+  EXPECT_EQ(sqlite3_shell(file_, "select typeof(value) from prefs order by key"), "integer\ntext\n");
+}
+
+TEST(PrefsDefaultPath, FollowsTheEnvironment) {
+  struct Case {
+    const char* prefs;
+    const char* xdg;
+    const char* home;
+    fs::path want;
+  };
+  const Case cases[] = {
+      {"/x/my.db", "/xdg", "/home/u", "/x/my.db"},
+      {"", "/xdg", "/home/u", "/xdg/crewgun/prefs.db"},
+      {nullptr, "", "/home/u", "/home/u/.local/share/crewgun/prefs.db"},
+      {nullptr, nullptr, "", "./crewgun-prefs.db"},
+      {nullptr, nullptr, nullptr, "./crewgun-prefs.db"},
+  };
+  const char* names[] = {"CREWGUN_PREFS", "XDG_DATA_HOME", "HOME"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i)
+    if (const char* v = std::getenv(names[i])) saved[i] = v;
+  auto put = [](const char* name, const char* v) { v ? setenv(name, v, 1) : unsetenv(name); };
+  for (const Case& c : cases) {
+    put(names[0], c.prefs);
+    put(names[1], c.xdg);
+    put(names[2], c.home);
+    EXPECT_EQ(Prefs::default_path(), c.want)
+        << (c.prefs ? c.prefs : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+  }
+  for (int i = 0; i < 3; ++i) put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+}
+
+}  // namespace
+}  // namespace eng
