@@ -92,6 +92,7 @@ bool SceneManager::process_pending() {
   bool switched = false;
   for (std::size_t i = 0; i < async_.size();) {
     auto s = async_[i];
+    if (!s->prepared && wait_for_reads_ && s->worker.joinable()) s->worker.join();
     if (!s->prepared) {
       ++i;
       continue;

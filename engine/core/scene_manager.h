@@ -64,6 +64,9 @@ class SceneManager {
   ~SceneManager();
 
   void set_source(SceneSource* source) { source_ = source; }
+  /// When set, the end of each frame waits for running background reads, so a load always
+  /// finishes reading in the frame that asked for it: headless runs and tests stay reproducible.
+  void set_wait_for_reads(bool on) { wait_for_reads_ = on; }
   SceneSource* source() const { return source_; }
 
   const std::string& active_name() const { return active_name_; }
@@ -91,6 +94,7 @@ class SceneManager {
   bool switch_to(const std::string& name, PreparedScene& scene);
   World& world_;
   SceneSource* source_ = nullptr;
+  bool wait_for_reads_ = false;
   std::string active_name_;
   int active_index_ = -1;
   std::string pending_name_;

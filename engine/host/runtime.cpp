@@ -23,6 +23,7 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
   ok_ = content_.load_project();
   world_->layers() = content_.layers();
   world_->scenes().set_source(&content_);
+  world_->scenes().set_wait_for_reads(options.wait_for_reads);
   world_->set_dispatcher(&registry_);
   Services& s = world_->services();
   s.set<Log>(&log_);

@@ -28,6 +28,8 @@ struct RuntimeOptions {
   std::uint32_t seed = Random::default_seed;
   Device device;
   bool console_log = true;
+  /// Background scene reads finish within their frame (reproducible runs); off for a window.
+  bool wait_for_reads = true;
 };
 
 /// What a game gives the engine.

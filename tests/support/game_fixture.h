@@ -1,0 +1,78 @@
+// GameRun: the real game, its real content and a fresh preference store in a temporary folder,
+// driven frame by frame through the same runtime the headless host uses.
+#pragma once
+
+#include "engine/host/runtime.h"
+#include "game/game_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace crewgun::test {
+
+/// A temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "crewgun";
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path_ = std::filesystem::temp_directory_path() / ("crewgun-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class GameRun {
+ public:
+  static constexpr double dt = 1.0 / 60.0;
+
+  explicit GameRun(const std::filesystem::path& prefs, const std::string& first_scene = {}) {
+    eng::RuntimeOptions o;
+    o.content_dir = CREWGUN_CONTENT_DIR;
+    o.prefs_file = prefs;
+    o.console_log = false;
+    rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
+    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    rt_->world().scenes().on_loaded({}, [this](const std::string& name, int) { scenes.push_back(name); });
+    started = rt_->ok() && rt_->start(first_scene);
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt_->step(dt);
+  }
+  void seconds(double s) { frames(int(std::lround(s / dt))); }
+  /// The key goes down in the next frame, which is run.
+  void key(eng::Key k) {
+    rt_->scripted_input().key(k);
+    frames(1);
+  }
+
+  eng::Runtime& rt() { return *rt_; }
+  eng::World& world() { return rt_->world(); }
+  eng::Prefs& prefs() { return rt_->prefs(); }
+  const std::string& scene() const { return rt_->world().scenes().active_name(); }
+
+  bool started = false;
+  std::vector<std::string> lines;   ///< every log line
+  std::vector<std::string> scenes;  ///< every scene built, in order
+
+ private:
+  std::unique_ptr<eng::Runtime> rt_;
+};
+
+}  // namespace crewgun::test
