@@ -34,9 +34,9 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key=?";
 
-// Waiting for another process's lock: long at open and close, never inside a frame (a busy
-// commit fails at once and the writes stay pending for the next frame).
-constexpr int kOpenBusyMs = 2000;
+// Waiting for another process's lock (the sqlite3 shell, say): long at open and close, never
+// inside a frame, where a busy commit fails at once and its writes stay pending for the next one.
+constexpr int kLockWaitMs = 2000;
 
 using Value = std::variant<int, std::string>;
 
@@ -65,7 +65,8 @@ Failure classify(int rc) {
 
 std::string_view text_at(sqlite3_stmt* s, int col) {
   auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string_view();
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col)))
+           : std::string_view();
 }
 
 bool same_word(const unsigned char* text, const char* want) {
@@ -94,8 +95,11 @@ class SqlitePrefs final : public Prefs {
 
   ~SqlitePrefs() override {
     if (db_) {
-      sqlite3_busy_timeout(db_, kOpenBusyMs);
+      sqlite3_busy_timeout(db_, kLockWaitMs);
       commit();
+      if (!dirty_.empty())
+        log_.error("prefs: " + std::to_string(dirty_.size()) + " change(s) to " + path_.string() +
+                   " could not be saved before closing");
     }
     close();
   }
@@ -157,7 +161,8 @@ class SqlitePrefs final : public Prefs {
   void set_int(std::string_view key, int value) override {
     auto it = slot(key);
     Entry& e = it->second;
-    if (e.value && std::holds_alternative<int>(*e.value) && std::get<int>(*e.value) == value) return;
+    if (e.value && std::holds_alternative<int>(*e.value) && std::get<int>(*e.value) == value)
+      return;
     e.value = value;
     mark(it);
   }
@@ -288,14 +293,15 @@ class SqlitePrefs final : public Prefs {
       if (!parent.empty()) fs::create_directories(parent, ec);
       if (ec) return {Failure::unusable, "creating " + parent.string() + ": " + ec.message()};
     }
-    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "opening");
     sqlite3_extended_result_codes(db_, 1);
     // Until the file is known good, closing must not fold a -wal into it: a bad file goes aside
     // exactly as found, with its log.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(db_, "main") == 1) return {Failure::unusable, "the file is read-only"};
-    sqlite3_busy_timeout(db_, kOpenBusyMs);
+    sqlite3_busy_timeout(db_, kLockWaitMs);
 
     // SQLite reads the file lazily: these first reads are what tell a store from garbage.
     std::string check;
@@ -342,18 +348,20 @@ class SqlitePrefs final : public Prefs {
 
   // A store holds no tables but prefs, and prefs has exactly our columns.
   OpenError check_schema() {
-    std::string stranger;
+    std::optional<std::string> stranger;
     bool has_prefs = false;
-    int rc = query(db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+    int rc = query(db_,
+                   "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                   "'sqlite\\_%' ESCAPE '\\'",
                    [&](sqlite3_stmt* s) {
                      std::string_view name = text_at(s, 0);
                      if (name == "prefs")
                        has_prefs = true;
-                     else if (stranger.empty())
+                     else if (!stranger)
                        stranger = name;
                    });
     if (rc != SQLITE_OK) return fail(rc, "reading the schema");
-    if (!stranger.empty()) return {Failure::invalid, "it holds a foreign table '" + stranger + "'"};
+    if (stranger) return {Failure::invalid, "it holds a foreign table '" + *stranger + "'"};
     if (!has_prefs) return {};
 
     struct Column {
@@ -362,7 +370,8 @@ class SqlitePrefs final : public Prefs {
       int notnull;
       int pk;
     };
-    static constexpr Column want[] = {{"key", "TEXT", 0, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 1, 0}};
+    static constexpr Column want[] = {
+        {"key", "TEXT", 0, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 1, 0}};
     size_t n = 0;
     bool shape_ok = true;
     rc = query(db_, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
@@ -377,7 +386,8 @@ class SqlitePrefs final : public Prefs {
       ++n;
     });
     if (rc != SQLITE_OK) return fail(rc, "reading the schema");
-    if (!shape_ok || n != std::size(want)) return {Failure::invalid, "its prefs table has another shape"};
+    if (!shape_ok || n != std::size(want))
+      return {Failure::invalid, "its prefs table has another shape"};
     return {};
   }
 
@@ -402,7 +412,8 @@ class SqlitePrefs final : public Prefs {
       }
       static constexpr const char* kTypes[] = {"?", "integer", "real", "text", "blob", "null"};
       log_.warn("prefs: skipping key '" + key + "' in " + path_.string() + ": kind '" +
-                std::string(k) + "' with a " + kTypes[type >= 1 && type <= 5 ? type : 0] + " value");
+                std::string(k) + "' with a " + kTypes[type >= 1 && type <= 5 ? type : 0] +
+                " value");
     });
     if (rc != SQLITE_OK) return fail(rc, "loading");
     return {};
@@ -462,7 +473,8 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file, Log& log) 
 std::filesystem::path Prefs::default_path() {
   if (fs::path p = env_path("CREWGUN_PREFS"); !p.empty()) return p;
   if (fs::path p = env_path("XDG_DATA_HOME"); !p.empty()) return p / "crewgun" / "prefs.db";
-  if (fs::path p = env_path("HOME"); !p.empty()) return p / ".local" / "share" / "crewgun" / "prefs.db";
+  if (fs::path p = env_path("HOME"); !p.empty())
+    return p / ".local" / "share" / "crewgun" / "prefs.db";
   return "./crewgun-prefs.db";
 }
 

@@ -24,7 +24,8 @@ class Prefs {
   // Opens (creating if needed, with its folders) the store at `file`. Never throws: when the file
   // cannot be used at all, the store runs in memory only and says so in the log.
   static std::unique_ptr<Prefs> open(const std::filesystem::path& file, Log& log);
-  // $CREWGUN_PREFS if set, else $XDG_DATA_HOME/crewgun/prefs.db, else ~/.local/share/crewgun/prefs.db.
+  // $CREWGUN_PREFS if set, else $XDG_DATA_HOME/crewgun/prefs.db, else ~/.local/share/crewgun/prefs.db,
+  // else ./crewgun-prefs.db.
   static std::filesystem::path default_path();
 
   virtual ~Prefs() = default;

@@ -81,7 +81,8 @@ class PrefsTest : public testing::Test {
   std::unique_ptr<Prefs> open() { return Prefs::open(file_, log_); }
 
   // The first line at `level` containing every one of `parts`.
-  std::optional<std::string> logged(LogLevel level, std::initializer_list<std::string> parts) const {
+  std::optional<std::string> logged(LogLevel level,
+                                    std::initializer_list<std::string> parts) const {
     for (const auto& [l, text] : lines_) {
       if (l != level) continue;
       if (std::all_of(parts.begin(), parts.end(),
@@ -91,7 +92,8 @@ class PrefsTest : public testing::Test {
     return std::nullopt;
   }
   size_t count(LogLevel level) const {
-    return std::count_if(lines_.begin(), lines_.end(), [&](const auto& l) { return l.first == level; });
+    return std::count_if(lines_.begin(), lines_.end(),
+                         [&](const auto& l) { return l.first == level; });
   }
 
   // The files the store moved aside (without their -wal/-shm companions).
@@ -99,7 +101,8 @@ class PrefsTest : public testing::Test {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(file_.parent_path())) {
       std::string name = e.path().filename().string();
-      if (name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+      if (name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") &&
+          !name.ends_with("-shm"))
         out.push_back(e.path());
     }
     std::sort(out.begin(), out.end());
@@ -175,7 +178,8 @@ TEST_F(PrefsTest, EdgeValuesRoundTrip) {
     p->commit();
   }
   auto p = open();
-  for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(p->get_int("i" + std::to_string(i), 1), ints[i]);
+  for (size_t i = 0; i < ints.size(); ++i)
+    EXPECT_EQ(p->get_int("i" + std::to_string(i), 1), ints[i]);
   for (size_t i = 0; i < texts.size(); ++i) {
     EXPECT_TRUE(p->has_key("s" + std::to_string(i)));
     EXPECT_EQ(p->get_string("s" + std::to_string(i), "fallback"), texts[i]);
@@ -241,6 +245,8 @@ struct BadFile {
   std::function<void(const fs::path&)> make;
 };
 
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.name; }
+
 std::string random_bytes(size_t n) {
   std::mt19937 rng(1234);
   std::string s(n, '\0');
@@ -248,14 +254,40 @@ std::string random_bytes(size_t n) {
   return s;
 }
 
+// Enough keys to spread the store over a few dozen pages.
+void fill_pages(Prefs& p) {
+  for (int i = 0; i < 300; ++i)
+    p.set_string("k" + std::to_string(i), std::string(200, 'a' + i % 26));
+}
+
+// A real store of several pages, cut in half.
+void make_truncated_store(const fs::path& file) {
+  {
+    Log log(false);
+    auto p = Prefs::open(file, log);
+    fill_pages(*p);
+  }  // closing folds the log into the file
+  const std::string whole = read_bytes(file);
+  write_bytes(file, whole.substr(0, whole.size() / 2));
+}
+
 const BadFile kBadFiles[] = {
+    {"TruncatedStore", false, make_truncated_store},
     {"RandomBytes", false, [](const fs::path& f) { write_bytes(f, random_bytes(10000)); }},
     {"SqliteHeaderThenGarbage", false,
-     [](const fs::path& f) { write_bytes(f, std::string("SQLite format 3", 16) + random_bytes(8000)); }},
+     [](const fs::path& f) {
+       write_bytes(f, std::string("SQLite format 3", 16) + random_bytes(8000));
+     }},
     {"ForeignTable", true,
-     [](const fs::path& f) { sqlite3_shell(f, "CREATE TABLE scores(player TEXT, points INT); INSERT INTO scores VALUES('x', 3);"); }},
+     [](const fs::path& f) {
+       sqlite3_shell(
+           f, "CREATE TABLE scores(player TEXT, points INT); INSERT INTO scores VALUES('x', 3);");
+     }},
     {"PrefsTableOfAnotherShape", true,
-     [](const fs::path& f) { sqlite3_shell(f, "CREATE TABLE prefs(name TEXT, number INT); INSERT INTO prefs VALUES('coin', 5);"); }},
+     [](const fs::path& f) {
+       sqlite3_shell(
+           f, "CREATE TABLE prefs(name TEXT, number INT); INSERT INTO prefs VALUES('coin', 5);");
+     }},
 };
 
 class PrefsBadFileTest : public PrefsTest, public testing::WithParamInterface<BadFile> {};
@@ -273,8 +305,10 @@ TEST_P(PrefsBadFileTest, IsMovedAsideKeptAndReplacedByAWorkingStore) {
     auto aside = aside_files();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(read_bytes(aside[0]) == original) << "the file moved aside differs";
-    EXPECT_TRUE(logged(LogLevel::warn, {file_.string(), aside[0].string()})) << "no warning naming both files";
+    EXPECT_TRUE(logged(LogLevel::warn, {file_.string(), aside[0].string()}))
+        << "no warning naming both files";
     EXPECT_FALSE(p->has_key("coin"));
+    EXPECT_FALSE(p->has_key("k0"));
     p->set_int("coin", 8);
     p->commit();
   }
@@ -286,26 +320,9 @@ TEST_P(PrefsBadFileTest, IsMovedAsideKeptAndReplacedByAWorkingStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PrefsBadFileTest, testing::ValuesIn(kBadFiles),
-                         [](const testing::TestParamInfo<BadFile>& info) { return info.param.name; });
-
-TEST_F(PrefsTest, TruncatedStoreIsMovedAside) {
-  {
-    auto p = open();
-    for (int i = 0; i < 300; ++i) p->set_string("k" + std::to_string(i), std::string(200, 'a' + i % 26));
-  }
-  ASSERT_TRUE(fs::exists(file_));
-  ASSERT_FALSE(fs::exists(file_.string() + "-wal"));  // closing folded the log into the file
-  std::string whole = read_bytes(file_);
-  ASSERT_GT(whole.size(), 8192u);
-  const std::string half = whole.substr(0, whole.size() / 2);
-  write_bytes(file_, half);
-
-  auto p = open();
-  auto aside = aside_files();
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_TRUE(read_bytes(aside[0]) == half) << "the file moved aside differs";
-  EXPECT_FALSE(p->has_key("k0"));
-}
+                         [](const testing::TestParamInfo<BadFile>& info) {
+                           return info.param.name;
+                         });
 
 // The write-ahead log of a damaged store belongs to it: it goes aside with the file (so the pair
 // can still be examined) and is not replayed into the fresh store.
@@ -314,7 +331,7 @@ TEST_F(PrefsTest, DamagedStoreGoesAsideWithItsLog) {
   std::string wal_bytes;
   {
     auto p = open();
-    for (int i = 0; i < 300; ++i) p->set_string("k" + std::to_string(i), std::string(200, 'a' + i % 26));
+    fill_pages(*p);
     p->commit();
     p.reset();  // folds the log into the file
     p = open();
@@ -333,7 +350,8 @@ TEST_F(PrefsTest, DamagedStoreGoesAsideWithItsLog) {
     auto aside = aside_files();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(read_bytes(aside[0]) == half) << "the file moved aside differs";
-    EXPECT_TRUE(read_bytes(aside[0].string() + "-wal") == wal_bytes) << "the log moved aside differs";
+    EXPECT_TRUE(read_bytes(aside[0].string() + "-wal") == wal_bytes)
+        << "the log moved aside differs";
     EXPECT_FALSE(p->has_key("k0"));
     p->set_int("coin", 1);
   }
@@ -394,11 +412,12 @@ TEST_F(PrefsTest, UnreadableRowsAreSkippedAndTheRestLoads) {
   if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
   fs::create_directories(file_.parent_path());
   // The same columns as a store, without the CHECK, so a row can carry an unknown kind.
-  sqlite3_shell(file_,
-                "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL);"
-                "INSERT INTO prefs VALUES('good','int',1),('name','string','ann'),('real','float',1.5),"
-                "('badint','int','abc'),('badstr','string',5),('huge','int',1099511627776),"
-                "('blob','string',x'00ff');");
+  sqlite3_shell(
+      file_,
+      "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL);"
+      "INSERT INTO prefs VALUES('good','int',1),('name','string','ann'),('real','float',1.5),"
+      "('badint','int','abc'),('badstr','string',5),('huge','int',1099511627776),"
+      "('blob','string',x'00ff');");
   {
     auto p = open();
     EXPECT_TRUE(aside_files().empty());
@@ -437,7 +456,9 @@ TEST_F(PrefsTest, FailedCommitIsRetriedAndLoggedOnce) {
   }
   close(to_shell[0]);
   close(from_shell[1]);
-  auto say = [&](const std::string& s) { return write(to_shell[1], s.data(), s.size()) == ssize_t(s.size()); };
+  auto say = [&](const std::string& s) {
+    return write(to_shell[1], s.data(), s.size()) == ssize_t(s.size());
+  };
   ASSERT_TRUE(say("BEGIN IMMEDIATE;\nSELECT 'locked';\n"));
   std::string heard;
   char c;
@@ -506,7 +527,8 @@ TEST_F(PrefsTest, CommitOnAFullDiskIsRolledBackAndRetried) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not one error line, 2: cache lost, 4: retry failed, 8: threw";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: not one error line, 2: cache lost, 4: retry failed, 8: threw";
   auto p = open();
   EXPECT_EQ(p->get_int("coin"), 2);
   EXPECT_TRUE(p->get_string("big") == big);
@@ -521,7 +543,8 @@ TEST_F(PrefsTest, FileReadsNaturallyInTheSqliteShell) {
   // Read while the store is still open, as a developer would on a running game.
   EXPECT_EQ(sqlite3_shell(file_, "select key, kind, value from prefs order by key"),
             "coin|int|5\nname_server|string|none\n");
-  EXPECT_EQ(sqlite3_shell(file_, "select typeof(value) from prefs order by key"), "integer\ntext\n");
+  EXPECT_EQ(sqlite3_shell(file_, "select typeof(value) from prefs order by key"),
+            "integer\ntext\n");
 }
 
 TEST(PrefsDefaultPath, FollowsTheEnvironment) {
@@ -548,7 +571,8 @@ TEST(PrefsDefaultPath, FollowsTheEnvironment) {
     put(names[1], c.xdg);
     put(names[2], c.home);
     EXPECT_EQ(Prefs::default_path(), c.want)
-        << (c.prefs ? c.prefs : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+        << (c.prefs ? c.prefs : "-") << " " << (c.xdg ? c.xdg : "-") << " "
+        << (c.home ? c.home : "-");
   }
   for (int i = 0; i < 3; ++i) put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
