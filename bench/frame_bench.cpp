@@ -1,0 +1,160 @@
+// Cost of one World frame over 10,000 root objects, and heap allocations per steady-state frame.
+// Every form of the global operator new is replaced in this executable by a counting one, so the
+// counters see each C++ heap allocation made while stepping (malloc called directly is not seen).
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+// ---------------------------------------------------------------- counting allocator
+
+namespace {
+
+std::atomic<std::uint64_t> g_allocations{0};
+
+std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+void* counted_alloc(std::size_t size) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+
+void* counted_alloc(std::size_t size, std::align_val_t align) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(align);
+  // aligned_alloc wants a non-zero size that is a multiple of the alignment.
+  const std::size_t rounded = size == 0 ? a : (size + a - 1) / a * a;
+  return std::aligned_alloc(a, rounded);
+}
+
+void* or_throw(void* p) {
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return or_throw(counted_alloc(n)); }
+void* operator new[](std::size_t n) { return or_throw(counted_alloc(n)); }
+void* operator new(std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+// ---------------------------------------------------------------- fixtures
+
+namespace {
+
+constexpr int kObjects = 10'000;
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kWarmupFrames = 3;
+
+class Drift final : public eng::Component {
+ protected:
+  void on_update() override { transform().local_position.x += time().delta; }
+};
+
+// 10,000 root objects, with one Drift each or none, stepped past every component's first frame.
+struct Scene {
+  eng::Log log{false};
+  eng::World world{log};
+
+  explicit Scene(bool with_components) {
+    for (int i = 0; i < kObjects; ++i) {
+      eng::GameObject& o = world.create_object("obj" + std::to_string(i));
+      if (with_components) o.add<Drift>();
+    }
+    for (int i = 0; i < kWarmupFrames; ++i) world.step(kDt);
+  }
+};
+
+// Times world.step(); counts the allocations of the steps alone, not of the benchmark loop.
+void run_frames(benchmark::State& state, Scene& scene) {
+  std::uint64_t allocs = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = allocations();
+    scene.world.step(kDt);
+    allocs += allocations() - before;
+  }
+  state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+}
+
+void BM_FrameWithComponents(benchmark::State& state) {
+  Scene scene(true);
+  run_frames(state, scene);
+  // Time per component per frame: the rate of (components x iterations) per CPU second,
+  // inverted. The console prints it in seconds with an SI prefix ("5.9ns"); JSON holds seconds.
+  state.counters["per_component"] =
+      benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameWithComponents)->Unit(benchmark::kMicrosecond);
+
+// The frame's fixed cost: the same objects, nothing to update.
+void BM_FrameBaseline(benchmark::State& state) {
+  Scene scene(false);
+  run_frames(state, scene);
+}
+BENCHMARK(BM_FrameBaseline)->Unit(benchmark::kNanosecond);
+
+bool g_allocation_check_failed = false;
+
+// 1,000 steady-state frames must allocate nothing; the run fails (exit code 1) otherwise.
+void BM_SteadyStateAllocations(benchmark::State& state) {
+  constexpr int kFrames = 1'000;
+  const std::uint64_t before_setup = allocations();
+  Scene scene(true);
+  // Building the scene allocates each object: a counter that missed it would pass any frame.
+  if (allocations() - before_setup < std::uint64_t(kObjects)) {
+    state.SkipWithError("the allocation counter is not seeing operator new");
+    g_allocation_check_failed = true;
+    return;
+  }
+  std::uint64_t total = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = allocations();
+    for (int i = 0; i < kFrames; ++i) scene.world.step(kDt);
+    total += allocations() - before;
+  }
+  state.counters["allocs_total"] = double(total);
+  if (total != 0) {
+    g_allocation_check_failed = true;
+    state.SkipWithError("steady-state frames allocated on the heap");
+  }
+}
+BENCHMARK(BM_SteadyStateAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_allocation_check_failed) {
+    std::fprintf(stderr, "FAIL: steady-state allocation check (see BM_SteadyStateAllocations)\n");
+    return 1;
+  }
+  return 0;
+}
