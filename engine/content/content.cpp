@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -30,12 +31,16 @@ Content::Content(fs::path root, const Registry& registry, Log& log)
 void Content::log_error(const std::string& text) const { log_.error(text); }
 
 std::optional<fs::path> Content::safe_file(std::string_view relative) const {
-  if (relative.empty() || relative.find('\\') != std::string_view::npos || relative.find('\0') != std::string_view::npos)
+  // Checked before normalising: "resources/../x" and "scenes/../x" must not leave their folder,
+  // and an absolute path joined below a folder ("resources//etc/x") is refused, not re-rooted.
+  if (relative.empty() || relative.find('\\') != std::string_view::npos || relative.find('\0') != std::string_view::npos ||
+      relative.front() == '/' || relative.find("//") != std::string_view::npos)
     return std::nullopt;
-  const fs::path rel = fs::path(std::string(relative)).lexically_normal();
-  if (rel.is_absolute() || rel.empty()) return std::nullopt;
-  for (const auto& part : rel)
+  const fs::path raw{std::string(relative)};
+  for (const auto& part : raw)
     if (part == "..") return std::nullopt;
+  const fs::path rel = raw.lexically_normal();
+  if (rel.is_absolute() || rel.empty()) return std::nullopt;
   return root_ / rel;
 }
 
@@ -51,7 +56,7 @@ Content::DocPtr Content::read_doc(const fs::path& file, const std::string& shown
   doc->file = shown;
   try {
     doc->json = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // parse_error, and out_of_range for numbers like 1e400
     error = shown + ": not valid JSON (" + e.what() + ")";
     return nullptr;
   }
@@ -86,10 +91,8 @@ bool Content::load_project() {
     }
     for (auto& [k, v] : layers.items()) {
       int i = -1;
-      try {
-        i = std::stoi(k);
-      } catch (...) {
-      }
+      if (auto [p, ec] = std::from_chars(k.data(), k.data() + k.size(), i); ec != std::errc() || p != k.data() + k.size())
+        i = -1;
       if (i < 0 || i >= Layers::count || !v.is_string()) {
         log_error("project.json: layers: bad entry \"" + k + "\"");
         return false;
@@ -274,8 +277,8 @@ std::vector<std::pair<std::string, std::shared_ptr<const Json>>> Content::record
   std::error_code ec;
   if (!dir || !fs::is_directory(*dir, ec)) return out;
   std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(*dir, ec))
-    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
   std::sort(files.begin(), files.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
   for (const auto& f : files) {

@@ -84,11 +84,24 @@ struct Codec<int> {
   static Json write(const int& v, WriteContext&) { return v; }
 };
 
+/// A JSON number that fits a float (finite, within range); converting one that does not is
+/// undefined behaviour.
+inline bool fits_float(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return false;
+  out = float(d);
+  return true;
+}
+
 template <class F>
 struct Codec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static std::string read(F& v, const Json& j, ReadContext&) {
     if (!j.is_number()) return "expected a number, got " + describe(j);
-    v = j.get<F>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<F>::max()))
+      return "number out of range: " + describe(j);
+    v = F(d);
     return {};
   }
   static Json write(const F& v, WriteContext&) { return v; }
@@ -121,10 +134,9 @@ struct VecCodec {
     if (!j.is_array() || j.size() != std::size_t(N))
       return "expected an array of " + std::to_string(N) + " numbers, got " + describe(j);
     V tmp{};
-    for (int i = 0; i < N; ++i) {
-      if (!j[std::size_t(i)].is_number()) return "expected an array of " + std::to_string(N) + " numbers, got " + describe(j);
-      tmp[i] = j[std::size_t(i)].template get<float>();
-    }
+    for (int i = 0; i < N; ++i)
+      if (!fits_float(j[std::size_t(i)], tmp[i]))
+        return "expected an array of " + std::to_string(N) + " numbers, got " + describe(j);
     v = tmp;
     return {};
   }

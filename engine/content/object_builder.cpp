@@ -6,6 +6,7 @@ namespace eng {
 namespace {
 
 constexpr int max_template_depth = 32;
+constexpr int max_depth = 128;  // object nesting within a build, templates included
 
 
 std::string where_of(const std::string& file, const std::string& path) {
@@ -14,10 +15,8 @@ std::string where_of(const std::string& file, const std::string& path) {
 
 bool read_vec3(const Json& j, glm::vec3& out) {
   if (!j.is_array() || j.size() != 3) return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (!j[i].is_number()) return false;
-    out[int(i)] = j[i].get<float>();
-  }
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!fits_float(j[i], out[int(i)])) return false;
   return true;
 }
 
@@ -42,7 +41,8 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
       else error(where, "tag: expected a text, got " + describe(value));
     } else if (key == "layer") {
       int layer = -1;
-      if (value.is_number_integer()) layer = value.get<int>();
+      if (value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() < Layers::count)
+        layer = int(value.get<std::int64_t>());
       else if (value.is_string()) layer = content_.layers().index(value.get<std::string>());
       if (layer < 0 || layer >= Layers::count) error(where, "layer: expected 0-31 or a layer name, got " + describe(value));
       else o.layer = layer;
@@ -85,12 +85,12 @@ void ObjectBuilder::add_components(const Json& list, GameObject& o, Scope& scope
     for (auto& [key, value] : entry.items())
       if (key != "type" && key != "fields" && key != "enabled") error(cwhere, "unknown key \"" + key + "\"");
     std::unique_ptr<Component> c = t->factory();
+    Component& ref = *c;
+    o.attach(std::move(c));  // first: set_enabled needs the component's object
     if (entry.contains("enabled")) {
-      if (entry["enabled"].is_boolean()) c->set_enabled(entry["enabled"].get<bool>());
+      if (entry["enabled"].is_boolean()) ref.set_enabled(entry["enabled"].get<bool>());
       else error(cwhere, "enabled: expected true or false");
     }
-    Component& ref = *c;
-    o.attach(std::move(c));
     if (entry.contains("fields")) pending_.push_back({&ref, t, &entry["fields"], &scope, cwhere});
   }
 }
@@ -122,9 +122,14 @@ GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Sc
   if (desc.contains("components")) add_components(desc["components"], o, scope, where);
   if (desc.contains("children")) {
     const Json& children = desc["children"];
-    if (!children.is_array()) error(where, "children: expected an array, got " + describe(children));
-    else
+    if (!children.is_array()) {
+      error(where, "children: expected an array, got " + describe(children));
+    } else if (++depth_ > max_depth) {
+      error(where, "children nested deeper than " + std::to_string(max_depth) + " levels");
+    } else {
       for (const Json& c : children) build_object(c, &o, scope, path);
+    }
+    --depth_;
   }
   return &o;
 }

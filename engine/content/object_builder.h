@@ -54,6 +54,7 @@ class ObjectBuilder {
   std::vector<Pending> pending_;
   std::vector<std::string> stack_;  // templates being expanded, for cycles
   std::vector<std::string> errors_;
+  int depth_ = 0;
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include "engine/host/script.h"
 #include "engine/input/screen_locator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@ bool parse_double(const std::string& s, double& out) {
 // JSON-lines writer for the trace; stdout or a file.
 class Trace {
  public:
+  explicit Trace(double dt) : dt_(dt) {}
   bool open(const std::string& where, std::string& error) {
     if (where.empty()) return true;
     if (where == "-") {
@@ -50,7 +52,8 @@ class Trace {
   bool on() const { return out_ != nullptr; }
   void write(const World& w, const char* kind, Json fields) {
     if (!out_) return;
-    Json line = {{"frame", w.time().frame}, {"time", w.time().unscaled_time}, {"kind", kind}};
+    // frame × dt, not the world's running sum, which drifts (300 frames of 1/60 s sum to 4.999999999999988).
+    Json line = {{"frame", w.time().frame}, {"time", double(w.time().frame) * dt_}, {"kind", kind}};
     line.update(fields);
     *out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
   }
@@ -59,6 +62,7 @@ class Trace {
   }
 
  private:
+  double dt_;
   std::ofstream file_;
   std::ostream* out_ = nullptr;
 };
@@ -75,6 +79,14 @@ class ScriptPlayer {
       release_pending_ = false;
     }
     while (next_ < steps_.size() && steps_[next_].at <= elapsed + 1e-9) run(steps_[next_++]);
+  }
+
+  /// After the last frame, which ended at `elapsed` seconds.
+  void finish(double elapsed) {
+    if (next_ == steps_.size()) return;
+    rt_.log().warn("script: " + std::to_string(steps_.size() - next_) + " step(s) from " +
+                   std::to_string(steps_[next_].at) + " s on not run: the run ended at " + std::to_string(elapsed) +
+                   " s");
   }
 
  private:
@@ -109,7 +121,7 @@ class ScriptPlayer {
         Component* c = nullptr;
         if (t)
           for (auto& comp : o->components())
-            if (reg.of(*comp) == t) c = comp.get();
+            if (!c && reg.of(*comp) == t) c = comp.get();
         if (!c) return fail("set: \"" + s.object + "\" has no component \"" + s.component + "\"");
         ReadContext ctx{reg,
                         [&w](std::string_view path, GameObject*& out) {
@@ -156,7 +168,8 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
+      // "--trace --dump x" is a missing value, not a trace file named "--dump".
+      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
         error = a + " needs a value";
         return false;
       }
@@ -173,8 +186,8 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
       frames_set = true;
     } else if (a == "--seconds") {
       if (!value(v)) return std::nullopt;
-      if (!parse_double(v, o.seconds) || o.seconds <= 0) {
-        error = "--seconds: expected a number of seconds above 0, got \"" + v + "\"";
+      if (!parse_double(v, o.seconds) || o.seconds <= 0 || o.seconds > 1e7) {
+        error = "--seconds: expected a number of seconds above 0 and at most 10000000, got \"" + v + "\"";
         return std::nullopt;
       }
       seconds_set = true;
@@ -241,7 +254,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
     }
     steps = std::move(*parsed);
   }
-  Trace trace;
+  Trace trace(o.dt);
   std::string error;
   if (!trace.open(o.trace, error)) {
     std::cerr << "crewgun: " << error << '\n';
@@ -281,16 +294,19 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   }
   if (!rt.start(o.scene)) return 1;
 
-  const std::uint64_t frames = o.frames          ? o.frames
-                               : o.seconds > 0.0 ? std::uint64_t(std::llround(o.seconds / o.dt))
-                                                 : 600;
+  // --seconds shorter than a frame still runs one.
+  const std::uint64_t frames =
+      o.frames          ? o.frames
+      : o.seconds > 0.0 ? std::max<std::uint64_t>(1, std::uint64_t(std::llround(o.seconds / o.dt)))
+                        : 600;
   ScriptPlayer player(std::move(steps), rt);
   for (std::uint64_t k = 0; k < frames; ++k) {
     player.before_frame(double(k) * o.dt);
     rt.step(o.dt);
   }
+  player.finish(double(frames) * o.dt);
   trace.flush();
-  if (!o.dump.empty() && !write_text(o.dump, dump_world(world, rt.registry()).dump(2))) {
+  if (!o.dump.empty() && !write_text(o.dump, dump_world(world, rt.registry()).dump(2, ' ', false, Json::error_handler_t::replace))) {
     std::cerr << "crewgun: cannot write the dump " << o.dump << '\n';
     return 1;
   }

@@ -80,7 +80,7 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
   Json doc;
   try {
     doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a number too large for a double is out_of_range, not parse_error
     error = std::string("not valid JSON: ") + e.what();
     return std::nullopt;
   }

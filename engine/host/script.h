@@ -6,6 +6,7 @@
 //   "message": {"object": "PATH", "handler": "NAME", "arg": "TEXT"}   as the Java side sends
 //   "set": {"object": "PATH", "component": "TYPE", "field": "NAME", "value": JSON}
 // "at" is simulated unscaled seconds since start; steps run in time order (ties in file order).
+// Steps the run ends before are not run; the host logs how many.
 // PATH is a path from a root ("Canvas/ingame/play") or a bare name (first active object).
 #pragma once
 
