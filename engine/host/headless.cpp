@@ -321,7 +321,9 @@ int run_main(int argc, char** argv, const GameHooks& game) {
     HeadlessOptions o;
     o.seconds = 7.0;
     o.trace = "-";
-    return run_headless(o, game);
+    const int rc = run_headless(o, game);
+    std::cout << "crewgun: progress is saved in " << Prefs::default_path().string() << '\n';
+    return rc;
   }
   if (args.front() == "--help" || args.front() == "-h") {
     std::cout << headless_usage() << '\n';
