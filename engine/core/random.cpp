@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include <algorithm>
+
 namespace eng {
 
 int Random::range(int lo, int hi) {
@@ -11,6 +13,10 @@ int Random::range(int lo, int hi) {
 
 float Random::value() { return float(double(engine_()) / double(0xFFFFFFFFu)); }
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float Random::range(float lo, float hi) {
+  const float v = lo + (hi - lo) * value();
+  // Rounding can step one float past the far bound when value() is 1.
+  return lo <= hi ? std::clamp(v, lo, hi) : std::clamp(v, hi, lo);
+}
 
 }  // namespace eng

@@ -49,6 +49,7 @@ AsyncLoad SceneManager::load_async(const std::string& name) {
   if (index_of(name) < 0) {
     world_.log().error("scene '" + name + "' is not in the build order");
     state->failed = true;
+    state->done = true;  // nothing will ever finish it: a caller polling is_done() must not wait
     return AsyncLoad(state);
   }
   AsyncLoadState* raw = state.get();
@@ -60,9 +61,10 @@ AsyncLoad SceneManager::load_async(const std::string& name) {
     std::lock_guard lock(raw->mutex);
     raw->scene = std::move(scene);
     raw->error = std::move(error);
-    if (raw->scene) raw->progress = 0.9f;
     raw->failed = !raw->scene;
     raw->prepared = true;
+    // Last: whoever sees 0.9 and allows activation gets it at the end of that frame.
+    if (raw->scene) raw->progress = 0.9f;
   });
   async_.push_back(state);
   return AsyncLoad(state);
@@ -105,7 +107,9 @@ bool SceneManager::process_pending() {
       continue;
     }
     if (!s->allow_activation) {
-      ++i;
+      // Nobody holds the load any more (its owner was destroyed): nothing can ever allow it.
+      if (s.use_count() == 2) async_.erase(async_.begin() + std::ptrdiff_t(i));
+      else ++i;
       continue;
     }
     async_.erase(async_.begin() + std::ptrdiff_t(i));

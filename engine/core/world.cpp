@@ -72,10 +72,17 @@ void World::detach(GameObject& obj) {
 void World::begin_build() { ++building_; }
 
 void World::end_build(const std::vector<GameObject*>& roots) {
-  if (--building_ > 0) return;
+  // An inner scope's roots wait for the outermost end: its own roots first, in hierarchy order,
+  // then inner roots that lie outside them (refresh is idempotent for the rest).
+  if (--building_ > 0) {
+    for (auto* r : roots) inner_roots_.push_back(r->id_);
+    return;
+  }
   std::vector<ObjectId> ids;
-  ids.reserve(roots.size());
+  ids.reserve(roots.size() + inner_roots_.size());
   for (auto* r : roots) ids.push_back(r->id_);
+  ids.insert(ids.end(), inner_roots_.begin(), inner_roots_.end());
+  inner_roots_.clear();
   for (ObjectId id : ids)
     if (auto* o = resolve(id)) refresh(*o);
 }
@@ -213,7 +220,7 @@ void World::walk_active(const std::function<bool(GameObject&)>& fn) const {
 GameObject* World::find(std::string_view name) const {
   GameObject* found = nullptr;
   walk_active([&](GameObject& o) {
-    if (o.name == name && !o.destroy_marked_) found = &o;
+    if (o.name == name) found = &o;
     return found == nullptr;
   });
   return found;
@@ -279,7 +286,8 @@ RoutineId World::start_routine(Component& owner, Routine routine) {
   }
   RoutineEntry e{next_routine_++, h, &owner, owner.object_->id_, WaitKind::next_frame, 0.0, 0};
   h.resume();
-  if (h.done()) {
+  // Its first run may have hidden its own object: then it ends here, as it would at a later wait.
+  if (h.done() || !owner.object_->active_in_hierarchy()) {
     h.destroy();
     return e.id;
   }
@@ -297,28 +305,29 @@ void World::park_routine(RoutineEntry& e) {
                                                    : 0.0;
 }
 
+void World::end_routine(RoutineEntry& e) {
+  // A routine that ends itself (or hides its object) is still on the stack: destroying its
+  // frame now would let it run on in freed memory, so run_routines destroys it once it suspends.
+  if (e.handle == running_)
+    running_ended_ = true;
+  else
+    e.handle.destroy();
+  e.handle = {};
+}
+
 void World::stop_routine(RoutineId id) {
   for (auto& e : routines_)
-    if (e.id == id && e.handle) {
-      e.handle.destroy();
-      e.handle = {};
-    }
+    if (e.id == id && e.handle) end_routine(e);
 }
 
 void World::stop_routines_of(const Component& owner) {
   for (auto& e : routines_)
-    if (e.owner == &owner && e.handle) {
-      e.handle.destroy();
-      e.handle = {};
-    }
+    if (e.owner == &owner && e.handle) end_routine(e);
 }
 
 void World::kill_routines_of_object(ObjectId id) {
   for (auto& e : routines_)
-    if (e.object == id && e.handle) {
-      e.handle.destroy();
-      e.handle = {};
-    }
+    if (e.object == id && e.handle) end_routine(e);
 }
 
 std::size_t World::routine_count() const {
@@ -339,7 +348,14 @@ void World::run_routines() {
     // The routine may start others (growing the vector) or kill itself: keep a copy.
     Routine::Handle h = e.handle;
     const RoutineId id = e.id;
+    running_ = h;
+    running_ended_ = false;
     h.resume();
+    running_ = {};
+    if (running_ended_) {
+      h.destroy();
+      continue;
+    }
     RoutineEntry& again = routines_[i];
     if (again.id != id || !again.handle) continue;  // killed while running
     if (h.done()) {

@@ -148,6 +148,7 @@ class World {
   void destroy_now(ObjectId id);
   void detach(GameObject& obj);
   void kill_routines_of_object(ObjectId id);
+  void end_routine(RoutineEntry& e);
   void park_routine(RoutineEntry& e);
   void run_routines();
   void run_phase(Phase p);
@@ -168,6 +169,7 @@ class World {
   std::vector<ObjectId> roots_;
   std::size_t live_objects_ = 0;
   int building_ = 0;
+  std::vector<ObjectId> inner_roots_;  // roots of inner build scopes, awaiting the outermost end
   bool started_ = false;
 
   std::vector<Component*> updaters_;  // creation order; nulled on destroy, compacted at frame end
@@ -177,6 +179,8 @@ class World {
 
   std::vector<RoutineEntry> routines_;
   RoutineId next_routine_ = 1;
+  Routine::Handle running_{};  // the routine being resumed, if any
+  bool running_ended_ = false;  // it was ended meanwhile: destroy it once it suspends
 
   struct External {
     std::string object, name;

@@ -1,0 +1,478 @@
+#include "engine/content/content.h"
+
+#include "engine/content/scene_dump.h"
+#include "support/content_fixture.h"
+#include "support/hook_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+using test::Files;
+using test::LogCapture;
+using test::Trace;
+
+constexpr double dt = 1.0 / 60.0;
+
+// ---------------------------------------------------------------- test types
+
+enum class Mood { calm, angry };
+
+struct Stats {  // a registered record type used as a field
+  int hp = 0;
+  std::string label;
+};
+
+struct Level {  // the record type loaded by load_all / load_record
+  std::string title;
+  int number = 0;
+  std::vector<int> waves;
+};
+
+struct Other : Component {
+  int value = 0;
+};
+
+/// One field of every codec kind.
+struct Probe : Component {
+  int i = 0;
+  float f = 0;
+  bool b = false;
+  std::string s;
+  glm::vec3 v{0};
+  Mood mood = Mood::calm;
+  ObjectRef obj;
+  Ref<Other> other;
+  TemplateRef tmpl;
+  AssetRef asset;
+  std::vector<int> list;
+  Stats stats;
+};
+
+/// Writes "<object name>:<hook>" into `trace` (a factory-made component takes no arguments).
+Trace* hook_trace = nullptr;
+struct Hooked : Component {
+  void on_create() override { note("create"); }
+  void on_enable() override { note("enable"); }
+  void note(const char* h) {
+    if (hook_trace) hook_trace->push_back(object().name + ":" + h);
+  }
+};
+
+void register_types(Registry& reg) {
+  reg.record<Stats>("Stats").field("hp", &Stats::hp).field("label", &Stats::label);
+  reg.record<Level>("Level").field("title", &Level::title).field("number", &Level::number).field("waves", &Level::waves);
+  reg.component<Other>("Other").field("value", &Other::value);
+  reg.component<Hooked>("Hooked");
+  reg.component<Probe>("Probe")
+      .field("i", &Probe::i)
+      .field("f", &Probe::f)
+      .field("b", &Probe::b)
+      .field("s", &Probe::s)
+      .field("v", &Probe::v)
+      .field("mood", &Probe::mood, {{"calm", Mood::calm}, {"angry", Mood::angry}})
+      .field("obj", &Probe::obj)
+      .field("other", &Probe::other)
+      .field("tmpl", &Probe::tmpl)
+      .field("asset", &Probe::asset)
+      .field("list", &Probe::list)
+      .field("stats", &Probe::stats);
+}
+
+struct ContentTest : ::testing::Test {
+  Log log{false};
+  LogCapture logged{log};
+  Registry reg{log};
+  World world{log};
+  test::ContentDir dir;
+  std::unique_ptr<Content> content;
+
+  void SetUp() override {
+    register_types(reg);
+    world.set_dispatcher(&reg);
+  }
+
+  Content& make(const Files& files) {
+    dir.write(files);
+    content = std::make_unique<Content>(dir.content(), reg, log);
+    return *content;
+  }
+
+  /// Whether an error line holds every part.
+  bool error_has(std::initializer_list<std::string_view> parts) const { return logged.has(LogLevel::error, parts); }
+
+  /// Template `tpath` is refused: instantiating it returns nullptr, builds nothing and logs an error with `parts`.
+  void expect_refused(const std::string& tpath, std::initializer_list<std::string_view> parts) {
+    SCOPED_TRACE("template " + tpath);
+    const std::size_t before = world.object_count();
+    EXPECT_EQ(content->instantiate(tpath, world), nullptr);
+    EXPECT_EQ(world.object_count(), before) << "a template with an error is not built at all";
+    EXPECT_TRUE(error_has(parts)) << dump_log();
+  }
+
+  std::string dump_log() const {
+    std::string out = "log:\n";
+    for (auto& l : logged.lines()) out += "  " + l.text + "\n";
+    return out;
+  }
+};
+
+/// A template "Root" with a child "Child" holding the given component entry.
+std::string with_child_component(const std::string& component) {
+  return R"({"name": "Root", "children": [{"name": "Plain", "components": [{"type": "Other"}]},
+             {"name": "Child", "components": [)" +
+         component + "]}]}";
+}
+
+// ---------------------------------------------------------------- errors
+
+TEST_F(ContentTest, UnknownComponentTypeNamesFileObjectAndType) {
+  make({{"resources/t.json", with_child_component(R"({"type": "Nope"})")}});
+  expect_refused("t", {"resources/t.json", "\"Root/Child\"", "\"Nope\"", "unknown component type"});
+}
+
+TEST_F(ContentTest, UnknownFieldNamesFileObjectAndField) {
+  make({{"resources/t.json", with_child_component(R"({"type": "Probe", "fields": {"nope": 1}})")}});
+  expect_refused("t", {"resources/t.json", "\"Root/Child\"", "\"Probe\"", "field \"nope\"", "unknown field"});
+}
+
+TEST_F(ContentTest, WrongValueTypesNameFileObjectAndField) {
+  struct Case {
+    const char* field;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"i", R"("text")"}, {"i", "5.5"}, {"b", "1"}, {"v", "[1, 2]"}, {"mood", R"("sleepy")"},
+      {"s", "7"},         {"list", R"([1, "x"])"},  {"stats", R"({"hp": "lots"})"}, {"obj", R"("Root/Plain")"},
+  };
+  Files files;
+  for (std::size_t n = 0; n < std::size(cases); ++n)
+    files.push_back({"resources/t" + std::to_string(n) + ".json",
+                     with_child_component(std::string(R"({"type": "Probe", "fields": {")") + cases[n].field +
+                                          "\": " + cases[n].value + "}}")});
+  make(files);
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(std::string(cases[n].field) + " = " + cases[n].value);
+    const std::string file = "resources/t" + std::to_string(n) + ".json";
+    const std::string field = "field \"" + std::string(cases[n].field) + "\"";
+    expect_refused("t" + std::to_string(n), {file, "\"Root/Child\"", field});
+  }
+  EXPECT_TRUE(error_has({"resources/t4.json", "expected one of calm, angry", "\"sleepy\""}));
+}
+
+TEST_F(ContentTest, DanglingReferencesNameFileObjectAndField) {
+  make({
+      {"sprites/coin.png", "png"},
+      {"resources/exists.json", R"({"name": "E"})"},
+      {"resources/obj.json", with_child_component(R"({"type": "Probe", "fields": {"obj": {"ref": "Root/Missing"}}})")},
+      {"resources/type.json", with_child_component(R"({"type": "Probe", "fields": {"other": {"ref": "Root/Child"}}})")},
+      {"resources/tmpl.json", with_child_component(R"({"type": "Probe", "fields": {"tmpl": {"template": "ghost"}}})")},
+      {"resources/asset.json",
+       with_child_component(R"({"type": "Probe", "fields": {"asset": {"asset": "sprites/ghost.png"}}})")},
+      {"resources/good.json", with_child_component(R"({"type": "Probe", "fields": {"obj": {"ref": "Root/Plain"},
+          "other": {"ref": "Root/Plain"}, "tmpl": {"template": "exists"}, "asset": {"asset": "sprites/coin.png"}}})")},
+  });
+  expect_refused("obj", {"resources/obj.json", "\"Root/Child\"", "field \"obj\"", "dangling reference", "Root/Missing"});
+  expect_refused("type", {"resources/type.json", "\"Root/Child\"", "field \"other\"", "no component of the field's type"});
+  expect_refused("tmpl", {"resources/tmpl.json", "\"Root/Child\"", "field \"tmpl\"", "dangling reference", "ghost"});
+  expect_refused("asset",
+                 {"resources/asset.json", "\"Root/Child\"", "field \"asset\"", "dangling reference", "sprites/ghost.png"});
+
+  GameObject* good = content->instantiate("good", world);
+  ASSERT_NE(good, nullptr) << dump_log();
+  auto* p = good->find_child("Child")->get<Probe>();
+  EXPECT_EQ(p->obj.get(), good->find_child("Plain"));
+  EXPECT_EQ(p->other.get(), good->find_child("Plain")->get<Other>());
+  EXPECT_EQ(p->tmpl.path, "exists");
+  EXPECT_EQ(p->asset.path, "sprites/coin.png");
+}
+
+TEST_F(ContentTest, BadJsonNamesTheFile) {
+  make({{"resources/broken.json", R"({"name": "Root", )"},
+        {"resources/huge.json", R"({"name": "Root", "position": [1e400, 0, 0]})"},  // the parser throws out_of_range
+        {"resources/outer.json", R"({"name": "Outer", "children": [{"template": "broken"}]})"}});
+  expect_refused("broken", {"resources/broken.json", "not valid JSON"});
+  expect_refused("huge", {"resources/huge.json", "not valid JSON"});
+  expect_refused("outer", {"resources/outer.json", "\"Outer\"", "resources/broken.json", "not valid JSON"});
+}
+
+TEST_F(ContentTest, MissingTemplateOfAnInstanceNamesFileObjectAndTemplate) {
+  make({{"resources/t.json", R"({"name": "Root", "children": [{"name": "Slot", "children": [{"template": "ghost"}]}]})"}});
+  expect_refused("t", {"resources/t.json", "\"Root/Slot\"", "template \"ghost\" not found"});
+  expect_refused("ghost", {"template \"ghost\" not found"});
+}
+
+TEST_F(ContentTest, TemplateIncludingItselfIsAnErrorNotAStackOverflow) {
+  make({{"resources/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})"},
+        {"resources/a.json", R"({"name": "A", "children": [{"template": "b"}]})"},
+        {"resources/b.json", R"({"name": "B", "children": [{"template": "a"}]})"}});
+  expect_refused("loop", {"resources/loop.json", "\"Loop\"", "template \"loop\" includes itself"});
+  expect_refused("a", {"resources/b.json", "\"B\"", "template \"a\" includes itself"});
+}
+
+TEST_F(ContentTest, SceneWithAnErrorIsNotBuiltAndTheCurrentSceneStays) {
+  make({{"project.json", R"({"scenes": ["good", "bad"]})"},
+        {"scenes/good.json", R"({"objects": [{"name": "Keeper", "components": [{"type": "Probe"}]}]})"},
+        {"scenes/bad.json", R"({"objects": [{"name": "Fine"},
+            {"name": "Root", "children": [{"name": "Leaf", "components": [{"type": "Probe", "fields": {"b": 3}}]}]}]})"}});
+  ASSERT_TRUE(content->load_project());
+  world.scenes().set_source(content.get());
+  ASSERT_TRUE(world.start("good"));
+  ASSERT_TRUE(world.scenes().load("bad"));
+  world.step(dt);
+  EXPECT_EQ(world.scenes().active_name(), "good");
+  EXPECT_NE(world.find("Keeper"), nullptr);
+  EXPECT_EQ(world.find("Fine"), nullptr) << "no object of a bad scene is built";
+  EXPECT_EQ(world.object_count(), 1u);
+  EXPECT_TRUE(error_has({"bad", "scenes/bad.json", "\"Root/Leaf\"", "\"Probe\"", "field \"b\""})) << dump_log();
+}
+
+// ---------------------------------------------------------------- nested templates
+
+TEST_F(ContentTest, NestedInstancesTakeOverridesAndResolveReferencesInTheirOwnFile) {
+  make({
+      {"resources/gun.json", R"({"name": "Gun",
+          "components": [{"type": "Probe", "fields": {"i": 1, "s": "gun", "obj": {"ref": "Gun/Muzzle"}}}],
+          "children": [{"name": "Muzzle", "components": [{"type": "Other", "fields": {"value": 5}}]}]})"},
+      {"resources/ship.json", R"({"name": "Ship",
+          "components": [{"type": "Probe", "fields": {"other": {"ref": "Ship/Hull"}}}],
+          "children": [
+            {"name": "Hull", "components": [{"type": "Other", "fields": {"value": 1}}]},
+            {"template": "gun", "name": "LeftGun", "position": [1, 2, 3], "active": false,
+             "overrides": [{"path": "", "components": {"Probe": {"i": 2}}},
+                           {"path": "Muzzle", "components": {"Other": {"value": 9}}}]},
+            {"template": "gun", "name": "RightGun",
+             "overrides": [{"components": {"Probe": {"obj": {"ref": "Ship/Hull"},
+                                                     "other": {"ref": "Ship/LeftGun/Muzzle"}}}}]}]})"},
+      {"project.json", R"({"scenes": ["level"]})"},
+      {"scenes/level.json", R"({"objects": [
+          {"template": "ship", "name": "Fleet", "tag": "fleet",
+           "overrides": [{"path": "LeftGun/Muzzle", "components": {"Other": {"value": 42}}}]},
+          {"name": "Player", "components": [{"type": "Probe", "fields": {"obj": {"ref": "Fleet/RightGun/Muzzle"}}}]}]})"},
+  });
+
+  GameObject* ship = content->instantiate("ship", world);
+  ASSERT_NE(ship, nullptr) << dump_log();
+  GameObject* left = ship->find_child("LeftGun");
+  GameObject* right = ship->find_child("RightGun");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  // Root keys of the instance override the template's.
+  EXPECT_EQ(left->transform.local_position, glm::vec3(1, 2, 3));
+  EXPECT_FALSE(left->active_self());
+  EXPECT_TRUE(right->active_self());
+  // Fields: the override wins, the rest is the template's.
+  auto* lp = left->get<Probe>();
+  EXPECT_EQ(lp->i, 2);
+  EXPECT_EQ(lp->s, "gun");
+  EXPECT_EQ(left->find_child("Muzzle")->get<Other>()->value, 9);
+  EXPECT_EQ(right->find_child("Muzzle")->get<Other>()->value, 5);
+  // The template's own reference resolves inside its instance.
+  EXPECT_EQ(lp->obj.get(), left->find_child("Muzzle"));
+  // An override's references resolve in the file holding the instance (by the instance's new name).
+  auto* rp = right->get<Probe>();
+  EXPECT_EQ(rp->i, 1);
+  EXPECT_EQ(rp->obj.get(), ship->find_child("Hull"));
+  EXPECT_EQ(rp->other.get(), left->find_child("Muzzle")->get<Other>());
+  EXPECT_EQ(ship->get<Probe>()->other.get(), ship->find_child("Hull")->get<Other>());
+
+  // Two levels deep, from a scene.
+  ASSERT_TRUE(content->load_project());
+  world.scenes().set_source(content.get());
+  ASSERT_TRUE(world.start("level")) << dump_log();
+  GameObject* fleet = world.find_path("Fleet");
+  ASSERT_NE(fleet, nullptr);
+  EXPECT_EQ(fleet->tag, "fleet");
+  EXPECT_EQ(world.find_path("Fleet/LeftGun/Muzzle")->get<Other>()->value, 42);
+  EXPECT_EQ(world.find_path("Fleet/RightGun/Muzzle")->get<Other>()->value, 5);
+  EXPECT_EQ(world.find_path("Player")->get<Probe>()->obj.get(), world.find_path("Fleet/RightGun/Muzzle"));
+  EXPECT_EQ(world.find_path("Fleet/RightGun")->get<Probe>()->obj.get(), world.find_path("Fleet/Hull"));
+}
+
+TEST_F(ContentTest, OverrideOfAMissingChildOrComponentIsAnError) {
+  make({{"resources/gun.json", R"({"name": "Gun", "children": [{"name": "Muzzle"}]})"},
+        {"resources/a.json", R"({"name": "A", "children": [{"template": "gun",
+            "overrides": [{"path": "Barrel", "components": {"Other": {"value": 1}}}]}]})"},
+        {"resources/b.json", R"({"name": "B", "children": [{"template": "gun",
+            "overrides": [{"path": "Muzzle", "components": {"Other": {"value": 1}}}]}]})"}});
+  expect_refused("a", {"resources/a.json", "\"A/Gun/Barrel\"", "override of a missing object"});
+  expect_refused("b", {"resources/b.json", "\"B/Gun/Muzzle\"",
+                       "\"Other\"", "no such component"});
+}
+
+// ---------------------------------------------------------------- hooks
+
+TEST_F(ContentTest, InstantiateRunsCreateAndEnableOfActiveComponentsInHierarchyOrderBeforeReturning) {
+  make({{"resources/t.json", R"({"name": "Root", "components": [{"type": "Hooked"}],
+          "children": [
+            {"name": "A", "components": [{"type": "Hooked"}, {"type": "Hooked", "enabled": false}],
+             "children": [{"name": "A1", "components": [{"type": "Hooked"}]}]},
+            {"name": "Off", "active": false, "components": [{"type": "Hooked"}],
+             "children": [{"name": "OffChild", "components": [{"type": "Hooked"}]}]},
+            {"name": "B", "components": [{"type": "Hooked"}]}]})"}});
+  Trace trace;
+  hook_trace = &trace;
+  GameObject* root = content->instantiate("t", world);
+  hook_trace = nullptr;
+  ASSERT_NE(root, nullptr) << dump_log();
+  EXPECT_EQ(trace, (Trace{"Root:create", "Root:enable", "A:create", "A:enable", "A:create", "A1:create", "A1:enable",
+                          "B:create", "B:enable"}));
+}
+
+// ---------------------------------------------------------------- records
+
+TEST_F(ContentTest, LoadAllReturnsRecordsOfTheTypeInFileNameOrderSkippingOthersAndBadFiles) {
+  make({{"resources/levels/b.json", R"({"type": "Level", "fields": {"title": "two", "number": 2, "waves": [3, 4]}})"},
+        {"resources/levels/a.json", R"({"type": "Level", "fields": {"title": "one", "number": 1}})"},
+        {"resources/levels/c.json", R"({"type": "Ad", "fields": {"key": "x"}})"},
+        {"resources/levels/d.json", R"({"type": "Level", )"},
+        {"resources/levels/e.json", R"({"type": "Level", "fields": {"number": "five"}})"},
+        {"resources/levels/f.json", R"({"type": "Level"})"},
+        {"resources/levels/notes.txt", "not a record"},
+        {"resources/levels/sub/g.json", R"({"type": "Level", "fields": {"number": 7}})"}});
+  const auto levels = content->load_all<Level>("levels");
+  ASSERT_EQ(levels.size(), 3u) << dump_log();
+  EXPECT_EQ(levels[0].title, "one");
+  EXPECT_EQ(levels[0].number, 1);
+  EXPECT_EQ(levels[1].title, "two");
+  EXPECT_EQ(levels[1].waves, (std::vector<int>{3, 4}));
+  EXPECT_EQ(levels[2].number, 0) << "a record without fields keeps its defaults";
+  EXPECT_TRUE(error_has({"resources/levels/d.json", "not valid JSON"}));
+  EXPECT_TRUE(error_has({"resources/levels/e.json", "field \"number\""}));
+  EXPECT_FALSE(error_has({"c.json"})) << "a record of another type is skipped quietly";
+
+  EXPECT_TRUE(content->load_all<Level>("nowhere").empty());
+}
+
+TEST_F(ContentTest, LoadRecordReadsOneAndLogsAMissingOrForeignOne) {
+  make({{"resources/levels/a.json", R"({"type": "Level", "fields": {"title": "one", "number": 1}})"},
+        {"resources/levels/c.json", R"({"type": "Ad"})"}});
+  auto one = content->load_record<Level>("levels/a");
+  ASSERT_TRUE(one.has_value()) << dump_log();
+  EXPECT_EQ(one->title, "one");
+
+  EXPECT_FALSE(content->load_record<Level>("levels/missing"));
+  EXPECT_TRUE(error_has({"resources/levels/missing.json"}));
+  EXPECT_FALSE(content->load_record<Level>("levels/c"));
+  EXPECT_TRUE(error_has({"resources/levels/c.json", "not a Level record"}));
+}
+
+// ---------------------------------------------------------------- paths
+
+TEST_F(ContentTest, PathsOutsideContentAreRefused) {
+  // Each refused path would name a real file of the right kind if it were followed.
+  make({{"y.json", R"({"name": "Y"})"},        // a template beside resources/
+        {"x.json", R"({"objects": []})"},      // a scene beside scenes/
+        {"r.json", R"({"type": "Level"})"},    // a record beside resources/
+        {"levels/a.json", R"({"type": "Level"})"},
+        {"../y.json", R"({"name": "Y"})"},     // beside content/
+        {"../x.png", "png"},
+        {"resources/y.json", R"({"name": "Y"})"},
+        {"resources/sub/y.json", R"({"name": "Y"})"},
+        {"scenes/x.json", R"({"objects": []})"},
+        {"sprites/x.png", "png"}});
+  const std::string abs_template = (dir.content() / "resources" / "y").string();
+  for (const std::string bad : {"../y", "../../y", "sub/../../y", "/y", abs_template.c_str(), "sub\\y", "\\y"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(content->template_exists(bad));
+    EXPECT_EQ(content->instantiate(bad, world), nullptr);
+  }
+  const std::string abs_scene = (dir.content() / "scenes" / "x").string();
+  for (const std::string bad : {"../x", "/x", abs_scene.c_str(), "sub\\x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(content->scene_exists(bad));
+    std::string error;
+    EXPECT_EQ(content->prepare(bad, error), nullptr);
+    EXPECT_FALSE(error.empty());
+  }
+  const std::string abs_asset = (dir.content() / "sprites" / "x.png").string();
+  for (const std::string bad : {"../x.png", "sprites/../../x.png", "/sprites/x.png", abs_asset.c_str(), "sprites\\x.png"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(content->asset_file(bad).has_value());
+  }
+  EXPECT_FALSE(content->load_record<Level>("../r"));
+  EXPECT_TRUE(content->load_all<Level>("../levels").empty());
+  EXPECT_EQ(world.object_count(), 0u);
+  // The same files by their proper paths.
+  EXPECT_TRUE(content->template_exists("y"));
+  EXPECT_TRUE(content->template_exists("sub/y"));
+  EXPECT_TRUE(content->scene_exists("x"));
+  EXPECT_TRUE(content->asset_file("sprites/x.png").has_value());
+}
+
+TEST_F(ContentTest, AssetAndTemplateReferencesOutsideContentAreDangling) {
+  make({{"../x.png", "png"},
+        {"x.json", R"({"name": "X"})"},
+        {"resources/a.json", with_child_component(R"({"type": "Probe", "fields": {"asset": {"asset": "../x.png"}}})")},
+        {"resources/t.json", with_child_component(R"({"type": "Probe", "fields": {"tmpl": {"template": "../x"}}})")}});
+  expect_refused("a", {"resources/a.json", "\"Root/Child\"", "field \"asset\"", "../x.png"});
+  expect_refused("t", {"resources/t.json", "\"Root/Child\"", "field \"tmpl\"", "../x"});
+}
+
+// ---------------------------------------------------------------- layers
+
+TEST_F(ContentTest, LayersByNameFromProjectJson) {
+  make({{"project.json", R"({"scenes": [], "layers": {"8": "Enemy", "9": "Bullet"}})"},
+        {"resources/t.json", R"({"name": "Root", "layer": "Enemy",
+            "children": [{"name": "B", "layer": "Bullet"}, {"name": "U", "layer": "UI"}, {"name": "N", "layer": 3}]})"},
+        {"resources/bad.json", R"({"name": "Root", "children": [{"name": "C", "layer": "Nope"}]})"}});
+  ASSERT_TRUE(content->load_project()) << dump_log();
+  EXPECT_EQ(content->layers().index("Enemy"), 8);
+  GameObject* root = content->instantiate("t", world);
+  ASSERT_NE(root, nullptr) << dump_log();
+  EXPECT_EQ(root->layer, 8);
+  EXPECT_EQ(root->find_child("B")->layer, 9);
+  EXPECT_EQ(root->find_child("U")->layer, 5);
+  EXPECT_EQ(root->find_child("N")->layer, 3);
+  expect_refused("bad", {"resources/bad.json", "\"Root/C\"", "layer", "\"Nope\""});
+}
+
+// ---------------------------------------------------------------- scene dump
+
+TEST_F(ContentTest, SceneDumpWritesEveryFieldWithReferencesAsPathsOrNull) {
+  make({{"sprites/coin.png", "png"},
+        {"resources/other.json", R"({"name": "O"})"},
+        {"resources/t.json", R"({"name": "Root", "position": [1, 2, 3], "children": [
+            {"name": "Target", "components": [{"type": "Other", "fields": {"value": 4}}]},
+            {"name": "P", "components": [{"type": "Probe", "fields": {
+              "i": 3, "f": 0.5, "b": true, "s": "hi", "v": [1, 2, 3], "mood": "angry",
+              "obj": {"ref": "Root/Target"}, "other": {"ref": "Root/Target"}, "tmpl": {"template": "other"},
+              "asset": {"asset": "sprites/coin.png"}, "list": [1, 2], "stats": {"hp": 9, "label": "x"}}}]},
+            {"name": "Empty", "components": [{"type": "Probe"}]}]})"}});
+  GameObject* root = content->instantiate("t", world);
+  ASSERT_NE(root, nullptr) << dump_log();
+
+  const Json dump = dump_world(world, reg);
+  ASSERT_EQ(dump["objects"].size(), 1u);
+  const Json& r = dump["objects"][0];
+  EXPECT_EQ(r["path"], "Root");
+  EXPECT_EQ(r["position"], Json::array({1.0, 2.0, 3.0}));
+  const Json& p = r["children"][1];
+  EXPECT_EQ(p["path"], "Root/P");
+  ASSERT_EQ(p["components"].size(), 1u);
+  EXPECT_EQ(p["components"][0]["type"], "Probe");
+  const Json expected = Json::parse(R"({"i": 3, "f": 0.5, "b": true, "s": "hi", "v": [1.0, 2.0, 3.0], "mood": "angry",
+      "obj": "Root/Target", "other": "Root/Target", "tmpl": {"template": "other"},
+      "asset": {"asset": "sprites/coin.png"}, "list": [1, 2], "stats": {"hp": 9, "label": "x"}})");
+  EXPECT_EQ(p["components"][0]["fields"], expected) << p["components"][0]["fields"].dump();
+  const Json& empty = r["children"][2]["components"][0]["fields"];
+  EXPECT_EQ(empty.size(), expected.size()) << "every registered field appears";
+  EXPECT_TRUE(empty["obj"].is_null());
+  EXPECT_TRUE(empty["other"].is_null());
+  EXPECT_TRUE(empty["tmpl"].is_null());
+  EXPECT_TRUE(empty["asset"].is_null());
+  EXPECT_EQ(empty["mood"], "calm");
+
+  world.destroy(*root->find_child("Target"));
+  world.step(dt);
+  const Json after = dump_object(*root->find_child("P"), reg)["components"][0]["fields"];
+  EXPECT_TRUE(after["obj"].is_null()) << after.dump();
+  EXPECT_TRUE(after["other"].is_null()) << after.dump();
+}
+
+}  // namespace
+}  // namespace eng

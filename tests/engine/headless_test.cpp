@@ -1,0 +1,458 @@
+#include "engine/host/headless.h"
+#include "engine/host/script.h"
+
+#include "support/game_fixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// ---------------------------------------------------------------- arguments
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (auto& a : args) s += (s.empty() ? "" : " ") + a;
+  return s;
+}
+
+TEST(HeadlessArgs, RejectsEachBadListNamingTheFault) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> named;  // each must appear in the error
+  };
+  const Case cases[] = {
+      {{"--bogus"}, {"unknown argument", "--bogus"}},
+      {{"--frames", "3", "extra"}, {"unknown argument", "extra"}},
+      {{"--frames"}, {"--frames needs a value"}},
+      {{"--trace"}, {"--trace needs a value"}},
+      {{"--prefs", "--frames", "5"}, {"--prefs needs a value"}},
+      {{"--frames", "0"}, {"--frames", "\"0\""}},
+      {{"--frames", "abc"}, {"--frames", "\"abc\""}},
+      {{"--frames", "-2"}, {"--frames", "\"-2\""}},
+      {{"--frames", "5", "--seconds", "1"}, {"--frames", "--seconds"}},
+      {{"--seconds", "0"}, {"--seconds", "\"0\""}},
+      {{"--dt", "0"}, {"--dt", "\"0\""}},
+      {{"--dt", "-1"}, {"--dt", "\"-1\""}},
+      {{"--dt", "2"}, {"--dt", "\"2\""}},
+      {{"--dt", "nan"}, {"--dt", "\"nan\""}},
+      {{"--screen", "10"}, {"--screen", "\"10\""}},
+      {{"--screen", "0x5"}, {"--screen", "\"0x5\""}},
+      {{"--screen", "axb"}, {"--screen", "\"axb\""}},
+      {{"--screen", "100x"}, {"--screen", "\"100x\""}},
+      {{"--seed", "-1"}, {"--seed", "\"-1\""}},
+      {{"--seed", "4294967296"}, {"--seed", "\"4294967296\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    std::string error;
+    EXPECT_FALSE(parse_headless_args(c.args, error));
+    for (auto& n : c.named) EXPECT_NE(error.find(n), std::string::npos) << error;
+  }
+}
+
+TEST(HeadlessArgs, FillsTheOptionsOverTheirDefaults) {
+  std::string error;
+  auto d = parse_headless_args({}, error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->frames, 0u);
+  EXPECT_EQ(d->seconds, 0.0);
+  EXPECT_DOUBLE_EQ(d->dt, 1.0 / 60.0);
+  EXPECT_EQ(d->seed, Random::default_seed);
+  EXPECT_EQ(d->screen_w, 1080);
+  EXPECT_EQ(d->screen_h, 1920);
+  EXPECT_TRUE(d->prefs.empty() && d->content.empty() && d->scene.empty() && d->script.empty() &&
+              d->trace.empty() && d->dump.empty());
+
+  auto o = parse_headless_args({"--frames", "3", "--dt", "1", "--seed", "4294967295", "--screen", "720x1280",
+                                "--prefs", "p.db", "--content", "c", "--scene", "levels", "--script", "s.json",
+                                "--trace", "-", "--dump", "d.json"},
+                               error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->frames, 3u);
+  EXPECT_EQ(o->dt, 1.0);
+  EXPECT_EQ(o->seed, 4294967295u);
+  EXPECT_EQ(o->screen_w, 720);
+  EXPECT_EQ(o->screen_h, 1280);
+  EXPECT_EQ(o->prefs, "p.db");
+  EXPECT_EQ(o->content, "c");
+  EXPECT_EQ(o->scene, "levels");
+  EXPECT_EQ(o->script, "s.json");
+  EXPECT_EQ(o->trace, "-");
+  EXPECT_EQ(o->dump, "d.json");
+
+  auto s = parse_headless_args({"--seconds", "2.5", "--dt", "0.02"}, error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->seconds, 2.5);
+  EXPECT_EQ(s->frames, 0u);
+  EXPECT_EQ(s->dt, 0.02);
+}
+
+// ---------------------------------------------------------------- scripts
+
+TEST(ScriptParse, RejectsEachBadScriptNamingTheStepAndTheFault) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {"{\"steps\": [", {"not valid JSON"}},
+      {R"({"steps": [{"at": 1e400, "key": "U"}]})", {"not valid JSON"}},  // overflows a double
+      {R"({})", {"\"steps\""}},
+      {R"({"steps": {}})", {"\"steps\""}},
+      {R"({"steps": [], "loop": true})", {"unknown key \"loop\""}},
+      {R"({"steps": [7]})", {"step 1:", "object"}},
+      {R"({"steps": [{"at": 0, "key": "U"}, {"key": "U"}]})", {"step 2:", "\"at\""}},
+      {R"({"steps": [{"at": "1", "key": "U"}]})", {"step 1:", "\"at\""}},
+      {R"({"steps": [{"at": -0.5, "key": "U"}]})", {"step 1:", "\"at\""}},
+      {R"({"steps": [{"at": 0, "key": "U", "release": true}]})", {"step 1:", "exactly one action"}},
+      {R"({"steps": [{"at": 0}]})", {"step 1:", "exactly one action"}},
+      {R"({"steps": [{"at": 0, "wait": 1}]})", {"step 1:", "unknown key \"wait\""}},
+      {R"({"steps": [{"at": 0, "key": "Nope"}]})", {"step 1:", "\"key\"", "Nope"}},
+      {R"({"steps": [{"at": 0, "press": [5]}]})", {"step 1:", "\"press\""}},
+      {R"({"steps": [{"at": 0, "move": [5, "6"]}]})", {"step 1:", "\"move\""}},
+      {R"({"steps": [{"at": 0, "release": false}]})", {"step 1:", "\"release\""}},
+      {R"({"steps": [{"at": 0, "click": ""}]})", {"step 1:", "\"click\""}},
+      {R"({"steps": [{"at": 0, "message": {"object": "GameManager"}}]})", {"step 1:", "\"message\""}},
+      {R"({"steps": [{"at": 0, "message": {"object": "A", "handler": "h", "arg": 3}}]})", {"step 1:", "\"arg\""}},
+      {R"({"steps": [{"at": 0, "set": {"object": "A", "component": "Load", "field": "time"}}]})",
+       {"step 1:", "\"set\""}},
+      {R"({"steps": [{"at": 0, "set": {"object": "A", "component": "C", "field": "f", "value": 1, "x": 2}}]})",
+       {"step 1:", "unknown key \"x\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    EXPECT_FALSE(parse_script(c.text, error));
+    for (auto& n : c.named) EXPECT_NE(error.find(n), std::string::npos) << error;
+  }
+}
+
+TEST(ScriptParse, ReadsEveryActionInTimeOrderKeepingTiesInFileOrder) {
+  const char* text = R"({"steps": [
+    {"at": 2, "key": "u"},
+    {"at": 1, "press": [10, 20]},
+    {"at": 1, "move": [30, 40.5]},
+    {"at": 0, "release": true},
+    {"at": 1, "click": "Canvas/ingame/play"},
+    {"at": 2, "message": {"object": "GameManager", "handler": "resetall"}},
+    {"at": 0.5, "message": {"object": "A", "handler": "h", "arg": "x"}},
+    {"at": 3, "set": {"object": "Load", "component": "Load", "field": "time", "value": [1, 2]}}
+  ]})";
+  std::string error;
+  auto steps = parse_script(text, error);
+  ASSERT_TRUE(steps) << error;
+  using A = ScriptStep::Action;
+  const std::vector<std::pair<double, A>> order = {{0, A::release}, {0.5, A::message}, {1, A::press}, {1, A::move},
+                                                   {1, A::click},   {2, A::key},       {2, A::message}, {3, A::set}};
+  ASSERT_EQ(steps->size(), order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ((*steps)[i].at, order[i].first) << "step " << i;
+    EXPECT_EQ((*steps)[i].action, order[i].second) << "step " << i;
+  }
+  const auto& s = *steps;
+  EXPECT_EQ(s[1].object, "A");
+  EXPECT_EQ(s[1].handler, "h");
+  EXPECT_EQ(s[1].arg, std::optional<std::string>("x"));
+  EXPECT_EQ(s[2].position, glm::vec2(10, 20));
+  EXPECT_EQ(s[3].position, glm::vec2(30, 40.5f));
+  EXPECT_EQ(s[4].object, "Canvas/ingame/play");
+  EXPECT_EQ(s[5].key, Key::U);
+  EXPECT_EQ(s[6].handler, "resetall");
+  EXPECT_FALSE(s[6].arg);
+  EXPECT_EQ(s[7].object, "Load");
+  EXPECT_EQ(s[7].component, "Load");
+  EXPECT_EQ(s[7].field, "time");
+  EXPECT_EQ(s[7].value, nlohmann::ordered_json::parse("[1, 2]"));
+
+  auto empty = parse_script(R"({"steps": []})", error);
+  ASSERT_TRUE(empty) << error;
+  EXPECT_TRUE(empty->empty());
+}
+
+// ---------------------------------------------------------------- the binary
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Exit {
+  int code = -1;  ///< exit status, or minus the signal that ended it
+  std::string out, err;
+};
+
+// Runs the binary with `args` (after the program name), standard output and error into files.
+Exit spawn(const std::vector<std::string>& args, const fs::path& dir) {
+  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+  std::vector<std::string> all = {CREWGUN_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  Exit e;
+  if (rc != 0) {
+    e.err = std::string("posix_spawn: ") + std::strerror(rc);
+    return e;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  e.out = read_file(out);
+  e.err = read_file(err);
+  return e;
+}
+
+// Trace lines; each must be a JSON object with frame, time and kind.
+std::vector<json> parse_trace(const std::string& text) {
+  std::vector<json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    json j = json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
+    if (j.is_discarded()) continue;
+    EXPECT_TRUE(j.is_object() && j.contains("frame") && j["frame"].is_number_unsigned() && j.contains("time") &&
+                j["time"].is_number() && j.contains("kind") && j["kind"].is_string())
+        << line;
+    lines.push_back(std::move(j));
+  }
+  return lines;
+}
+
+std::vector<json> of_kind(const std::vector<json>& lines, const std::string& kind) {
+  std::vector<json> out;
+  for (auto& l : lines)
+    if (l.value("kind", "") == kind) out.push_back(l);
+  return out;
+}
+
+bool has_log(const std::vector<json>& lines, const std::string& prefix, const std::string& part) {
+  for (auto& l : of_kind(lines, "log")) {
+    const std::string text = l.value("text", "");
+    if (text.starts_with(prefix) && text.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+const json* find_component(const json& object, const std::string& type) {
+  for (auto& c : object["components"])
+    if (c.value("type", "") == type) return &c;
+  return nullptr;
+}
+
+class HeadlessBinary : public testing::Test {
+ protected:
+  fs::path path(const std::string& name) const { return dir_.path() / name; }
+  fs::path write(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+    return path(name);
+  }
+  /// `crewgun --headless` on the checkout's content with a fresh preference store, then `args`.
+  Exit headless(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs",
+                                    path("prefs-" + std::to_string(++runs_) + ".db").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return spawn(all, dir_.path());
+  }
+  /// Runs with `script` for `length` (e.g. {"--frames", "2"}) and returns the trace.
+  std::vector<json> traced(const std::string& script, const std::vector<std::string>& length,
+                           std::vector<std::string> more = {}) {
+    std::vector<std::string> args = length;
+    args.insert(args.end(), {"--script", write("script.json", script).string(), "--trace", path("trace.jsonl").string()});
+    args.insert(args.end(), more.begin(), more.end());
+    const Exit e = headless(args);
+    EXPECT_EQ(e.code, 0) << e.err;
+    return parse_trace(read_file(path("trace.jsonl")));
+  }
+
+  crewgun::test::TempDir dir_;
+  int runs_ = 0;
+};
+
+TEST_F(HeadlessBinary, StartsLikeALaunchWithATraceAndADump) {
+  const Exit e = headless({"--frames", "2", "--trace", path("t.jsonl").string(), "--dump", path("d.json").string()});
+  ASSERT_EQ(e.code, 0) << e.err;
+
+  const auto lines = parse_trace(read_file(path("t.jsonl")));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]["kind"], "scene");
+  EXPECT_EQ(lines[0]["name"], "loader");
+  EXPECT_EQ(lines[0]["index"], 0);
+  EXPECT_EQ(lines[0]["frame"], 0);
+
+  const json dump = json::parse(read_file(path("d.json")), nullptr, false);
+  ASSERT_TRUE(dump.is_object() && dump.contains("objects") && dump["objects"].is_array()) << read_file(path("d.json"));
+  const json* manager = nullptr;
+  for (auto& o : dump["objects"]) {
+    for (const char* key : {"name", "path", "active", "tag", "layer", "position", "rotation", "scale", "components",
+                            "children"})
+      EXPECT_TRUE(o.contains(key)) << key << " missing in " << o.dump();
+    if (o.value("name", "") == "GameManager") manager = &o;
+  }
+  ASSERT_TRUE(manager) << dump.dump();
+  const json* c = find_component(*manager, "GameManager");
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(c->contains("fields") && (*c)["fields"].is_object());
+}
+
+TEST_F(HeadlessBinary, BadInputExitsNonZeroWithTheUsageNamingTheFault) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* script;  // written to script.json and passed with --script when set
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--frames", "1", "--bogus"}, nullptr, "--bogus"},
+      {{"--dt", "2"}, nullptr, "--dt"},
+      {{"--frames", "1"}, R"({"steps": [{"at": -1, "key": "U"}]})", "step 1"},
+      {{"--frames", "1"}, R"({"steps": [{"at": 1e400, "key": "U"}]})", "not valid JSON"},
+      {{"--frames", "1", "--script", "/nonexistent/script.json"}, nullptr, "/nonexistent/script.json"},
+      {{"--frames", "1", "--scene", "nosuch"}, nullptr, "nosuch"},
+      {{"--frames", "1", "--content", "/nonexistent/content"}, nullptr, "project.json"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (c.script) args.insert(args.end(), {"--script", write("script.json", c.script).string()});
+    SCOPED_TRACE(joined(args));
+    const Exit e = headless(args);
+    EXPECT_GT(e.code, 0);  // an exit status, not a crash
+    EXPECT_NE(e.err.find("usage: crewgun --headless"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find(c.named), std::string::npos) << e.err;
+  }
+}
+
+TEST_F(HeadlessBinary, SceneFlagStartsThereAndTraceDashIsStandardOutput) {
+  const Exit e = headless({"--scene", "levels", "--frames", "1", "--trace", "-"});
+  ASSERT_EQ(e.code, 0) << e.err;
+  const auto scenes = of_kind(parse_trace(e.out), "scene");
+  ASSERT_EQ(scenes.size(), 1u) << e.out;
+  EXPECT_EQ(scenes[0]["name"], "levels");
+  EXPECT_EQ(scenes[0]["index"], 1);
+}
+
+TEST_F(HeadlessBinary, ScriptMessageIsTracedAsJavaInAndAnUnknownHandlerIsLogged) {
+  const auto lines = traced(R"({"steps": [
+      {"at": 0, "message": {"object": "GameManager", "handler": "nosuch", "arg": "x"}}]})",
+                            {"--frames", "2"});
+  const auto java = of_kind(lines, "java");
+  ASSERT_EQ(java.size(), 1u);
+  EXPECT_EQ(java[0]["dir"], "in");
+  EXPECT_EQ(java[0]["object"], "GameManager");
+  EXPECT_EQ(java[0]["handler"], "nosuch");
+  EXPECT_EQ(java[0]["arg"], "x");
+  EXPECT_EQ(java[0]["frame"], 1);  // delivered in the next frame
+  EXPECT_TRUE(has_log(lines, "", "nosuch"));
+}
+
+TEST_F(HeadlessBinary, ScriptSetWritesAFieldAndStepsThatCannotRunLogWhy) {
+  const auto lines = traced(R"({"steps": [
+      {"at": 0, "set": {"object": "Load", "component": "Load", "field": "time", "value": 100}},
+      {"at": 0, "set": {"object": "Ghost", "component": "Load", "field": "time", "value": 1}},
+      {"at": 0, "set": {"object": "Load", "component": "Nope", "field": "time", "value": 1}},
+      {"at": 0, "set": {"object": "Load", "component": "Load", "field": "nosuch", "value": 1}},
+      {"at": 0, "set": {"object": "Load", "component": "Load", "field": "time", "value": "soon"}},
+      {"at": 0, "click": "Ghost"}]})",
+                            {"--frames", "2"}, {"--dump", path("d.json").string()});
+  for (const char* part : {"Ghost", "Nope", "nosuch", "soon", "click"})
+    EXPECT_TRUE(has_log(lines, "script", part)) << part;
+
+  const json dump = json::parse(read_file(path("d.json")));
+  for (auto& o : dump["objects"])
+    if (o["name"] == "Load") {
+      const json* c = find_component(o, "Load");
+      ASSERT_TRUE(c);
+      EXPECT_NEAR((*c)["fields"]["time"].get<double>(), 100.0 + 2.0 / 60.0, 1e-3);
+    }
+}
+
+TEST_F(HeadlessBinary, ScriptSetReachesTheFirstComponentOfItsType) {
+  fs::create_directories(path("content/scenes"));
+  write("content/project.json", R"({"scenes": ["main", "levels"]})");
+  write("content/scenes/main.json", R"({"objects": [{"name": "Two", "components": [{"type": "Load"}, {"type": "Load"}]}]})");
+  write("content/scenes/levels.json", R"({"objects": []})");
+  traced(R"({"steps": [{"at": 0, "set": {"object": "Two", "component": "Load", "field": "time", "value": 100}}]})",
+         {"--frames", "1"}, {"--content", path("content").string(), "--dump", path("d.json").string()});
+
+  const json dump = json::parse(read_file(path("d.json")));
+  ASSERT_EQ(dump["objects"].size(), 1u);
+  const json& comps = dump["objects"][0]["components"];
+  ASSERT_EQ(comps.size(), 2u);
+  EXPECT_GT(comps[0]["fields"]["time"].get<double>(), 100.0);
+  EXPECT_LT(comps[1]["fields"]["time"].get<double>(), 1.0);
+}
+
+TEST_F(HeadlessBinary, StepsPastTheEndOfTheRunAreReported) {
+  const auto lines = traced(R"({"steps": [{"at": 0, "key": "Space"}, {"at": 10, "key": "U"}, {"at": 12, "key": "N"}]})",
+                            {"--frames", "3"});
+  EXPECT_TRUE(has_log(lines, "script", "2 step(s) from 10.0")) << read_file(path("trace.jsonl"));
+}
+
+TEST_F(HeadlessBinary, SecondsShorterThanAFrameStillRunOne) {
+  const auto lines = traced(R"({"steps": [{"at": 0, "message": {"object": "GameManager", "handler": "onstartfirsttime"}}]})",
+                            {"--seconds", "0.001"});
+  EXPECT_EQ(of_kind(lines, "java").size(), 1u);
+}
+
+TEST_F(HeadlessBinary, SameSeedDtAndScriptGiveByteIdenticalTraceAndDump) {
+  // Reloads the loader, so its hand-over (a background scene read) falls inside the run.
+  write("script.json", R"({"steps": [
+      {"at": 0.2, "key": "U"},
+      {"at": 0.5, "press": [540, 960]}, {"at": 0.6, "move": [600, 900]}, {"at": 0.7, "release": true},
+      {"at": 1.0, "message": {"object": "GameManager", "handler": "nosuch", "arg": "7"}}]})");
+  std::string trace[2], dump[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string t = path("t" + std::to_string(i)).string(), d = path("d" + std::to_string(i)).string();
+    const Exit e = headless({"--seconds", "5.6", "--dt", "0.02", "--seed", "7", "--script", path("script.json").string(),
+                             "--trace", t, "--dump", d});
+    ASSERT_EQ(e.code, 0) << e.err;
+    trace[i] = read_file(t);
+    dump[i] = read_file(d);
+  }
+  EXPECT_EQ(trace[0], trace[1]);
+  EXPECT_EQ(dump[0], dump[1]);
+  const auto scenes = of_kind(parse_trace(trace[0]), "scene");
+  ASSERT_FALSE(scenes.empty());
+  EXPECT_EQ(scenes.back()["name"], "levels") << trace[0];
+}
+
+TEST_F(HeadlessBinary, LoaderHandsOverToLevelsAtFiveSeconds) {
+  const Exit e = headless({"--seconds", "6", "--trace", path("t.jsonl").string()});
+  ASSERT_EQ(e.code, 0) << e.err;
+  const auto scenes = of_kind(parse_trace(read_file(path("t.jsonl"))), "scene");
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_EQ(scenes[0]["name"], "loader");
+  EXPECT_EQ(scenes[1]["name"], "levels");
+  EXPECT_EQ(scenes[1]["index"], 1);
+  const double t = scenes[1]["time"];
+  EXPECT_GE(t, 5.0);
+  EXPECT_LE(t, 5.1);
+}
+
+}  // namespace
+}  // namespace eng
