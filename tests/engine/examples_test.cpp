@@ -1,21 +1,15 @@
 // Every examples/*.json script runs through the binary for 7 s of the game without a script
 // fault, and is listed in examples/README.md.
-#include "support/game_fixture.h"
+#include "support/spawn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,41 +32,20 @@ std::vector<fs::path> example_scripts() {
   return out;
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Exit status of the binary run with `args`, its standard error into `err`.
-int run(const std::vector<std::string>& args, const fs::path& err) {
-  std::vector<std::string> all = {CREWGUN_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1000 - rc;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
+using test_support::read_file;
 
 TEST(Examples, FolderHoldsScripts) { EXPECT_FALSE(example_scripts().empty()) << examples_dir(); }
 
 class ExampleScript : public testing::TestWithParam<fs::path> {};
 
 TEST_P(ExampleScript, RunsSevenSecondsWithoutAScriptFault) {
-  crewgun::test::TempDir dir;
-  const fs::path script = GetParam(), trace = dir.path() / "trace.jsonl", err = dir.path() / "stderr.txt";
-  const int code = run({"--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs", (dir.path() / "prefs.db").string(),
-                        "--seconds", "7", "--script", script.string(), "--trace", trace.string()},
-                       err);
-  ASSERT_EQ(code, 0) << read_file(err);
+  test_support::TempDir dir;
+  const fs::path script = GetParam(), trace = dir.path() / "trace.jsonl";
+  const auto e = test_support::spawn_game({"--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs",
+                                           (dir.path() / "prefs.db").string(), "--seconds", "7", "--script",
+                                           script.string(), "--trace", trace.string()},
+                                          dir.path());
+  ASSERT_EQ(e.code, 0) << e.err;
 
   std::istringstream in(read_file(trace));
   for (std::string line; std::getline(in, line);) {

@@ -1,20 +1,14 @@
 #include "engine/host/headless.h"
 #include "engine/host/script.h"
 
-#include "support/game_fixture.h"
+#include "support/spawn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,43 +185,8 @@ TEST(ScriptParse, ReadsEveryActionInTimeOrderKeepingTiesInFileOrder) {
 
 // ---------------------------------------------------------------- the binary
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Exit {
-  int code = -1;  ///< exit status, or minus the signal that ended it
-  std::string out, err;
-};
-
-// Runs the binary with `args` (after the program name), standard output and error into files.
-Exit spawn(const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  std::vector<std::string> all = {CREWGUN_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  Exit e;
-  if (rc != 0) {
-    e.err = std::string("posix_spawn: ") + std::strerror(rc);
-    return e;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  e.out = read_file(out);
-  e.err = read_file(err);
-  return e;
-}
+using test_support::Exit;
+using test_support::read_file;
 
 // Trace lines; each must be a JSON object with frame, time and kind.
 std::vector<json> parse_trace(const std::string& text) {
@@ -278,7 +237,7 @@ class HeadlessBinary : public testing::Test {
     std::vector<std::string> all = {"--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs",
                                     path("prefs-" + std::to_string(++runs_) + ".db").string()};
     all.insert(all.end(), args.begin(), args.end());
-    return spawn(all, dir_.path());
+    return test_support::spawn_game(all, dir_.path());
   }
   /// Runs with `script` for `length` (e.g. {"--frames", "2"}) and returns the trace.
   std::vector<json> traced(const std::string& script, const std::vector<std::string>& length,
@@ -291,7 +250,7 @@ class HeadlessBinary : public testing::Test {
     return parse_trace(read_file(path("trace.jsonl")));
   }
 
-  crewgun::test::TempDir dir_;
+  test_support::TempDir dir_;
   int runs_ = 0;
 };
 

@@ -2,8 +2,9 @@
 // table of {path relative to content/, text}, removed with everything in it afterwards.
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,26 +21,10 @@ using Files = std::vector<FileText>;
 
 class ContentDir {
  public:
-  ContentDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "content";
-    for (char& c : name)
-      if (c == '/') c = '_';
-    static int serial = 0;
-    base_ = std::filesystem::temp_directory_path() /
-            ("crewgun-content-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::remove_all(base_);
-    std::filesystem::create_directories(content());
-  }
-  ~ContentDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(base_, ec);
-  }
-  ContentDir(const ContentDir&) = delete;
-  ContentDir& operator=(const ContentDir&) = delete;
+  ContentDir() : dir_("crewgun-content") { std::filesystem::create_directories(content()); }
 
   /// The content folder (the Content root).
-  std::filesystem::path content() const { return base_ / "content"; }
+  std::filesystem::path content() const { return dir_.path() / "content"; }
 
   void write(const Files& files) const {
     for (const auto& f : files) {
@@ -50,7 +35,7 @@ class ContentDir {
   }
 
  private:
-  std::filesystem::path base_;
+  test_support::TempDir dir_;
 };
 
 }  // namespace eng::test
