@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------- counting allocator
 
@@ -144,6 +145,48 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SteadyStateAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A pool in use: each frame one pooled object (with a child and a component) is shown and
+// another hidden, as bullets and hit effects are. Showing and hiding must not allocate.
+class Blink final : public eng::Component {};
+
+class PoolCycler final : public eng::Component {
+ public:
+  std::vector<eng::ObjectRef> pool;
+  std::size_t next = 0;
+
+ protected:
+  void on_update() override {
+    if (auto* o = pool[next].get()) o->set_active(false);
+    next = (next + 1) % pool.size();
+    if (auto* o = pool[next].get()) o->set_active(true);
+  }
+};
+
+void BM_PoolShowHide(benchmark::State& state) {
+  eng::Log log{false};
+  eng::World world{log};
+  auto& cycler = world.create_object("pool").add<PoolCycler>();
+  for (int i = 0; i < 1'000; ++i) {
+    eng::GameObject& o = world.create_object("bullet", &cycler.object());
+    o.add<Blink>();
+    world.create_object("trail", &o).add<Blink>();
+    cycler.pool.emplace_back(&o);
+  }
+  for (int i = 0; i < 1'000 + kWarmupFrames; ++i) world.step(kDt);  // every member shown once
+  std::uint64_t allocs = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = allocations();
+    world.step(kDt);
+    allocs += allocations() - before;
+  }
+  state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+  if (allocs != 0) {
+    g_allocation_check_failed = true;
+    state.SkipWithError("showing and hiding pooled objects allocated on the heap");
+  }
+}
+BENCHMARK(BM_PoolShowHide)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

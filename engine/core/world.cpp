@@ -47,14 +47,26 @@ GameObject* World::resolve(ObjectId id) const {
   return s.generation == id.generation ? s.object.get() : nullptr;
 }
 
+void World::collect_subtree(GameObject& root, std::vector<ObjectId>& out) {
+  // Pre-order without recursion, deep trees included.
+  out.clear();
+  walk_stack_.clear();
+  walk_stack_.push_back(root.id_);
+  while (!walk_stack_.empty()) {
+    const ObjectId id = walk_stack_.back();
+    walk_stack_.pop_back();
+    const GameObject* o = resolve(id);
+    if (!o) continue;
+    out.push_back(id);
+    walk_stack_.insert(walk_stack_.end(), o->children_.rbegin(), o->children_.rend());
+  }
+}
+
 void World::destroy(GameObject& obj) {
   if (obj.destroy_marked_) return;
-  std::function<void(GameObject&)> mark = [&](GameObject& o) {
-    o.destroy_marked_ = true;
-    for (std::size_t i = 0; i < o.children_.size(); ++i)
-      if (auto* c = o.child(i)) mark(*c);
-  };
-  mark(obj);
+  collect_subtree(obj, mark_scratch_);
+  for (ObjectId id : mark_scratch_)
+    if (GameObject* o = resolve(id)) o->destroy_marked_ = true;
   destroy_queue_.push_back(obj.id_);
 }
 
@@ -129,30 +141,29 @@ void World::refresh(GameObject& obj) {
   GameObject* o = resolve(id);
   if (!o) return;
   if (!o->active_in_hierarchy()) kill_routines_of_object(id);
-  const std::vector<ObjectId> children = o->children_;
-  for (ObjectId c : children)
-    if (auto* child = resolve(c)) refresh(*child);
+  // By index, re-reading the list: a hook may add, move or destroy children as we go.
+  for (std::size_t i = 0;; ++i) {
+    GameObject* p = resolve(id);
+    if (!p || i >= p->children_.size()) break;
+    if (GameObject* child = resolve(p->children_[i])) refresh(*child);
+  }
 }
 
 void World::flush_destroys() {
   while (!destroy_queue_.empty()) {
-    std::vector<ObjectId> batch;
-    batch.swap(destroy_queue_);
-    for (ObjectId id : batch) destroy_now(id);
+    destroy_batch_.swap(destroy_queue_);
+    for (ObjectId id : destroy_batch_) destroy_now(id);
+    destroy_batch_.clear();
   }
 }
 
 void World::destroy_now(ObjectId root) {
   GameObject* r = resolve(root);
   if (!r) return;
-  std::vector<ObjectId> subtree;
-  std::function<void(GameObject&)> collect = [&](GameObject& o) {
-    o.destroy_marked_ = true;
-    subtree.push_back(o.id_);
-    for (std::size_t i = 0; i < o.children_.size(); ++i)
-      if (auto* c = o.child(i)) collect(*c);
-  };
-  collect(*r);
+  // Hooks only mark further destroys, so this never re-enters and one buffer serves.
+  std::vector<ObjectId>& subtree = subtree_scratch_;
+  collect_subtree(*r, subtree);
+  for (ObjectId id : subtree) resolve(id)->destroy_marked_ = true;
   for (ObjectId id : subtree) {
     for (std::size_t i = 0;; ++i) {
       GameObject* o = resolve(id);
@@ -203,19 +214,6 @@ void World::destroy_scene_objects() {
 }
 
 // ---------------------------------------------------------------- finding
-
-bool World::walk_from(GameObject& o, const std::function<bool(GameObject&)>& fn) const {
-  if (!o.active_self_) return true;
-  if (!fn(o)) return false;
-  for (std::size_t i = 0; i < o.children_.size(); ++i)
-    if (auto* c = o.child(i); c && !walk_from(*c, fn)) return false;
-  return true;
-}
-
-void World::walk_active(const std::function<bool(GameObject&)>& fn) const {
-  for (std::size_t i = 0; i < roots_.size(); ++i)
-    if (auto* r = resolve(roots_[i]); r && !walk_from(*r, fn)) return;
-}
 
 GameObject* World::find(std::string_view name) const {
   GameObject* found = nullptr;
@@ -398,7 +396,7 @@ void World::step(double unscaled_dt) {
 
   // 4 first-frame hooks; those not live yet wait for their first activation
   if (!pending_start_.empty()) {
-    std::vector<Component*> starting;
+    std::vector<Component*>& starting = starting_;
     starting.swap(pending_start_);
     for (std::size_t i = 0; i < starting.size(); ++i) {
       Component* c = starting[i];
@@ -410,6 +408,7 @@ void World::step(double unscaled_dt) {
         pending_start_.push_back(c);
       }
     }
+    starting.clear();
   }
 
   // 5

@@ -76,8 +76,12 @@ class World {
       if (auto* o = resolve(r)) o->get_in_children(out);
     return out;
   }
-  /// Visits active objects in hierarchy order until `fn` returns false.
-  void walk_active(const std::function<bool(GameObject&)>& fn) const;
+  /// Visits active objects in hierarchy order until `fn` (GameObject&) returns false.
+  template <class F>
+  void walk_active(F&& fn) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+      if (auto* r = resolve(roots_[i]); r && !walk_from(*r, fn)) return;
+  }
 
   // ---- messages
   void set_dispatcher(MessageDispatcher* d) { dispatcher_ = d; }
@@ -154,7 +158,15 @@ class World {
   void run_phase(Phase p);
   void deliver_external();
   GameObject* find_in(GameObject& o, std::string_view name) const;
-  bool walk_from(GameObject& o, const std::function<bool(GameObject&)>& fn) const;
+  template <class F>
+  bool walk_from(GameObject& o, F& fn) const {
+    if (!o.active_self()) return true;
+    if (!fn(o)) return false;
+    for (std::size_t i = 0; i < o.child_count(); ++i)
+      if (auto* c = o.child(i); c && !walk_from(*c, fn)) return false;
+    return true;
+  }
+  void collect_subtree(GameObject& root, std::vector<ObjectId>& out);
 
   Log& log_;
   Time time_;
@@ -176,6 +188,9 @@ class World {
   bool updaters_dirty_ = false;
   std::vector<Component*> pending_start_;
   std::vector<ObjectId> destroy_queue_;
+  // Reused buffers, so steady frames do not allocate.
+  std::vector<ObjectId> destroy_batch_, subtree_scratch_, mark_scratch_, walk_stack_;
+  std::vector<Component*> starting_;
 
   std::vector<RoutineEntry> routines_;
   RoutineId next_routine_ = 1;
