@@ -111,6 +111,11 @@ bool Content::template_exists(std::string_view path) const {
   return f && fs::is_regular_file(*f, ec);
 }
 
+ReadContext Content::read_context(std::function<bool(std::string_view, GameObject*&)> resolve) const {
+  return ReadContext{registry_, std::move(resolve), [this](std::string_view p) { return template_exists(p); },
+                     [this](std::string_view p) { return asset_file(p).has_value(); }};
+}
+
 bool Content::scene_exists(std::string_view name) const {
   auto f = safe_file("scenes/" + std::string(name) + ".json");
   std::error_code ec;
@@ -302,8 +307,7 @@ std::vector<std::pair<std::string, std::shared_ptr<const Json>>> Content::record
 
 bool Content::read_record_fields(const TypeInfo& t, void* r, const std::string& file, const Json& fields) {
   if (!fields.is_object()) return true;  // a record without fields keeps its defaults
-  ReadContext ctx{registry_, nullptr, [this](std::string_view p) { return template_exists(p); },
-                  [this](std::string_view p) { return asset_file(p).has_value(); }};
+  ReadContext ctx = read_context();
   bool ok = true;
   for (auto& [name, value] : fields.items()) {
     const FieldInfo* f = t.field(name);

@@ -48,6 +48,9 @@ class Content : public SceneSource {
   }
   bool template_exists(std::string_view path) const;
   bool scene_exists(std::string_view name) const;
+  /// A context for reading fields whose object references resolve through `resolve` (none when
+  /// empty) and whose template and asset references must name files of this content.
+  ReadContext read_context(std::function<bool(std::string_view, GameObject*&)> resolve = {}) const;
   /// File of an asset path below content/, if it is a safe path to an existing file.
   std::optional<std::filesystem::path> asset_file(std::string_view path) const;
 

@@ -202,13 +202,7 @@ GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, 
     for (auto& [type, fields] : comps.items()) {
       const std::string cwhere = twhere + ": component \"" + type + "\"";
       const TypeInfo* t = reg.find(type);
-      Component* c = nullptr;
-      if (t)
-        for (auto& comp : target->components())
-          if (reg.of(*comp) == t) {
-            c = comp.get();
-            break;
-          }
+      Component* c = reg.component_of(*target, t);
       if (!c) {
         error(cwhere, t ? "the object has no such component" : "unknown component type");
         continue;
@@ -237,15 +231,12 @@ void ObjectBuilder::finish() {
   const Registry& reg = content_.registry();
   for (Pending& p : pending_) {
     Scope* scope = p.scope;
-    ReadContext ctx{reg,
-                    [scope](std::string_view path, GameObject*& out) {
-                      auto it = scope->paths.find(std::string(path));
-                      if (it == scope->paths.end()) return false;
-                      out = it->second;
-                      return true;
-                    },
-                    [this](std::string_view path) { return content_.template_exists(path); },
-                    [this](std::string_view path) { return content_.asset_file(path).has_value(); }};
+    ReadContext ctx = content_.read_context([scope](std::string_view path, GameObject*& out) {
+      auto it = scope->paths.find(std::string(path));
+      if (it == scope->paths.end()) return false;
+      out = it->second;
+      return true;
+    });
     std::vector<std::string> errs;
     reg.read_fields(*p.component, *p.type, *p.fields, ctx, errs);
     for (auto& e : errs) error(p.where, e);

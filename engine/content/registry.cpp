@@ -1,5 +1,6 @@
 #include "engine/content/registry.h"
 
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -53,6 +54,13 @@ const TypeInfo* Registry::find(std::string_view name) const {
 const TypeInfo* Registry::find(std::type_index type) const {
   auto it = by_type_.find(type);
   return it == by_type_.end() ? nullptr : it->second;
+}
+
+Component* Registry::component_of(const GameObject& o, const TypeInfo* t) const {
+  if (t)
+    for (auto& c : o.components())
+      if (of(*c) == t) return c.get();
+  return nullptr;
 }
 
 void Registry::read_fields(Component& c, const TypeInfo& t, const Json& fields, ReadContext& ctx,

@@ -152,6 +152,8 @@ class Registry : public MessageDispatcher {
   const TypeInfo* find(std::type_index type) const;
   /// The registered type of a live component (its most derived type), or nullptr.
   const TypeInfo* of(const Component& c) const { return find(typeid(c)); }
+  /// The first component of `o` whose registered type is `t`, or nullptr.
+  Component* component_of(const GameObject& o, const TypeInfo* t) const;
 
   /// Reads `fields` ({"name": value}) into a component; every error is appended.
   void read_fields(Component& c, const TypeInfo& t, const Json& fields, ReadContext& ctx,

@@ -118,18 +118,12 @@ class ScriptPlayer {
         if (!o) return fail("set: no object \"" + s.object + "\"");
         const Registry& reg = rt_.registry();
         const TypeInfo* t = reg.find(s.component);
-        Component* c = nullptr;
-        if (t)
-          for (auto& comp : o->components())
-            if (!c && reg.of(*comp) == t) c = comp.get();
+        Component* c = reg.component_of(*o, t);
         if (!c) return fail("set: \"" + s.object + "\" has no component \"" + s.component + "\"");
-        ReadContext ctx{reg,
-                        [&w](std::string_view path, GameObject*& out) {
-                          out = w.find_path(path);
-                          return out != nullptr;
-                        },
-                        [this](std::string_view p) { return rt_.content().template_exists(p); },
-                        [this](std::string_view p) { return rt_.content().asset_file(p).has_value(); }};
+        ReadContext ctx = rt_.content().read_context([&w](std::string_view path, GameObject*& out) {
+          out = w.find_path(path);
+          return out != nullptr;
+        });
         std::vector<std::string> errors;
         reg.read_fields(*c, *t, Json{{s.field, s.value}}, ctx, errors);
         for (auto& e : errors) fail("set: " + s.object + ": " + s.component + ": " + e);
