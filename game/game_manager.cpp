@@ -1,6 +1,7 @@
 #include "game/game_manager.h"
 
 #include "engine/content/registry.h"
+#include "engine/core/saturate.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
@@ -46,7 +47,7 @@ void GameManager::on_update() {
   }
   if (input->key_went_down(eng::Key::R)) resetall();
   if (input->key_went_down(eng::Key::N)) {
-    setLevel(getlevel() + 1);
+    setLevel(eng::sat_add(getlevel(), 1));
     reload_scene();
   }
 }

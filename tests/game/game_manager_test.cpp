@@ -156,6 +156,10 @@ TEST(GameManagerDeveloperKeys, UnlockedCoinsLevelAndReset) {
   run.frames(2);
   EXPECT_EQ(gm.getlevel(), 5);
 
+  gm.setLevel(2147483647);  // the stored index never overflows
+  run.key(eng::Key::N);
+  EXPECT_EQ(gm.getlevel(), 2147483647);
+
   run.key(eng::Key::R);
   run.frames(1);
   expect_defaults(run.prefs());
