@@ -93,6 +93,7 @@ bool SceneManager::load_now(const std::string& name) {
 bool SceneManager::process_pending() {
   bool switched = false;
   for (std::size_t i = 0; i < async_.size();) {
+    const bool abandoned = async_[i].use_count() == 1;  // no AsyncLoad refers to it any more
     auto s = async_[i];
     if (!s->prepared && wait_for_reads_ && s->worker.joinable()) s->worker.join();
     if (!s->prepared) {
@@ -108,7 +109,7 @@ bool SceneManager::process_pending() {
     }
     if (!s->allow_activation) {
       // Nobody holds the load any more (its owner was destroyed): nothing can ever allow it.
-      if (s.use_count() == 2) async_.erase(async_.begin() + std::ptrdiff_t(i));
+      if (abandoned) async_.erase(async_.begin() + std::ptrdiff_t(i));
       else ++i;
       continue;
     }

@@ -1,6 +1,7 @@
 #include "engine/prefs/prefs.h"
 
 #include "engine/core/log.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -65,18 +66,10 @@ bool read_int(int fd, int& out) {
 class PrefsTest : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::temp_directory_path() / ("crewgun-prefs-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    file_ = dir_ / "data" / "prefs.db";  // "data" does not exist yet: open creates it
     log_.add_sink([this](LogLevel level, std::string_view text) {
       lines_.push_back({level, std::string(text)});
     });
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::unique_ptr<Prefs> open() { return Prefs::open(file_, log_); }
 
@@ -109,8 +102,9 @@ class PrefsTest : public testing::Test {
     return out;
   }
 
-  fs::path dir_;
-  fs::path file_;
+  test_support::TempDir tmp_{"crewgun-prefs"};
+  const fs::path& dir_ = tmp_.path();
+  fs::path file_ = dir_ / "data" / "prefs.db";  // "data" does not exist yet: open creates it
   Log log_{false};
   std::vector<std::pair<LogLevel, std::string>> lines_;
 };
