@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   nlohmann-json3-dev libspdlog-dev libglm-dev
+  libbullet-dev libstb-dev
+  openjdk-17-jdk-headless
 )
 
 missing=()
