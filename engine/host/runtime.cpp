@@ -16,7 +16,7 @@ std::filesystem::path default_content_dir() {
 }
 
 Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
-    : log_(options.console_log), content_(options.content_dir, registry_, log_), device_(options.device) {
+    : log_(options.console_log), content_(options.content_dir, registry_, log_), device_(options.device), launch_(options.launch) {
   prefs_ = Prefs::open(options.prefs_file.empty() ? Prefs::default_path() : options.prefs_file, log_);
   world_ = std::make_unique<World>(log_, options.seed);
   if (game.register_types) game.register_types(registry_);
@@ -32,6 +32,7 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
   s.set<Prefs>(prefs_.get());
   s.set<Input>(&input_);
   s.set<Device>(&device_);
+  s.set<LaunchOptions>(&launch_);
   world_->add_phase_hook(Phase::input, [this](World&) { input_.snapshot(); });
   world_->add_phase_hook(Phase::end_of_frame, [this](World&) { prefs_->commit(); });
   if (game.install) game.install(*world_);

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/host/launch_options.h"
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
 
@@ -27,6 +28,7 @@ struct RuntimeOptions {
   std::filesystem::path prefs_file;   ///< empty: Prefs::default_path()
   std::uint32_t seed = Random::default_seed;
   Device device;
+  LaunchOptions launch;
   bool console_log = true;
   /// Background scene reads finish within their frame (reproducible runs); off for a window.
   bool wait_for_reads = true;
@@ -64,6 +66,7 @@ class Runtime {
   Registry registry_{log_};
   Content content_;
   Device device_;
+  LaunchOptions launch_;
   std::unique_ptr<Prefs> prefs_;
   ScriptedInput scripted_;
   Input input_{&scripted_};
