@@ -1,7 +1,23 @@
 #include "game/game_hooks.h"
 
+#include "ads/ad_data.h"
+#include "ads/qor_ad_manager.h"
+#include "ads/qor_init.h"
+#include "game/blood_effect.h"
+#include "game/breakable_effect.h"
+#include "game/bullet.h"
+#include "game/bullets_controller.h"
+#include "game/effects_controller.h"
 #include "game/game_manager.h"
+#include "game/gun_controller.h"
+#include "game/player_controller.h"
+#include "game/stickman.h"
+#include "sdk/qor_bridge.h"
+#include "sdk/sdk_hooks.h"
 #include "ui/load.h"
+#include "ui/setting_ui.h"
+#include "ui/sound_manager.h"
+#include "ui/ui_manager.h"
 
 namespace crewgun {
 
@@ -9,8 +25,28 @@ eng::GameHooks game_hooks() {
   eng::GameHooks hooks;
   hooks.register_types = [](eng::Registry& r) {
     GameManager::reflect(r);
+    PlayerController::reflect(r);
+    GunController::reflect(r);
+    Stickman::reflect(r);
+    Bullets_Controller::reflect(r);
+    Bullet::reflect(r);
+    EffectsController::reflect(r);
+    BreakableEffect::reflect(r);
+    BloodEffect::reflect(r);
     Load::reflect(r);
+    SoundManager::reflect(r);
+    SettingUi::reflect(r);
+    UiManager::reflect(r);
+    register_sdk_tool_types(r);
+    reflect_ad_records(r);
+    QorAdManager::reflect(r);
+    QorBridge::reflect(r);
   };
+  hooks.install = [](eng::World& w) {
+    install_sdk_tools(w);
+    QorInit::install(w);
+  };
+  add_sdk_script_actions(hooks);
   return hooks;
 }
 

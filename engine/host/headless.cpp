@@ -1,6 +1,7 @@
 #include "engine/host/headless.h"
 
 #include "engine/content/scene_dump.h"
+#include "engine/device/system_language.h"
 #include "engine/host/script.h"
 #include "engine/input/screen_locator.h"
 
@@ -70,7 +71,8 @@ class Trace {
 // Runs the script's steps as their time comes.
 class ScriptPlayer {
  public:
-  ScriptPlayer(std::vector<ScriptStep> steps, Runtime& rt) : steps_(std::move(steps)), rt_(rt) {}
+  ScriptPlayer(std::vector<ScriptStep> steps, Runtime& rt, const std::vector<ScriptAction>& game_actions)
+      : steps_(std::move(steps)), rt_(rt), game_actions_(game_actions) {}
 
   /// Before a frame that starts at `elapsed` seconds.
   void before_frame(double elapsed) {
@@ -113,6 +115,12 @@ class ScriptPlayer {
         release_pending_ = true;
         break;
       }
+      case ScriptStep::Action::game: {
+        const ScriptAction& a = game_actions_[s.game_action];
+        if (!a.run) return;
+        if (auto e = a.run(w, s.value); !e.empty()) fail(a.name + ": " + e);
+        break;
+      }
       case ScriptStep::Action::set: {
         GameObject* o = w.find_path(s.object);
         if (!o) return fail("set: no object \"" + s.object + "\"");
@@ -134,6 +142,7 @@ class ScriptPlayer {
 
   std::vector<ScriptStep> steps_;
   Runtime& rt_;
+  const std::vector<ScriptAction>& game_actions_;
   std::size_t next_ = 0;
   bool release_pending_ = false;
 };
@@ -153,7 +162,7 @@ bool write_text(const std::string& where, const std::string& text) {
 std::string headless_usage() {
   return "usage: crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]\n"
          "                         [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE]\n"
-         "                         [--trace FILE|-] [--dump FILE|-]";
+         "                         [--trace FILE|-] [--dump FILE|-] [--channel NAME] [--java]";
 }
 
 std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error) {
@@ -218,6 +227,10 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
       if (!value(o.trace)) return std::nullopt;
     } else if (a == "--dump") {
       if (!value(o.dump)) return std::nullopt;
+    } else if (a == "--channel") {
+      if (!value(o.channel)) return std::nullopt;
+    } else if (a == "--java") {
+      o.java = true;
     } else {
       error = "unknown argument \"" + a + "\"";
       return std::nullopt;
@@ -241,7 +254,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
     std::stringstream ss;
     ss << f.rdbuf();
     std::string error;
-    auto parsed = parse_script(ss.str(), error);
+    auto parsed = parse_script(ss.str(), error, game.script_actions);
     if (!parsed) {
       std::cerr << "crewgun: bad script " << o.script << ": " << error << '\n' << headless_usage() << '\n';
       return 2;
@@ -260,11 +273,21 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   ro.prefs_file = o.prefs;
   ro.seed = o.seed;
   ro.device.screen = {o.screen_w, o.screen_h};
+  ro.launch.channel = o.channel;
+  ro.device.language = system_language();
   ro.console_log = o.trace != "-";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec)) {
     std::cerr << "crewgun: --content: no project.json in " << ro.content_dir << '\n' << headless_usage() << '\n';
     return 2;
+  }
+  if (o.java) {
+    const auto classes = default_java_classes_dir();
+    if (!std::filesystem::is_regular_file(classes / "com/crewgun/engine/NativeBridge.class", ec)) {
+      std::cerr << "crewgun: --java: no compiled Java side in " << classes << " (set CREWGUN_JAVA_CLASSES)\n";
+      return 2;
+    }
+    ro.java.class_path = classes.string();
   }
 
   Runtime rt(ro, game);
@@ -280,6 +303,18 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
       if (auto* i = std::get_if<int>(&arg)) a = std::to_string(*i);
       trace.write(world, "java", {{"dir", "in"}, {"object", obj}, {"handler", name}, {"arg", a}});
     };
+    rt.audio().on_play = [&](const PlayEvent& e) {
+      trace.write(world, "sound", {{"name", e.clip->name}, {"source", e.source}, {"clip", e.clip->file.filename().string()}});
+    };
+    rt.haptics().on_pulse = [&](HapticPulse p) { trace.write(world, "haptic", {{"pulse", to_string(p)}}); };
+    rt.java().on_call = [&](std::string_view method, JavaArgs args) {
+      Json a = Json::array();
+      for (const JavaArg& v : args) {
+        if (auto* s = std::get_if<std::string>(&v)) a.push_back(*s);
+        else a.push_back(std::get<std::int32_t>(v));
+      }
+      trace.write(world, "java", {{"dir", "out"}, {"method", method}, {"args", a}});
+    };
   }
   if (!rt.ok()) return 1;
   if (!o.scene.empty() && !rt.content().scene_exists(o.scene)) {
@@ -293,7 +328,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
       o.frames          ? o.frames
       : o.seconds > 0.0 ? std::max<std::uint64_t>(1, std::uint64_t(std::llround(o.seconds / o.dt)))
                         : 600;
-  ScriptPlayer player(std::move(steps), rt);
+  ScriptPlayer player(std::move(steps), rt, game.script_actions);
   for (std::uint64_t k = 0; k < frames; ++k) {
     player.before_frame(double(k) * o.dt);
     rt.step(o.dt);

@@ -1,11 +1,18 @@
 // Headless host: runs the game without a window, as fast as it can, in frames of a fixed time.
 //   crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]
 //           [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE] [--trace FILE|-]
-//           [--dump FILE|-]
+//           [--dump FILE|-] [--channel NAME] [--java]
 // It starts the game as a launch does (start-up hooks, then build index 0) unless --scene names
 // the first scene. The trace is JSON lines {"frame", "time", "kind", ...}: "log" (text), "scene"
-// (name, index), "java" (dir "in": object, handler, arg). The dump, written at exit, is the
-// live tree with every registered field.
+// (name, index), "java" (dir "in": object, handler, arg), "sound" (name: the clip's name, source:
+// the playing object, clip: its file), "haptic" (pulse: "heavy_impact", or "vibrate" on a device
+// without a haptic engine; the headless device has one). The dump, written at exit, is the
+// live tree with every registered field. --channel names the store channel whose ad
+// configuration the run uses (LaunchOptions::channel). Script steps may use the actions the game
+// registers (GameHooks::script_actions) besides the built-in ones.
+// --java runs with a Java side: the JVM with the desktop test activity (default_java_classes_dir()),
+// ticked by the frame clock; the trace then also has "java" dir "out" events (method, args) for
+// every call into Java. The device's language comes from the locale environment (LANG).
 #pragma once
 
 #include "engine/host/runtime.h"
@@ -24,6 +31,8 @@ struct HeadlessOptions {
   std::uint32_t seed = Random::default_seed;
   int screen_w = 1080, screen_h = 1920;
   std::string prefs, content, scene, script, trace, dump;
+  std::string channel;  ///< empty: the build's settings record decides
+  bool java = false;    ///< run with the JVM and the test activity
 };
 
 /// Parses the arguments after "--headless"; nullopt with `error` naming the fault.

@@ -1,5 +1,9 @@
 #include "engine/host/runtime.h"
 
+#include "engine/audio/audio_source.h"
+#include "engine/gui/gui_types.h"
+#include "engine/render/render_types.h"
+
 #include <cstdlib>
 
 #ifndef CREWGUN_CONTENT_DIR
@@ -15,10 +19,35 @@ std::filesystem::path default_content_dir() {
   return "/usr/share/crewgun/content";
 }
 
+void register_engine_types(Registry& registry) {
+  AudioSource::reflect(registry);
+  register_render_types(registry);
+  register_gui_types(registry);
+  register_physics_types(registry);
+}
+
+std::filesystem::path default_java_classes_dir() {
+  if (const char* env = std::getenv("CREWGUN_JAVA_CLASSES"); env && *env) return env;
+#ifdef CREWGUN_JAVA_CLASSES
+  return CREWGUN_JAVA_CLASSES;
+#else
+  return "java-classes";
+#endif
+}
+
 Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
     : log_(options.console_log), content_(options.content_dir, registry_, log_), device_(options.device), launch_(options.launch) {
   prefs_ = Prefs::open(options.prefs_file.empty() ? Prefs::default_path() : options.prefs_file, log_);
   world_ = std::make_unique<World>(log_, options.seed);
+  tweens_ = std::make_unique<Tweens>(*world_);  // a World service with its tween-step hook
+  physics_ = std::make_unique<Physics>(*world_);  // a World service with its physics-step hook
+  const Time& clock = world_->time();
+  audio_ = std::make_unique<Audio>(content_, log_, clock,
+                                   options.audio_backend ? options.audio_backend(clock)
+                                                         : std::make_unique<RecordingAudioBackend>(&clock));
+  haptics_ = std::make_unique<Haptics>(options.haptics_backend ? options.haptics_backend(clock)
+                                                               : std::make_unique<RecordingHapticsBackend>(&clock));
+  register_engine_types(registry_);
   if (game.register_types) game.register_types(registry_);
   ok_ = content_.load_project();
   world_->layers() = content_.layers();
@@ -33,13 +62,24 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
   s.set<Input>(&input_);
   s.set<Device>(&device_);
   s.set<LaunchOptions>(&launch_);
+  s.set<Audio>(audio_.get());
+  s.set<Haptics>(haptics_.get());
   world_->add_phase_hook(Phase::input, [this](World&) { input_.snapshot(); });
+  // After the snapshot: the Gui reads this frame's pointer.
+  gui_ = std::make_unique<Gui>(*world_, content_);
+  gui_->install();
   world_->add_phase_hook(Phase::end_of_frame, [this](World&) { prefs_->commit(); });
+  java_ = open_java(options.java, log_);
+  device_.is_android = device_.is_android || java_->present();
+  java_activity_ = attach_java(*java_, *world_, options.java);
+  s.set<Java>(java_.get());
   if (game.install) game.install(*world_);
 }
 
 Runtime::~Runtime() {
+  java_->deliver_to(nullptr);
   world_.reset();
+  java_->release(java_activity_);
   prefs_->commit();
 }
 

@@ -2,24 +2,34 @@
 // World — wired together the same way for every host (headless, desktop, tests).
 // The game hands in its type registrations and start-up hooks; the runtime loads the project,
 // opens the store, and runs frames. Prefs are committed at the end of each frame and at exit.
+// Sound and haptics run on the recording backends unless the host gives device ones, so headless
+// runs and tests see every play and pulse (Audio, Haptics services).
 // Traps: destroy order matters (the World's destroy hooks still reach the store), so members are
 // declared in dependency order.
 #pragma once
 
+#include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/gui/gui.h"
+#include "engine/haptics/haptics.h"
 #include "engine/host/launch_options.h"
+#include "engine/host/script.h"
 #include "engine/input/input.h"
+#include "engine/java/java.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/tween/tweens.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -32,6 +42,13 @@ struct RuntimeOptions {
   bool console_log = true;
   /// Background scene reads finish within their frame (reproducible runs); off for a window.
   bool wait_for_reads = true;
+  /// Sound and haptic backends; none given: the recording ones (headless, tests). A host with a
+  /// device passes the device backends here.
+  std::function<std::unique_ptr<AudioBackend>(const Time& clock)> audio_backend;
+  std::function<std::unique_ptr<HapticsBackend>(const Time& clock)> haptics_backend;
+  /// The Java side: none by default; a class path starts the JVM with the test activity; tests
+  /// may hand in a backend of their own. Device::is_android is set when a Java side is present.
+  JavaSetup java;
 };
 
 /// What a game gives the engine.
@@ -39,6 +56,8 @@ struct GameHooks {
   std::function<void(Registry&)> register_types;
   /// Start-up hooks and services the game adds to the World before the first scene.
   std::function<void(World&)> install;
+  /// Step actions the game adds to the headless host's script format (name, check, run).
+  std::vector<ScriptAction> script_actions;
 };
 
 class Runtime {
@@ -60,6 +79,12 @@ class Runtime {
   Input& input() { return input_; }
   World& world() { return *world_; }
   Device& device() { return device_; }
+  Java& java() { return *java_; }
+  Audio& audio() { return *audio_; }
+  Haptics& haptics() { return *haptics_; }
+  Gui& gui() { return *gui_; }
+  Tweens& tweens() { return *tweens_; }
+  Physics& physics() { return *physics_; }
 
  private:
   Log log_;
@@ -70,11 +95,25 @@ class Runtime {
   std::unique_ptr<Prefs> prefs_;
   ScriptedInput scripted_;
   Input input_{&scripted_};
+  std::unique_ptr<Java> java_;  // outlives the World: components release their Java handles
+  JavaObject java_activity_;    // the test activity the host ticks, if any
   std::unique_ptr<World> world_;
+  std::unique_ptr<Tweens> tweens_;  // after the World: runs in its tween step
+  std::unique_ptr<Physics> physics_;  // after the World: its colliders leave it as the World goes
+  std::unique_ptr<Audio> audio_;      // after the World: it runs on the World's clock
+  std::unique_ptr<Haptics> haptics_;
+  std::unique_ptr<Gui> gui_;  // UI service: pointer clicks, screen locator, pictures
   bool ok_ = false;
 };
 
+/// Registers the engine's own component and record types (audio sources, animators, meshes,
+/// ...); the Runtime calls it before the game's registrations. Tools and tests that read
+/// content through a bare Registry call it too.
+void register_engine_types(Registry& registry);
+
 /// The checkout's or the installed content folder: $CREWGUN_CONTENT, else the build's content/.
 std::filesystem::path default_content_dir();
+/// The compiled Java side (the test activity): $CREWGUN_JAVA_CLASSES, else the build's folder.
+std::filesystem::path default_java_classes_dir();
 
 }  // namespace eng

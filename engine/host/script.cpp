@@ -20,7 +20,7 @@ bool text_member(const Json& j, const char* key, std::string& out) {
   return true;
 }
 
-std::string parse_step(const Json& j, ScriptStep& s) {
+std::string parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAction>& game_actions) {
   if (!j.is_object()) return "a step must be an object";
   if (!j.contains("at") || !j["at"].is_number()) return "\"at\" (seconds) is missing or not a number";
   s.at = j["at"].get<double>();
@@ -28,16 +28,31 @@ std::string parse_step(const Json& j, ScriptStep& s) {
   static const char* actions[] = {"key", "press", "move", "release", "click", "message", "set"};
   int found = 0;
   std::string action;
+  auto game_action = [&](const std::string& k) {
+    return std::find_if(game_actions.begin(), game_actions.end(), [&](const ScriptAction& a) { return a.name == k; });
+  };
   for (auto& [k, v] : j.items()) {
     if (k == "at") continue;
-    if (std::find_if(std::begin(actions), std::end(actions), [&](const char* a) { return k == a; }) == std::end(actions))
+    if (std::find_if(std::begin(actions), std::end(actions), [&](const char* a) { return k == a; }) == std::end(actions) &&
+        game_action(k) == game_actions.end())
       return "unknown key \"" + k + "\"";
     ++found;
     action = k;
   }
-  if (found != 1) return "a step needs exactly one action (key, press, move, release, click, message, set)";
+  if (found != 1) {
+    std::string names = "key, press, move, release, click, message, set";
+    for (auto& a : game_actions) names += ", " + a.name;
+    return "a step needs exactly one action (" + names + ")";
+  }
   const Json& v = j[action];
-  if (action == "key") {
+  if (std::find_if(std::begin(actions), std::end(actions), [&](const char* a) { return action == a; }) == std::end(actions)) {
+    auto it = game_action(action);
+    s.action = ScriptStep::Action::game;
+    s.game_action = std::size_t(it - game_actions.begin());
+    s.value = v;
+    if (it->check)
+      if (auto e = it->check(v); !e.empty()) return "\"" + action + "\": " + e;
+  } else if (action == "key") {
     s.action = ScriptStep::Action::key;
     auto k = v.is_string() ? key_from_name(v.get<std::string>()) : std::nullopt;
     if (!k) return "\"key\": unknown key " + v.dump();
@@ -76,7 +91,8 @@ std::string parse_step(const Json& j, ScriptStep& s) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std::string& error) {
+std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std::string& error,
+                                                    const std::vector<ScriptAction>& game_actions) {
   Json doc;
   try {
     doc = Json::parse(text);
@@ -96,7 +112,7 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
   std::vector<ScriptStep> steps;
   for (std::size_t i = 0; i < doc["steps"].size(); ++i) {
     ScriptStep s;
-    if (auto e = parse_step(doc["steps"][i], s); !e.empty()) {
+    if (auto e = parse_step(doc["steps"][i], s, game_actions); !e.empty()) {
       error = "step " + std::to_string(i + 1) + ": " + e;
       return std::nullopt;
     }

@@ -1,5 +1,6 @@
 // Every examples/*.json script runs through the binary for 7 s of the game without a script
-// fault, and is listed in examples/README.md.
+// fault, and is listed in examples/README.md. An example that needs more options of the host
+// ("--channel FENDRA --java") keeps them beside it in <name>.args, separated by white space.
 #include "support/spawn.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,18 @@ std::vector<fs::path> example_scripts() {
 
 using test_support::read_file;
 
+/// The extra host options of an example, from <name>.args beside it (none without that file).
+std::vector<std::string> example_args(const fs::path& script) {
+  fs::path args = script;
+  args.replace_extension(".args");
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::is_regular_file(args, ec)) return out;
+  std::istringstream in(read_file(args));
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
 TEST(Examples, FolderHoldsScripts) { EXPECT_FALSE(example_scripts().empty()) << examples_dir(); }
 
 class ExampleScript : public testing::TestWithParam<fs::path> {};
@@ -41,10 +54,11 @@ class ExampleScript : public testing::TestWithParam<fs::path> {};
 TEST_P(ExampleScript, RunsSevenSecondsWithoutAScriptFault) {
   test_support::TempDir dir;
   const fs::path script = GetParam(), trace = dir.path() / "trace.jsonl";
-  const auto e = test_support::spawn_game({"--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs",
-                                           (dir.path() / "prefs.db").string(), "--seconds", "7", "--script",
-                                           script.string(), "--trace", trace.string()},
-                                          dir.path());
+  std::vector<std::string> args = {"--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs",
+                                   (dir.path() / "prefs.db").string(), "--seconds", "7", "--script",
+                                   script.string(), "--trace", trace.string()};
+  for (auto& a : example_args(script)) args.push_back(a);
+  const auto e = test_support::spawn_game(args, dir.path());
   ASSERT_EQ(e.code, 0) << e.err;
 
   std::istringstream in(read_file(trace));

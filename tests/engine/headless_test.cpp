@@ -3,6 +3,7 @@
 
 #include "support/spawn.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -259,11 +260,12 @@ TEST_F(HeadlessBinary, StartsLikeALaunchWithATraceAndADump) {
   ASSERT_EQ(e.code, 0) << e.err;
 
   const auto lines = parse_trace(read_file(path("t.jsonl")));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0]["kind"], "scene");
-  EXPECT_EQ(lines[0]["name"], "loader");
-  EXPECT_EQ(lines[0]["index"], 0);
-  EXPECT_EQ(lines[0]["frame"], 0);
+  // Start-up hooks may log first; the first scene built is the loader, in frame 0.
+  const auto first_scene = std::find_if(lines.begin(), lines.end(), [](const json& l) { return l["kind"] == "scene"; });
+  ASSERT_NE(first_scene, lines.end());
+  EXPECT_EQ((*first_scene)["name"], "loader");
+  EXPECT_EQ((*first_scene)["index"], 0);
+  EXPECT_EQ((*first_scene)["frame"], 0);
 
   const json dump = json::parse(read_file(path("d.json")), nullptr, false);
   ASSERT_TRUE(dump.is_object() && dump.contains("objects") && dump["objects"].is_array()) << read_file(path("d.json"));

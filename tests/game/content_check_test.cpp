@@ -1,5 +1,6 @@
 // Every scene and template the game ships loads without a fault.
 #include "engine/content/content.h"
+#include "engine/host/runtime.h"
 #include "game/game_hooks.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 class ShippedContent : public testing::Test {
  protected:
   ShippedContent() : registry(log), content(CREWGUN_CONTENT_DIR, registry, log) {
+    eng::register_engine_types(registry);
     game_hooks().register_types(registry);
   }
   eng::Log log{false};

@@ -1,0 +1,229 @@
+// A run on the real game scene, measured frame by frame: 20 s of game time at 1/60 s with the crew
+// at full size on the last gun and bullets flying at a target that keeps ahead of the player, so
+// a shot leaves every 9 frames, hits, and shows a debris effect from its pool.
+//   bench_run [--seconds S] [--runs N]
+// Reports the median, 90th percentile and largest cost of a frame, and the heap allocations of
+// the frames after the first second, which must be 0 (exit status 1 otherwise).
+// Every form of the global operator new is replaced here by a counting one (as in bench_frame).
+#include "engine/core/world.h"
+#include "engine/host/runtime.h"
+#include "engine/physics/box_collider.h"
+#include "game/bullet.h"
+#include "game/bullets_controller.h"
+#include "game/effects_controller.h"
+#include "game/game_hooks.h"
+#include "game/game_manager.h"
+#include "game/gun_controller.h"
+#include "game/player_controller.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------- counting allocator
+
+namespace {
+
+std::atomic<std::uint64_t> g_allocations{0};
+
+std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+void* counted_alloc(std::size_t size) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+
+void* counted_alloc(std::size_t size, std::align_val_t align) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(align);
+  const std::size_t rounded = size == 0 ? a : (size + a - 1) / a * a;
+  return std::aligned_alloc(a, rounded);
+}
+
+void* or_throw(void* p) {
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return or_throw(counted_alloc(n)); }
+void* operator new[](std::size_t n) { return or_throw(counted_alloc(n)); }
+void* operator new(std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+// ---------------------------------------------------------------- the run
+
+namespace {
+
+namespace fs = std::filesystem;
+using crewgun::PlayerController;
+
+constexpr double kDt = 1.0 / 60.0;
+
+// A block that never breaks: it takes every hit and shows its debris effect at its own place.
+class EndlessTarget final : public eng::Component, public crewgun::BulletTarget {
+ public:
+  int hits = 0;
+  void bullet_hit(int) override { ++hits; }
+  eng::GameObject* bullet_effect_point() override { return &object(); }
+};
+
+eng::RuntimeOptions options(const fs::path& prefs) {
+  eng::RuntimeOptions o;
+  o.content_dir = CREWGUN_CONTENT_DIR;
+  o.prefs_file = prefs;
+  o.console_log = false;
+  return o;
+}
+
+struct Figures {
+  double median_us = 0, p90_us = 0, max_us = 0;
+  std::uint64_t late_allocations = 0;
+  int late_frames = 0;
+  int shots = 0, hits = 0, crew = 0, gun = 0;
+  bool ok = false;
+};
+
+Figures run_once(const fs::path& dir, double seconds) {
+  Figures f;
+  const fs::path prefs = dir / "prefs.db";
+  {
+    // First launch writes the defaults; then every skin is owned and the stored crew fills gun 13.
+    eng::Runtime first(options(prefs), crewgun::game_hooks());
+    if (!first.ok() || !first.start("levels")) return f;
+    for (int k = 1; k <= 14; ++k) crewgun::GameManager::instance->setskin(k, 1);
+    crewgun::GameManager::instance->set_count_stickman(28);
+  }
+  eng::Runtime rt(options(prefs), crewgun::game_hooks());
+  if (!rt.ok() || !rt.start("levels")) return f;
+  rt.step(kDt);  // the player's start-up
+  PlayerController* player = PlayerController::instance;
+  if (!player) return f;
+
+  eng::World& world = rt.world();
+  eng::GameObject& target = world.create_object("endless_target", &player->object());
+  target.tag = "BreakableObstacle";
+  target.layer = world.layers().index("breakable_obstacle");
+  target.transform.local_position = {0.0f, 0.75f, 14.0f};
+  target.transform.local_scale = glm::vec3(1.5f);
+  auto& probe = target.add<EndlessTarget>();
+  target.add<eng::BoxCollider>();
+  player->game_run = true;
+
+  const int frames = int(seconds / kDt + 0.5);
+  const int warmup = int(1.0 / kDt + 0.5);
+  std::vector<double> cost;
+  cost.reserve(std::size_t(frames));
+  crewgun::Bullets_Controller* pool = player->list_bullets_type[std::size_t(player->current_bullet_index)].get();
+  std::vector<crewgun::Bullet*> bullets;
+  if (pool) pool->object().get_in_children(bullets, true);
+  // A shot: a bullet that went into flight, or is in flight again with its timer started over.
+  std::vector<float> last_timer(bullets.size(), -1.0f);  // -1: not in flight
+  for (int i = 0; i < frames; ++i) {
+    const std::uint64_t before = allocations();
+    const auto t0 = std::chrono::steady_clock::now();
+    rt.step(kDt);
+    const auto t1 = std::chrono::steady_clock::now();
+    const std::uint64_t allocs = allocations() - before;
+    for (std::size_t b = 0; b < bullets.size(); ++b) {
+      const float now = bullets[b]->active ? bullets[b]->timer : -1.0f;
+      if (now >= 0.0f && (last_timer[b] < 0.0f || now < last_timer[b])) ++f.shots;
+      last_timer[b] = now;
+    }
+    if (i < warmup) continue;
+    f.late_allocations += allocs;
+    ++f.late_frames;
+    cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  std::sort(cost.begin(), cost.end());
+  if (!cost.empty()) {
+    f.median_us = cost[cost.size() / 2];
+    f.p90_us = cost[cost.size() * 9 / 10];
+    f.max_us = cost.back();
+  }
+  f.hits = probe.hits;
+  f.crew = player->count_stickman;
+  f.gun = player->current_gun_index;
+  f.ok = true;
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 20.0;
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    else {
+      std::fprintf(stderr, "usage: bench_run [--seconds S] [--runs N]\n");
+      return 2;
+    }
+  }
+  if (seconds < 2.0 || runs < 1) {
+    std::fprintf(stderr, "bench_run: --seconds must be at least 2 and --runs at least 1\n");
+    return 2;
+  }
+  bool failed = false;
+  std::printf("run of %.0f s game time at 1/60 s, crew at full size, bullets flying\n", seconds);
+  std::printf("%4s %12s %10s %10s %8s %8s %6s %4s %22s\n", "run", "median_us", "p90_us", "max_us", "shots", "hits",
+              "crew", "gun", "allocs after 1 s");
+  for (int r = 0; r < runs; ++r) {
+    std::string tmpl = (fs::temp_directory_path() / "crewgun-run-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    const fs::path dir = tmpl;
+    const Figures f = run_once(dir, seconds);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!f.ok) {
+      std::fprintf(stderr, "bench_run: the game scene did not start\n");
+      return 1;
+    }
+    std::printf("%4d %12.1f %10.1f %10.1f %8d %8d %6d %4d %13llu (%.2f/frame)\n", r, f.median_us, f.p90_us, f.max_us,
+                f.shots, f.hits, f.crew, f.gun, static_cast<unsigned long long>(f.late_allocations),
+                double(f.late_allocations) / double(f.late_frames));
+    if (f.late_allocations != 0) failed = true;
+    if (f.shots == 0 || f.hits == 0) {
+      std::fprintf(stderr, "bench_run: no bullet was fired or none hit; the run measures nothing\n");
+      failed = true;
+    }
+  }
+  if (failed) {
+    std::fprintf(stderr, "FAIL: frames after the first second allocated on the heap, or nothing was fired\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,701 @@
+// The physics backend: Bullet's collision world for the broadphase tree, narrowphase pair tests
+// and ray tests; motion, pair bookkeeping and event delivery are ours.
+// Slots are never taken out of Bullet's world: a collider that leaves parks its slot far away
+// with a filter that matches nothing, and the next collider to join reuses it, so showing and
+// hiding pooled objects allocates nothing. Bullet's pair cache is a null one: candidate pairs
+// come from querying the tree with each body-carried collider's bounds.
+#include "engine/physics/physics.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_collider.h"
+
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace eng {
+
+namespace {
+
+constexpr int kLiveGroup = 1;
+constexpr int kAllGroups = -1;
+// Longest ray handed to Bullet; an unlimited ray stops here.
+constexpr float kMaxRayLength = 10000.0f;
+// Where left slots wait, away from every query.
+const btVector3 kParked(1.0e7f, 1.0e7f, 1.0e7f);
+// Friction of dynamic bodies resting on solid colliders: tangential speed lost per unit of
+// normal speed taken away.
+constexpr float kFriction = 0.6f;
+
+float non_negative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+
+// What the collider's fields say, to notice edits.
+struct ShapeFields {
+  glm::vec3 center{0.0f};
+  glm::vec3 size{0.0f};  // box: size; sphere: (radius, 0, 0); capsule: (radius, height, axis)
+  friend bool operator==(const ShapeFields&, const ShapeFields&) = default;
+};
+
+ShapeFields fields_of(const Collider& c) {
+  ShapeFields f;
+  f.center = c.center;
+  switch (c.shape()) {
+    case Collider::Shape::box: f.size = static_cast<const BoxCollider&>(c).size; break;
+    case Collider::Shape::sphere: f.size.x = static_cast<const SphereCollider&>(c).radius; break;
+    case Collider::Shape::capsule: {
+      const auto& k = static_cast<const CapsuleCollider&>(c);
+      f.size = {k.radius, k.height, float(int(k.direction))};
+      break;
+    }
+  }
+  return f;
+}
+
+struct Probe : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* a = nullptr;
+  btScalar deepest = 0;
+  glm::vec3 normal_towards_a{0.0f};
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() < deepest) {
+      deepest = cp.getDistance();
+      // The normal points from the second object towards the first.
+      const glm::vec3 n = bt::to_glm(cp.m_normalWorldOnB);
+      normal_towards_a = w0->getCollisionObject() == a ? n : -n;
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+struct Physics::Impl {
+  struct Entry {
+    btCollisionObject object;
+    std::optional<btBoxShape> box;
+    std::optional<btSphereShape> sphere;
+    std::optional<btCapsuleShapeX> capsule_x;
+    std::optional<btCapsuleShape> capsule_y;
+    std::optional<btCapsuleShapeZ> capsule_z;
+
+    Collider* collider = nullptr;  // null: a free slot
+    std::uint32_t generation = 1;
+    std::uint64_t serial = 0;  // order of joining the world
+
+    // The pose it was last synced from, and its volume in world units.
+    glm::mat4 object_matrix{std::numeric_limits<float>::quiet_NaN()};
+    ShapeFields fields;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 half{0.0f};  // box half extents
+    float radius = 0.0f;   // sphere and capsule
+    float half_segment = 0.0f;  // capsule: half the distance between the cap centres
+    int axis = 1;
+
+    // The carrying body, resolved again when bodies come or go or the parent changes.
+    RigidBody* body = nullptr;
+    std::uint64_t body_epoch = 0;
+    ObjectId parent{};
+  };
+
+  struct Pair {
+    std::uint64_t lo, hi;  // serials, lo < hi
+    std::uint32_t lo_slot, lo_gen, hi_slot, hi_gen;
+    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool same(const Pair& o) const { return lo == o.lo && hi == o.hi; }
+  };
+
+  struct Contact {
+    RigidBody* body;
+    std::size_t order;
+    glm::vec3 normal;  // out of the solid, towards the body
+    float depth;
+  };
+
+  Impl() {
+    // Sphere against box (bullets against blocks) has an exact test of its own; by default
+    // Bullet answers pair tests for it with the general convex solver, several times slower.
+    box_sphere.m_swapped = true;
+    for (int mode = 0; mode < 2; ++mode) {
+      auto reg = [&](int a, int b, btCollisionAlgorithmCreateFunc* f) {
+        if (mode == 0) dispatcher.registerCollisionCreateFunc(a, b, f);
+        else dispatcher.registerClosestPointsCreateFunc(a, b, f);
+      };
+      reg(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphere_box);
+      reg(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &box_sphere);
+    }
+    broadphase.m_deferedcollide = true;  // no pair cache to fill when proxies move
+    world.getDispatchInfo().m_useContinuous = false;
+    query_object.setCollisionShape(&query_sphere);
+    entries.reserve(256);
+    free.reserve(256);
+    current.reserve(256);
+    previous.reserve(256);
+    enters.reserve(256);
+    contacts.reserve(64);
+    fresh.reserve(64);
+    candidates.reserve(64);
+    ray_candidates.reserve(64);
+    stack.reserve(128);
+  }
+
+  ~Impl() {
+    for (auto& e : entries)
+      if (e->object.getBroadphaseHandle()) world.removeCollisionObject(&e->object);
+  }
+
+  btSphereBoxCollisionAlgorithm::CreateFunc sphere_box, box_sphere;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btNullPairCache null_pairs;
+  btDbvtBroadphase broadphase{&null_pairs};
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  btSphereShape query_sphere{1.0f};
+  btCollisionObject query_object;
+
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<std::uint32_t> free;
+  std::uint64_t next_serial = 1;
+  std::vector<RigidBody*> bodies;
+  std::uint64_t body_epoch = 1;
+
+  // Joined since the last step: queries sync them first, as callers often place or size an
+  // object right after showing it.
+  std::vector<ColliderHandle> fresh;
+  bool fresh_overflow = false;  // more joined than `fresh` holds: the next query syncs all
+  std::vector<Pair> current, previous, enters;
+  std::vector<Contact> contacts;
+  mutable std::vector<std::uint32_t> candidates;
+  struct RayCandidate {
+    float enter;  // where the ray enters the collider's bounds
+    std::uint32_t slot;
+  };
+  std::vector<RayCandidate> ray_candidates;
+  mutable btAlignedObjectArray<const btDbvtNode*> stack;
+
+  std::size_t balanced_for = 0;  // slot count when the tree was last rebuilt
+  double accumulated = 0.0;
+  double last_time = 0.0;
+  std::uint64_t steps = 0;
+
+  static bool usable(const Entry& e) { return e.collider && !e.collider->object().is_destroyed(); }
+
+  Entry* entry_of(ColliderHandle h) const {
+    if (!h || h.index >= entries.size()) return nullptr;
+    Entry& e = *entries[h.index];
+    return e.collider && e.generation == h.generation ? &e : nullptr;
+  }
+
+  // ---------------------------------------------------------------- poses
+
+  btConvexShape* shape_for(Entry& e, const glm::vec3& scale) {
+    const glm::vec3 s = glm::abs(scale);
+    const ShapeFields& f = e.fields;
+    switch (e.collider->shape()) {
+      case Collider::Shape::box: {
+        const glm::vec3 half(non_negative(f.size.x * s.x) * 0.5f, non_negative(f.size.y * s.y) * 0.5f,
+                             non_negative(f.size.z * s.z) * 0.5f);
+        if (!e.box || half != e.half) e.box.emplace(bt::to_bt(half));
+        e.half = half;
+        return &*e.box;
+      }
+      case Collider::Shape::sphere: {
+        const float r = non_negative(f.size.x * std::max({s.x, s.y, s.z}));
+        if (!e.sphere || r != e.radius) e.sphere.emplace(r);
+        e.radius = r;
+        return &*e.sphere;
+      }
+      case Collider::Shape::capsule: {
+        const int axis = std::clamp(int(f.size.z), 0, 2);
+        const float other = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float r = non_negative(f.size.x * other);
+        const float length = non_negative(f.size.y * s[axis]);
+        const float half_segment = std::max(0.0f, length * 0.5f - r);
+        const bool same = r == e.radius && half_segment == e.half_segment && axis == e.axis;
+        e.radius = r;
+        e.half_segment = half_segment;
+        e.axis = axis;
+        if (axis == 0) {
+          if (!e.capsule_x || !same) e.capsule_x.emplace(r, 2.0f * half_segment);
+          return &*e.capsule_x;
+        }
+        if (axis == 1) {
+          if (!e.capsule_y || !same) e.capsule_y.emplace(r, 2.0f * half_segment);
+          return &*e.capsule_y;
+        }
+        if (!e.capsule_z || !same) e.capsule_z.emplace(r, 2.0f * half_segment);
+        return &*e.capsule_z;
+      }
+    }
+    return nullptr;
+  }
+
+  void set_bounds(Entry& e) {
+    btVector3 lo, hi;
+    e.object.getCollisionShape()->getAabb(e.object.getWorldTransform(), lo, hi);
+    broadphase.setAabb(e.object.getBroadphaseHandle(), lo, hi, &dispatcher);
+  }
+
+  // Takes the object's world pose; cheap when neither the pose nor the fields changed.
+  void sync(Entry& e, bool force) {
+    const Transform& t = e.collider->object().transform;
+    const glm::mat4 m = t.world_matrix();
+    const ShapeFields f = fields_of(*e.collider);
+    if (!force && m == e.object_matrix && f == e.fields) return;
+    e.object_matrix = m;
+    e.fields = f;
+    e.rotation = t.rotation();
+    e.position = glm::vec3(m * glm::vec4(f.center, 1.0f));
+    btConvexShape* shape = shape_for(e, t.lossy_scale());
+    e.object.setCollisionShape(shape);
+    e.object.setWorldTransform(bt::to_bt(e.rotation, e.position));
+    if (e.object.getBroadphaseHandle()) set_bounds(e);
+  }
+
+  void sync_all() {
+    for (auto& e : entries)
+      if (usable(*e)) sync(*e, false);
+    balance();
+    fresh.clear();
+    fresh_overflow = false;
+  }
+
+  void sync_fresh() {
+    if (fresh_overflow) return sync_all();
+    for (ColliderHandle h : fresh)
+      if (Entry* e = entry_of(h); e && usable(*e)) sync(*e, false);
+  }
+
+  // Leaves inserted one by one in the order a scene lists them (along the track) make a deep
+  // tree: rebuild it whenever slots were added, and refine it a little each step.
+  void balance() {
+    btDbvt& tree = broadphase.m_sets[0];
+    if (balanced_for != entries.size()) {
+      tree.optimizeTopDown();
+      balanced_for = entries.size();
+    }
+    tree.optimizeIncremental(1);
+  }
+
+  bool contains(const Entry& e, const glm::vec3& point) const {
+    const glm::vec3 p = glm::inverse(e.rotation) * (point - e.position);
+    switch (e.collider->shape()) {
+      case Collider::Shape::box:
+        return std::abs(p.x) < e.half.x && std::abs(p.y) < e.half.y && std::abs(p.z) < e.half.z;
+      case Collider::Shape::sphere: return glm::dot(p, p) < e.radius * e.radius;
+      case Collider::Shape::capsule: {
+        glm::vec3 q = p;
+        q[e.axis] -= std::clamp(p[e.axis], -e.half_segment, e.half_segment);
+        return glm::dot(q, q) < e.radius * e.radius;
+      }
+    }
+    return false;
+  }
+
+  RigidBody* body_of(Entry& e) {
+    const GameObject* parent = e.collider->object().parent();
+    const ObjectId pid = parent ? parent->id() : ObjectId{};
+    if (e.body_epoch != body_epoch || e.parent != pid) {
+      e.body = e.collider->attached_body();
+      e.body_epoch = body_epoch;
+      e.parent = pid;
+    }
+    return e.body;
+  }
+
+  // ---------------------------------------------------------------- membership
+
+  void add(Collider& c) {
+    std::uint32_t index;
+    if (!free.empty()) {
+      index = free.back();
+      free.pop_back();
+    } else {
+      index = std::uint32_t(entries.size());
+      entries.push_back(std::make_unique<Entry>());
+      entries.back()->object.setUserIndex(int(index));
+      entries.back()->object.setActivationState(DISABLE_DEACTIVATION);
+    }
+    Entry& e = *entries[index];
+    e.collider = &c;
+    e.serial = next_serial++;
+    e.body_epoch = 0;
+    // The slot's shapes still have the last occupant's sizes: build the new one's afresh.
+    e.half = glm::vec3(-1.0f);
+    e.radius = e.half_segment = -1.0f;
+    sync(e, true);
+    if (btBroadphaseProxy* proxy = e.object.getBroadphaseHandle()) {
+      proxy->m_collisionFilterGroup = kLiveGroup;
+      proxy->m_collisionFilterMask = kAllGroups;
+    } else {
+      world.addCollisionObject(&e.object, kLiveGroup, kAllGroups);
+    }
+    c.handle_ = {index, e.generation};
+    if (fresh.size() < fresh.capacity())
+      fresh.push_back(c.handle_);
+    else
+      fresh_overflow = true;
+  }
+
+  void remove(Collider& c) {
+    Entry* e = entry_of(c.handle_);
+    c.handle_ = {};
+    if (!e || e->collider != &c) return;
+    e->collider = nullptr;
+    if (++e->generation == 0) e->generation = 1;
+    e->body = nullptr;
+    e->object_matrix = glm::mat4(std::numeric_limits<float>::quiet_NaN());
+    btBroadphaseProxy* proxy = e->object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = 0;
+    proxy->m_collisionFilterMask = 0;
+    broadphase.setAabb(proxy, kParked, kParked, &dispatcher);
+    free.push_back(std::uint32_t(e->object.getUserIndex()));
+  }
+
+  // ---------------------------------------------------------------- queries
+
+  struct Collect : btDbvt::ICollide {
+    explicit Collect(std::vector<std::uint32_t>& out) : out(out) {}
+    std::vector<std::uint32_t>& out;
+    using btDbvt::ICollide::Process;
+    void Process(const btDbvtNode* leaf) override {
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+      if (proxy->m_collisionFilterGroup == 0) return;  // a parked slot
+      out.push_back(std::uint32_t(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex()));
+    }
+  };
+
+  // Slots whose bounds meet [lo, hi], into `candidates`.
+  void overlapping(const btVector3& lo, const btVector3& hi) const {
+    candidates.clear();
+    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    Collect collect(candidates);
+    for (const btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, volume, stack, collect);
+  }
+
+  bool penetrating(Entry& a, btCollisionObject& b, Probe& probe) {
+    probe.a = &a.object;
+    world.contactPairTest(&a.object, &b, probe);
+    return probe.deepest < 0;
+  }
+
+  // ---------------------------------------------------------------- step
+
+  void integrate(float dt, const glm::vec3& gravity) {
+    for (RigidBody* b : bodies) {
+      if (b->is_kinematic || b->object().is_destroyed()) continue;
+      if (b->use_gravity) b->velocity += gravity * dt;
+      if (b->velocity == glm::vec3(0.0f)) continue;
+      Transform& t = b->object().transform;
+      t.set_position(t.position() + b->velocity * dt);
+    }
+  }
+
+  void gather() {
+    current.clear();
+    contacts.clear();
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+      Entry& e = *entries[i];
+      if (!usable(e)) continue;
+      RigidBody* body = body_of(e);
+      if (!body) continue;
+      const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
+      overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const std::uint32_t j = candidates[k];
+        if (j == i) continue;
+        Entry& f = *entries[j];
+        if (!usable(f)) continue;
+        RigidBody* other = body_of(f);
+        if (other == body) continue;  // parts of one body
+        if (other && f.serial < e.serial) continue;  // that side's own query finds the pair
+        Probe probe;
+        if (e.collider->is_trigger || f.collider->is_trigger) {
+          if (!penetrating(e, f.object, probe)) continue;
+          const bool e_first = e.serial < f.serial;
+          const Entry& lo = e_first ? e : f;
+          const Entry& hi = e_first ? f : e;
+          current.push_back({lo.serial, hi.serial, e_first ? i : j, lo.generation, e_first ? j : i, hi.generation});
+          continue;
+        }
+        // Solid against solid: only a dynamic body against a solid that no dynamic body carries.
+        const bool e_dynamic = !body->is_kinematic;
+        const bool f_dynamic = other && !other->is_kinematic;
+        if (e_dynamic == f_dynamic) continue;
+        if (!penetrating(e, f.object, probe)) continue;
+        if (e_dynamic)
+          contacts.push_back({body, contacts.size(), probe.normal_towards_a, float(-probe.deepest)});
+        else
+          contacts.push_back({other, contacts.size(), -probe.normal_towards_a, float(-probe.deepest)});
+      }
+    }
+  }
+
+  // Pushes each dynamic body out of the solids it sank into and takes away the velocity into them.
+  void resolve_contacts() {
+    if (contacts.empty()) return;
+    std::sort(contacts.begin(), contacts.end(), [](const Contact& a, const Contact& b) {
+      return a.body->slot_ != b.body->slot_ ? a.body->slot_ < b.body->slot_ : a.order < b.order;
+    });
+    for (std::size_t i = 0; i < contacts.size();) {
+      RigidBody& b = *contacts[i].body;
+      glm::vec3 pushed(0.0f);
+      for (; i < contacts.size() && contacts[i].body == &b; ++i) {
+        const Contact& c = contacts[i];
+        const float need = c.depth - glm::dot(pushed, c.normal);
+        if (need > 0.0f) pushed += c.normal * need;
+        const float vn = glm::dot(b.velocity, c.normal);
+        if (vn >= 0.0f) continue;
+        b.velocity -= c.normal * vn;
+        const float speed = glm::length(b.velocity);
+        if (speed > 0.0f) b.velocity *= std::max(0.0f, 1.0f - kFriction * -vn / speed);
+      }
+      Transform& t = b.object().transform;
+      t.set_position(t.position() + pushed);
+    }
+  }
+
+  void diff() {
+    std::sort(current.begin(), current.end());
+    enters.clear();
+    std::size_t p = 0;
+    for (const Pair& c : current) {
+      while (p < previous.size() && previous[p] < c) ++p;
+      if (p < previous.size() && previous[p].same(c)) continue;
+      enters.push_back(c);
+    }
+    previous.swap(current);
+  }
+
+  // The side still takes part: same slot generation, not left, not marked for destruction.
+  Collider* side(std::uint32_t slot, std::uint32_t gen) const {
+    Entry& e = *entries[slot];
+    return usable(e) && e.generation == gen ? e.collider : nullptr;
+  }
+
+  static void deliver_to(World& w, ObjectId target, Component& other) {
+    for (std::size_t i = 0;; ++i) {
+      GameObject* o = w.resolve(target);
+      if (!o || i >= o->components().size()) break;
+      w.deliver_trigger(*o->components()[i], other);
+    }
+  }
+
+  void deliver_side(World& w, Collider& self, Collider& other) {
+    const ObjectId own = self.object().id();
+    RigidBody* body = self.attached_body();
+    const ObjectId carrier = body ? body->object().id() : ObjectId{};
+    deliver_to(w, own, other);
+    if (carrier && carrier != own) deliver_to(w, carrier, other);
+  }
+
+  void deliver(World& w) {
+    for (const Pair& p : enters) {
+      Collider* lo = side(p.lo_slot, p.lo_gen);
+      Collider* hi = side(p.hi_slot, p.hi_gen);
+      if (!lo || !hi) continue;
+      deliver_side(w, *lo, *hi);
+      if (side(p.hi_slot, p.hi_gen) == hi) deliver_side(w, *hi, *lo);
+    }
+  }
+};
+
+// ---------------------------------------------------------------- Physics
+
+Physics::Physics(World& world, const PhysicsSettings& settings)
+    : world_(world), settings_(settings), impl_(std::make_unique<Impl>()) {
+  if (!(settings_.fixed_step > 0.0) || !std::isfinite(settings_.fixed_step)) {
+    world.log().warn("physics: fixed step must be above 0 s, using 1/60 s");
+    settings_.fixed_step = 1.0 / 60.0;
+  }
+  settings_.max_steps_per_frame = std::max(1, settings_.max_steps_per_frame);
+  impl_->last_time = world.time().time;
+  world.services().set<Physics>(this);
+  world.add_phase_hook(Phase::physics, [this](World&) { frame(); });
+}
+
+Physics::~Physics() {
+  for (auto& e : impl_->entries)
+    if (e->collider) {
+      e->collider->physics_ = nullptr;
+      e->collider->handle_ = {};
+    }
+  for (RigidBody* b : impl_->bodies) b->physics_ = nullptr;
+}
+
+void Physics::add(Collider& c) { impl_->add(c); }
+void Physics::remove(Collider& c) { impl_->remove(c); }
+
+void Physics::add(RigidBody& b) {
+  b.slot_ = impl_->bodies.size();
+  impl_->bodies.push_back(&b);
+  ++impl_->body_epoch;
+}
+
+void Physics::remove(RigidBody& b) {
+  auto& list = impl_->bodies;
+  if (b.slot_ >= list.size() || list[b.slot_] != &b) return;
+  list[b.slot_] = list.back();
+  list[b.slot_]->slot_ = b.slot_;
+  list.pop_back();
+  ++impl_->body_epoch;
+}
+
+void Physics::frame() {
+  Impl& m = *impl_;
+  const double now = world_.time().time;
+  m.accumulated += now - m.last_time;
+  m.last_time = now;
+  constexpr double eps = 1e-9;  // frame times summed in floating point
+  for (int n = 0; m.accumulated + eps >= settings_.fixed_step; ++n) {
+    if (n == settings_.max_steps_per_frame) {
+      m.accumulated = 0.0;
+      break;
+    }
+    step(settings_.fixed_step);
+    m.accumulated -= settings_.fixed_step;
+  }
+  m.accumulated = std::max(0.0, m.accumulated);
+}
+
+void Physics::step(double dt) {
+  Impl& m = *impl_;
+  m.integrate(float(dt), settings_.gravity);
+  m.sync_all();
+  m.gather();
+  m.resolve_contacts();
+  m.diff();
+  ++m.steps;
+  m.deliver(world_);
+}
+
+void Physics::sync_transforms() { impl_->sync_all(); }
+
+std::optional<RaycastHit> Physics::raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                           float max_distance, std::uint32_t layer_mask) const {
+  const float len = glm::length(direction);
+  if (!(len > 0.0f) || !std::isfinite(len) || !(max_distance > 0.0f)) return std::nullopt;
+  Impl& m = *impl_;
+  m.sync_fresh();
+  const float length = std::min(max_distance, kMaxRayLength);
+  const glm::vec3 dir = direction / len;
+  const btVector3 from = bt::to_bt(origin);
+  const btVector3 to = bt::to_bt(origin + dir * length);
+
+  // The broadphase lists the colliders whose bounds the ray meets, with the distance at which it
+  // enters those bounds; the exact tests then run nearest bound first and stop once the next
+  // bound lies beyond the nearest hit.
+  struct Gather : btBroadphaseRayCallback {
+    Gather(Impl& m, std::uint32_t mask, const glm::vec3& origin, const glm::vec3& dir, float length)
+        : m(m), mask(mask), origin(origin), dir(dir), length(length) {
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+      }
+      m_lambda_max = length;
+    }
+    Impl& m;
+    std::uint32_t mask;
+    glm::vec3 origin, dir;
+    float length;
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (proxy->m_collisionFilterGroup == 0) return true;
+      const auto slot = std::uint32_t(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+      const Impl::Entry& e = *m.entries[slot];
+      if (!Impl::usable(e)) return true;
+      const int layer = e.collider->object().layer;
+      if (layer < 0 || layer >= Layers::count || !(mask & (1u << layer))) return true;
+      if (m.contains(e, origin)) return true;  // a ray that starts inside does not hit it
+      // Slab test against the bounds: where the ray enters them.
+      float t0 = 0.0f, t1 = length;
+      for (int i = 0; i < 3; ++i) {
+        const float lo = float(proxy->m_aabbMin[i]), hi = float(proxy->m_aabbMax[i]);
+        if (dir[i] == 0.0f) {
+          if (origin[i] < lo || origin[i] > hi) return true;
+          continue;
+        }
+        float a = (lo - origin[i]) / dir[i], b = (hi - origin[i]) / dir[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return true;
+      }
+      m.ray_candidates.push_back({t0, slot});
+      return true;
+    }
+  };
+  m.ray_candidates.clear();
+  Gather gather(m, layer_mask, origin, dir, length);
+  m.broadphase.rayTest(from, to, gather);
+  std::sort(m.ray_candidates.begin(), m.ray_candidates.end(),
+            [](const Impl::RayCandidate& a, const Impl::RayCandidate& b) {
+              return a.enter != b.enter ? a.enter < b.enter : a.slot < b.slot;
+            });
+
+  btCollisionWorld::ClosestRayResultCallback closest(from, to);
+  const btTransform from_t(btQuaternion::getIdentity(), from), to_t(btQuaternion::getIdentity(), to);
+  for (const Impl::RayCandidate& c : m.ray_candidates) {
+    if (closest.hasHit() && c.enter > float(closest.m_closestHitFraction) * length) break;
+    Impl::Entry& e = *m.entries[c.slot];
+    btCollisionWorld::rayTestSingle(from_t, to_t, &e.object, e.object.getCollisionShape(), e.object.getWorldTransform(),
+                                    closest);
+  }
+  if (!closest.hasHit()) return std::nullopt;
+  const auto& e = *m.entries[std::size_t(closest.m_collisionObject->getUserIndex())];
+  RaycastHit hit;
+  hit.collider = e.collider;
+  hit.handle = e.collider->handle();
+  hit.object = e.collider->object().id();
+  hit.distance = float(closest.m_closestHitFraction) * length;
+  hit.point = origin + dir * hit.distance;
+  const glm::vec3 n = bt::to_glm(closest.m_hitNormalWorld);
+  hit.normal = glm::length(n) > 0.0f ? glm::normalize(n) : -dir;
+  return hit;
+}
+
+std::size_t Physics::overlap_sphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
+                                    std::uint32_t layer_mask) const {
+  out.clear();
+  if (!(radius >= 0.0f) || !std::isfinite(radius)) return 0;
+  Impl& m = *impl_;
+  m.sync_fresh();
+  m.query_sphere.setUnscaledRadius(radius);
+  m.query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::to_bt(center)));
+  const btVector3 r(radius, radius, radius);
+  m.overlapping(bt::to_bt(center) - r, bt::to_bt(center) + r);
+  for (std::uint32_t slot : m.candidates) {
+    Impl::Entry& e = *m.entries[slot];
+    if (!Impl::usable(e)) continue;
+    const int layer = e.collider->object().layer;
+    if (layer < 0 || layer >= Layers::count || !(layer_mask & (1u << layer))) continue;
+    Probe probe;
+    probe.a = &m.query_object;
+    m.world.contactPairTest(&m.query_object, &e.object, probe);
+    if (probe.deepest < 0) out.push_back(e.collider);
+  }
+  std::sort(out.begin(), out.end(), [&m](const Collider* a, const Collider* b) {
+    return m.entries[a->handle().index]->serial < m.entries[b->handle().index]->serial;
+  });
+  return out.size();
+}
+
+Collider* Physics::collider(ColliderHandle h) const {
+  auto* e = impl_->entry_of(h);
+  return e ? e->collider : nullptr;
+}
+
+std::size_t Physics::collider_count() const { return impl_->entries.size() - impl_->free.size(); }
+std::size_t Physics::body_count() const { return impl_->bodies.size(); }
+std::uint64_t Physics::step_count() const { return impl_->steps; }
+
+}  // namespace eng

@@ -1,0 +1,42 @@
+#include "engine/content/registry.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/camera.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_collider.h"
+
+namespace eng {
+
+void register_physics_types(Registry& registry) {
+  // Inherited fields name their type: a base member pointer does not deduce as the derived one.
+  registry.component<BoxCollider>("BoxCollider")
+      .field<glm::vec3>("center", &BoxCollider::center)
+      .field("size", &BoxCollider::size)
+      .field<bool>("is_trigger", &BoxCollider::is_trigger);
+  registry.component<SphereCollider>("SphereCollider")
+      .field<glm::vec3>("center", &SphereCollider::center)
+      .field("radius", &SphereCollider::radius)
+      .field<bool>("is_trigger", &SphereCollider::is_trigger);
+  registry.component<CapsuleCollider>("CapsuleCollider")
+      .field<glm::vec3>("center", &CapsuleCollider::center)
+      .field("radius", &CapsuleCollider::radius)
+      .field("height", &CapsuleCollider::height)
+      .field("direction", &CapsuleCollider::direction,
+             {{"x", CapsuleCollider::Direction::x},
+              {"y", CapsuleCollider::Direction::y},
+              {"z", CapsuleCollider::Direction::z}})
+      .field<bool>("is_trigger", &CapsuleCollider::is_trigger);
+  registry.component<RigidBody>("RigidBody")
+      .field("velocity", &RigidBody::velocity)
+      .field("mass", &RigidBody::mass)
+      .field("is_kinematic", &RigidBody::is_kinematic)
+      .field("use_gravity", &RigidBody::use_gravity);
+  registry.component<Camera>("Camera")
+      .field("field_of_view", &Camera::field_of_view)
+      .field("near_clip", &Camera::near_clip)
+      .field("far_clip", &Camera::far_clip)
+      .field("background", &Camera::background);
+}
+
+}  // namespace eng

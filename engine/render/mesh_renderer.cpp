@@ -1,0 +1,35 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "engine/content/registry.h"
+
+namespace eng {
+
+namespace {
+
+const std::vector<std::pair<std::string, MeshKind>> mesh_names = {
+    {"box", MeshKind::box},         {"sphere", MeshKind::sphere}, {"cylinder", MeshKind::cylinder},
+    {"capsule", MeshKind::capsule}, {"plane", MeshKind::plane},
+};
+
+template <class T>
+void reflect_renderer(Registry& registry, std::string name) {
+  registry.component<T>(std::move(name))
+      // Members of the base as members of T, for the derived renderers.
+      .field("mesh", static_cast<MeshKind T::*>(&T::mesh), mesh_names)
+      .field("materials", static_cast<std::vector<Material> T::*>(&T::materials))
+      .field("colour", static_cast<glm::vec4 T::*>(&T::colour));
+}
+
+}  // namespace
+
+void MeshRenderer::reflect(Registry& registry) { reflect_renderer<MeshRenderer>(registry, "MeshRenderer"); }
+void SkinnedMeshRenderer::reflect(Registry& registry) {
+  reflect_renderer<SkinnedMeshRenderer>(registry, "SkinnedMeshRenderer");
+}
+
+void MeshRenderer::set_material(const Material& m) {
+  if (materials.empty()) materials.push_back(m);
+  else materials.front() = m;
+}
+
+}  // namespace eng

@@ -1,0 +1,234 @@
+#include "game/player_controller.h"
+
+#include "engine/content/content.h"
+#include "engine/content/registry.h"
+#include "engine/core/saturate.h"
+#include "engine/core/time.h"
+#include "engine/gui/label.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/render/animator.h"
+#include "game/bullet.h"
+#include "game/bullets_controller.h"
+#include "game/game_manager.h"
+#include "game/gun_controller.h"
+#include "ui/sound_manager.h"
+#include "ui/ui_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace crewgun {
+
+PlayerController* PlayerController::instance = nullptr;
+
+void PlayerController::reflect(eng::Registry& registry) {
+  registry.component<PlayerController>("PlayerController")
+      .field("txt", &PlayerController::txt)
+      .field("speed_player", &PlayerController::speed_player)
+      .field("horizontal_speed", &PlayerController::horizontal_speed)
+      .field("min_x", &PlayerController::min_x)
+      .field("max_x", &PlayerController::max_x)
+      .field("presspos", &PlayerController::presspos)
+      .field("actualpos", &PlayerController::actualpos)
+      .field("character_skin", &PlayerController::character_skin)
+      .field("count_stickman", &PlayerController::count_stickman)
+      .field("gun_list", &PlayerController::gun_list)
+      .field("current_gun_index", &PlayerController::current_gun_index)
+      .field("actual_fire_point", &PlayerController::actual_fire_point)
+      .field("rack_pref", &PlayerController::rack_pref)
+      .field("breakable_layer", &PlayerController::breakable_layer)
+      .field("distance_ray", &PlayerController::distance_ray)
+      .field("time_between_shoot", &PlayerController::time_between_shoot)
+      .field("timer", &PlayerController::timer)
+      .field("list_bullets_type", &PlayerController::list_bullets_type)
+      .field("current_bullet_index", &PlayerController::current_bullet_index)
+      .field("game_run", &PlayerController::game_run)
+      .field("is_finish", &PlayerController::is_finish)
+      .field("current_anim", &PlayerController::current_anim)
+      .handler("increase_stickman_gun", &PlayerController::increase_stickman_gun)
+      .handler("decrease_stickman_gun", &PlayerController::decrease_stickman_gun)
+      .handler("change_animation", &PlayerController::change_animation)
+      .handler("final_lose", &PlayerController::final_lose)
+      .handler("increase_speed_horizontal", &PlayerController::increase_speed_horizontal)
+      .handler("retrygame", &PlayerController::retrygame);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void PlayerController::on_create() {
+  horizontal_speed = 1.3f;
+  count_stickman = 1;
+  instance = this;
+}
+
+void PlayerController::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void PlayerController::on_start() {
+  auto* content = services().get<eng::Content>();
+  eng::GameObject* rack = content ? content->instantiate(rack_pref, world(), &object()) : nullptr;
+  gun_list.resize(std::max<std::size_t>(gun_list.size(), gun_count));
+  int found = 0;
+  for (int i = 0; i < gun_count; ++i) {
+    eng::GameObject* child = rack && std::size_t(i) < rack->child_count() ? rack->child(std::size_t(i)) : nullptr;
+    GunController* g = child ? child->get<GunController>() : nullptr;
+    gun_list[std::size_t(i)] = g;
+    if (g) ++found;
+  }
+  if (found < gun_count)
+    log().error("PlayerController: rack template \"" + rack_pref.path + "\" gives " + std::to_string(found) +
+                " guns of " + std::to_string(gun_count) + "; the crew never moves to a missing one");
+  get_current_fire_point();
+  timer = time_between_shoot;
+  stickman_start();
+  if (GameManager::instance) distance_ray = GameManager::instance->get_range();
+}
+
+void PlayerController::on_update() {
+  if (const auto* input = services().get<eng::Input>()) {
+    if (input->key_went_down(eng::Key::W)) increase_stickman_gun();
+    if (input->key_went_down(eng::Key::C)) decrease_stickman_gun();
+  }
+  if (!game_run) return;
+  if (count_stickman > 1) shoot();
+  move();
+}
+
+// ---------------------------------------------------------------- the run
+
+void PlayerController::shoot() {
+  eng::GameObject* muzzle = actual_fire_point.get();
+  const auto* physics = services().get<eng::Physics>();
+  if (!muzzle || !physics) return;
+  const glm::vec3 origin = muzzle->transform.position();
+  const auto hit = physics->raycast(origin, transform().forward(), float(distance_ray),
+                                    static_cast<std::uint32_t>(breakable_layer));
+  if (!hit) {
+    timer = time_between_shoot;
+    return;
+  }
+  if (timer < time_between_shoot) {
+    timer += time().delta;
+    return;
+  }
+  Bullets_Controller* pool = current_bullet_index >= 0 && std::size_t(current_bullet_index) < list_bullets_type.size()
+                                 ? list_bullets_type[std::size_t(current_bullet_index)].get()
+                                 : nullptr;
+  if (Bullet* bullet = pool ? pool->get_bullet() : nullptr) {
+    if (GunController* g = current_gun()) bullet->damage = g->damage;
+    bullet->shoot_bullet(origin);
+  }
+  timer = 0.0f;
+}
+
+void PlayerController::move() {
+  eng::Transform& t = transform();
+  t.set_position(t.position() + t.rotation() * (glm::vec3(0.0f, 0.0f, 1.0f) * speed_player * time().delta));
+  const auto* input = services().get<eng::Input>();
+  if (!input) return;
+  if (input->pointer_went_down()) presspos = input->pointer_position();
+  if (input->pointer_held()) {
+    actualpos = input->pointer_position();
+    const glm::vec3 p = t.position();
+    const float x = std::clamp(p.x + ((actualpos.x - presspos.x) * time().smooth_delta) * horizontal_speed, min_x, max_x);
+    t.set_position({x, p.y, p.z});
+    presspos = actualpos;
+  }
+  if (input->pointer_went_up()) presspos = actualpos = glm::vec2(0.0f);
+}
+
+// ---------------------------------------------------------------- the crew
+
+GunController* PlayerController::gun(int k) const {
+  if (k < 0 || std::size_t(k) >= gun_list.size()) return nullptr;
+  return gun_list[std::size_t(k)].get();
+}
+
+float PlayerController::get_percent_from_gun(float per) const {
+  const GunController* g = current_gun();
+  return g ? float(g->count_active_stickman) * per / 100.0f : 0.0f;
+}
+
+void PlayerController::get_current_fire_point() {
+  if (GunController* g = current_gun()) actual_fire_point = g->fire_point;
+}
+
+void PlayerController::stickman_start() {
+  if (UiManager::instance) UiManager::instance->_vibrate();
+  if (SoundManager::instance) SoundManager::instance->Play("stickman");
+  const int n = GameManager::instance ? GameManager::instance->get_count_stickman() : 1;
+  if (n < 2) return;
+  for (int i = 0; i < n; ++i) increase_stickman_gun();
+}
+
+void PlayerController::increase_stickman_gun() {
+  count_stickman = eng::sat_add(count_stickman, 1);
+  const int c = count_stickman;
+  const int k = current_gun_index;
+  // The last gun has no next gun to move up to: its crew keeps counting while it stays full.
+  GunController* next = k + 1 < gun_count ? gun(k + 1) : nullptr;
+  GunController* here = gun(k);
+  if (here && next && c == next->capacity() && GameManager::instance && GameManager::instance->getskin(k + 1) == 1) {
+    here->innactivate_all_stickman();
+    current_gun_index = k + 1;
+    current_bullet_index = current_gun_index;
+    get_current_fire_point();
+    next->activate_all_stickman();
+    here = next;
+  }
+  if (!here) return;
+  if (here->count_active_stickman == 0)
+    if (eng::GameObject* skin = character_skin.get()) skin->set_active(false);
+  here->active_stickman();
+}
+
+void PlayerController::decrease_stickman_gun() {
+  const int c = count_stickman;
+  count_stickman = eng::sat_sub(c, 1);
+  const int k = current_gun_index;
+  GunController* here = gun(k);
+  GunController* prev = k > 0 ? gun(k - 1) : nullptr;
+  if (here && prev && c == eng::sat_add(prev->capacity(), 1)) {
+    here->innactivate_all_stickman();
+    current_gun_index = k - 1;
+    current_bullet_index = current_gun_index;
+    get_current_fire_point();
+    prev->activate_all_stickman();
+    return;
+  }
+  if (here) here->inactive_stickman();
+}
+
+// ---------------------------------------------------------------- the runner and debug controls
+
+void PlayerController::change_animation(std::string anim_name) {
+  if (anim_name == current_anim) return;
+  current_anim = std::move(anim_name);
+  eng::GameObject* skin = character_skin.get();
+  if (auto* animator = skin ? skin->get<eng::Animator>() : nullptr) animator->play(current_anim);
+}
+
+void PlayerController::final_lose() {
+  if (GunController* g = current_gun()) g->lose_all_stickman();
+  if (eng::GameObject* skin = character_skin.get()) {
+    skin->set_active(true);
+    skin->transform.set_local_euler({0.0f, 180.0f, 0.0f});
+  }
+  change_animation("dance");
+}
+
+void PlayerController::increase_speed_horizontal() {
+  horizontal_speed += 0.1f;
+  if (eng::Label* label = txt.get()) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, horizontal_speed);
+    label->set_text(std::string_view(buf, std::size_t(r.ptr - buf)));
+  }
+}
+
+void PlayerController::retrygame() { world().scenes().reload_active(); }
+
+}  // namespace crewgun

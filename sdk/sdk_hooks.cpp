@@ -1,0 +1,24 @@
+#include "sdk/sdk_hooks.h"
+
+#include "sdk/ads_script.h"
+#include "sdk/qor_test_ads.h"
+#include "sdk/qor_toast.h"
+#include "sdk/qor_toast_motion.h"
+#include "sdk/qor_tools.h"
+
+namespace crewgun {
+
+void register_sdk_tool_types(eng::Registry& registry) {
+  QorTools::reflect(registry);
+  QorToast::reflect(registry);
+  QorToastMotion::reflect(registry);
+  QorTestAds::reflect(registry);
+}
+
+void install_sdk_tools(eng::World& world) {
+  world.add_startup_hook([](eng::World& w) { QorTestAds::CreateWhenNotOnAndroid(w); });
+}
+
+void add_sdk_script_actions(eng::GameHooks& hooks) { hooks.script_actions.push_back(ads_script_action()); }
+
+}  // namespace crewgun

@@ -1,0 +1,556 @@
+#include "engine/physics/physics.h"
+
+#include "engine/content/registry.h"
+#include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/camera.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_collider.h"
+#include "support/game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+constexpr double dt = 1.0 / 60.0;
+using Trace = std::vector<std::string>;
+
+// Writes "self<-other" (object names) for each trigger enter its object receives.
+class TouchRecorder : public Component {
+ public:
+  using Action = std::function<void(Component& other)>;
+  TouchRecorder(Trace& trace, Action action = {}) : trace(&trace), action(std::move(action)) {}
+  Trace* trace;
+  Action action;
+
+ protected:
+  void on_trigger_enter(Component& other) override {
+    trace->push_back(object().name + "<-" + other.object().name);
+    if (action) action(other);
+  }
+};
+
+struct PhysicsTest : ::testing::Test {
+  Log log{false};
+  Trace trace;
+  World world{log};
+  Physics physics{world};
+
+  GameObject& box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool trigger = true) {
+    GameObject& o = world.create_object(name);
+    o.transform.local_position = pos;
+    auto& c = o.add<BoxCollider>();
+    c.size = size;
+    c.is_trigger = trigger;
+    o.add<TouchRecorder>(trace);
+    return o;
+  }
+  GameObject& ball(const std::string& name, glm::vec3 pos, float radius, bool trigger = true) {
+    GameObject& o = world.create_object(name);
+    o.transform.local_position = pos;
+    auto& c = o.add<SphereCollider>();
+    c.radius = radius;
+    c.is_trigger = trigger;
+    o.add<TouchRecorder>(trace);
+    return o;
+  }
+  RigidBody& body(GameObject& o, glm::vec3 velocity = {}, bool gravity = false) {
+    auto& b = o.add<RigidBody>();
+    b.velocity = velocity;
+    b.use_gravity = gravity;
+    return b;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world.step(dt);
+  }
+  // Frames until the trace grows; the number of frames run (0 when it never grows).
+  int frames_until_touch(int limit) {
+    const std::size_t before = trace.size();
+    for (int i = 1; i <= limit; ++i) {
+      world.step(dt);
+      if (trace.size() != before) return i;
+    }
+    return 0;
+  }
+};
+
+// ---------------------------------------------------------------- trigger enters
+
+TEST_F(PhysicsTest, TriggerEntersOncePerOverlapOnBothSidesAtTheExactStep) {
+  box("Gate", {0, 0, 5}, {1, 1, 1});
+  GameObject& shot = ball("Shot", {0, 0, 0}, 0.1f);
+  body(shot, {0, 0, 10});
+
+  // The front face is at z 4.5; the ball's front passes it when 10 t + 0.1 > 4.5: step 27.
+  EXPECT_EQ(frames_until_touch(60), 27);
+  EXPECT_EQ(trace, (Trace{"Gate<-Shot", "Shot<-Gate"}));
+
+  frames(30);  // through the gate and out of it: no second enter
+  EXPECT_EQ(trace.size(), 2u);
+
+  shot.transform.local_position = {0, 0, 0};  // flies through again: enters again
+  EXPECT_EQ(frames_until_touch(60), 27);
+  EXPECT_EQ(trace.size(), 4u);
+}
+
+TEST_F(PhysicsTest, PairThatStaysOverlappingEntersOnceAndAgainAfterSeparating) {
+  box("Zone", {0, 0, 0}, {4, 4, 4});
+  GameObject& player = ball("Player", {0, 0, 0}, 0.5f, false);
+  body(player).is_kinematic = true;
+
+  frames(30);
+  EXPECT_EQ(trace, (Trace{"Zone<-Player", "Player<-Zone"}));
+
+  player.transform.local_position = {10, 0, 0};
+  frames(2);
+  player.transform.local_position = {1, 0, 0};
+  frames(2);
+  EXPECT_EQ(trace.size(), 4u);
+}
+
+TEST_F(PhysicsTest, WhichPairsRaiseEnters) {
+  struct Case {
+    const char* name;
+    bool a_trigger, a_body, b_trigger, b_body;
+    bool enters;
+  };
+  const Case cases[] = {
+      {"static trigger, body with solid collider", true, false, false, true, true},
+      {"static solid, body with trigger", false, false, true, true, true},
+      {"two bodies, one trigger", true, true, false, true, true},
+      {"two static triggers", true, false, true, false, false},
+      {"static trigger, static solid", true, false, false, false, false},
+      {"two solids with bodies", false, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log l{false};
+    Trace t;
+    World w{l};
+    Physics p{w};
+    GameObject& a = w.create_object("A");
+    a.add<BoxCollider>().is_trigger = c.a_trigger;
+    a.add<TouchRecorder>(t);
+    if (c.a_body) a.add<RigidBody>().is_kinematic = true;
+    GameObject& b = w.create_object("B");
+    b.transform.local_position = {0.5f, 0, 0};
+    b.add<BoxCollider>().is_trigger = c.b_trigger;
+    b.add<TouchRecorder>(t);
+    if (c.b_body) b.add<RigidBody>().is_kinematic = true;
+    w.step(dt);
+    EXPECT_EQ(t.size(), c.enters ? 2u : 0u);
+  }
+}
+
+TEST_F(PhysicsTest, EntersOfOneStepComeInJoinOrderLowerSideFirstAndRepeatExactly) {
+  const auto run = [](bool reversed) {
+    Log l{false};
+    Trace t;
+    World w{l};
+    Physics p{w};
+    const auto make = [&](const std::string& name, float x) {
+      GameObject& o = w.create_object(name);
+      o.transform.local_position = {x, 0, 0};
+      o.add<BoxCollider>().is_trigger = true;
+      o.add<TouchRecorder>(t);
+    };
+    if (reversed) {
+      make("B", 0.6f);
+      make("A", -0.6f);
+    } else {
+      make("A", -0.6f);
+      make("B", 0.6f);
+    }
+    GameObject& s = w.create_object("S");
+    s.add<SphereCollider>().radius = 0.5f;
+    s.add<RigidBody>().use_gravity = false;
+    s.add<TouchRecorder>(t);
+    w.step(dt);
+    return t;
+  };
+  EXPECT_EQ(run(false), (Trace{"A<-S", "S<-A", "B<-S", "S<-B"}));
+  EXPECT_EQ(run(true), (Trace{"B<-S", "S<-B", "A<-S", "S<-A"}));
+  EXPECT_EQ(run(false), run(false));
+}
+
+TEST_F(PhysicsTest, ColliderOnAChildOfABodyReportsToTheChildAndToTheBodysObject) {
+  box("Gate", {0, 0, 0}, {1, 1, 1});
+  GameObject& player = world.create_object("Player");
+  player.add<TouchRecorder>(trace);
+  body(player).is_kinematic = true;
+  GameObject& feet = world.create_object("Feet", &player);
+  feet.add<BoxCollider>().is_trigger = true;
+  feet.add<TouchRecorder>(trace);
+  GameObject& hand = world.create_object("Hand", &player);  // same body: never a pair with Feet
+  hand.add<SphereCollider>();
+
+  player.transform.local_position = {0, 0, 0.2f};
+  frames(1);
+  EXPECT_EQ(trace, (Trace{"Gate<-Feet", "Feet<-Gate", "Player<-Gate", "Gate<-Hand", "Player<-Gate"}))
+      << "Hand has no recorder of its own; the body's object hears both";
+}
+
+TEST_F(PhysicsTest, CollidersThatLeaveNeitherTriggerNorAreFound) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& gate, GameObject& holder)> leave;
+  };
+  const Case cases[] = {
+      {"collider disabled", [](GameObject& g, GameObject&) { g.get<BoxCollider>()->set_enabled(false); }},
+      {"object hidden", [](GameObject& g, GameObject&) { g.set_active(false); }},
+      {"parent hidden", [](GameObject&, GameObject& h) { h.set_active(false); }},
+      {"object destroyed", [](GameObject& g, GameObject&) { g.world().destroy(g); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log l{false};
+    Trace t;
+    World w{l};
+    Physics p{w};
+    GameObject& holder = w.create_object("Holder");
+    GameObject& gate = w.create_object("Gate", &holder);
+    gate.transform.local_position = {0, 0, 5};
+    gate.add<BoxCollider>().is_trigger = true;
+    gate.add<TouchRecorder>(t);
+    GameObject& shot = w.create_object("Shot");
+    shot.add<SphereCollider>().radius = 0.1f;
+    auto& b = shot.add<RigidBody>();
+    b.use_gravity = false;
+    b.velocity = {0, 0, 10};
+
+    c.leave(gate, holder);
+    EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 1}, 10.0f, Physics::all_layers));
+    std::vector<Collider*> found;
+    EXPECT_EQ(p.overlap_sphere({0, 0, 5}, 1.0f, found), 0u);
+    for (int i = 0; i < 60; ++i) w.step(dt);
+    EXPECT_TRUE(t.empty());
+  }
+}
+
+TEST_F(PhysicsTest, ReEnabledColliderStillInsideEntersAgain) {
+  GameObject& gate = box("Gate", {0, 0, 0}, {2, 2, 2});
+  GameObject& player = ball("Player", {0, 0, 0}, 0.5f);
+  body(player).is_kinematic = true;
+  frames(1);
+  ASSERT_EQ(trace.size(), 2u);
+
+  gate.get<BoxCollider>()->set_enabled(false);
+  frames(1);
+  gate.get<BoxCollider>()->set_enabled(true);
+  frames(1);
+  EXPECT_EQ(trace.size(), 4u);
+}
+
+TEST_F(PhysicsTest, SideHiddenByAnEarlierEnterOfTheSameStepHearsNoMore) {
+  // A pooled shot that touches two targets in one step returns to its pool at the first.
+  GameObject& first = box("First", {0, 0, 0.3f}, {1, 1, 1});
+  box("Second", {0, 0, -0.3f}, {1, 1, 1});
+  GameObject& shot = world.create_object("Shot");
+  shot.add<SphereCollider>().radius = 0.1f;
+  body(shot);
+  shot.add<TouchRecorder>(trace, [&](Component&) { shot.set_active(false); });
+  (void)first;
+
+  frames(1);
+  EXPECT_EQ(trace, (Trace{"First<-Shot", "Shot<-First"}));
+}
+
+TEST_F(PhysicsTest, DestroyMarkedSideIsSkippedLaterInTheBatch) {
+  GameObject& coin = ball("Coin", {0, 0, 0}, 0.3f);
+  GameObject& player = ball("Player", {0, 0, 0.2f}, 0.3f, false);
+  GameObject& other = ball("Other", {0, 0, -0.2f}, 0.3f, false);
+  body(player).is_kinematic = true;
+  body(other).is_kinematic = true;
+  coin.get<TouchRecorder>()->action = [&](Component&) { world.destroy(coin); };
+
+  frames(1);
+  EXPECT_EQ(trace, (Trace{"Coin<-Player", "Player<-Coin"}));
+}
+
+// ---------------------------------------------------------------- bodies and time
+
+TEST_F(PhysicsTest, BodiesIntegrateVelocityGravityAndImpulses) {
+  GameObject& flyer = world.create_object("Flyer");
+  body(flyer, {0, 0, 30});
+  GameObject& faller = world.create_object("Faller");
+  RigidBody& fall = body(faller, {}, true);
+  GameObject& heavy = world.create_object("Heavy");
+  RigidBody& h = body(heavy);
+  h.mass = 4;
+  h.add_impulse({8, 0, 0});
+  GameObject& rail = world.create_object("Rail");
+  RigidBody& k = body(rail, {5, 0, 0}, true);
+  k.is_kinematic = true;
+  k.add_impulse({100, 0, 0});
+
+  frames(60);
+  EXPECT_NEAR(flyer.transform.position().z, 30.0f, 1e-3f);
+  EXPECT_NEAR(heavy.transform.position().x, 2.0f, 1e-4f);
+  EXPECT_EQ(rail.transform.position(), glm::vec3(0.0f)) << "kinematic bodies follow their transform";
+  EXPECT_EQ(k.velocity, glm::vec3(5, 0, 0));
+  EXPECT_NEAR(fall.velocity.y, -9.81f, 1e-3f);
+  // Velocity first, then position: y = -g dt^2 (1 + 2 + ... + 60).
+  EXPECT_NEAR(faller.transform.position().y, -9.81f * float(dt * dt) * 1830.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, StepsFollowScaledTime) {
+  GameObject& flyer = world.create_object("Flyer");
+  body(flyer, {0, 0, 60});
+  world.time().time_scale = 0.0f;
+  frames(10);
+  EXPECT_EQ(physics.step_count(), 0u);
+  EXPECT_EQ(flyer.transform.position().z, 0.0f);
+
+  world.time().time_scale = 0.5f;
+  frames(10);
+  EXPECT_EQ(physics.step_count(), 5u);
+  world.time().time_scale = 1.0f;
+  world.step(2.5 * dt);  // two steps, half a step carried over
+  world.step(0.5 * dt);
+  EXPECT_EQ(physics.step_count(), 8u);
+  world.step(10.0);  // a long hitch runs a bounded number of steps
+  EXPECT_EQ(physics.step_count(), 8u + std::uint64_t(physics.settings().max_steps_per_frame));
+}
+
+TEST_F(PhysicsTest, DynamicBodyComesToRestOnASolidFloor) {
+  box("Floor", {0, -0.5f, 0}, {20, 1, 20}, false);
+  GameObject& coin = ball("Coin", {0, 2, 0}, 0.25f, false);
+  RigidBody& b = body(coin, {3, 0, 0}, true);
+
+  frames(180);
+  EXPECT_NEAR(coin.transform.position().y, 0.25f, 0.02f);
+  EXPECT_NEAR(glm::length(b.velocity), 0.0f, 0.2f);
+  EXPECT_GT(coin.transform.position().x, 0.5f);
+  EXPECT_LT(coin.transform.position().x, 10.0f) << "friction stops the slide";
+}
+
+// ---------------------------------------------------------------- ray casts
+
+TEST_F(PhysicsTest, RaycastFindsTheNearestColliderOnTheMaskWithinItsLength) {
+  GameObject& near_wall = box("Near", {0, 0, 10}, {2, 2, 2});
+  box("Far", {0, 0, 20}, {2, 2, 2}, false);
+  GameObject& ignored = box("Ignored", {0, 0, 5}, {2, 2, 2}, false);
+  ignored.layer = Layers::ignore_raycast;
+  GameObject& inside = box("AroundOrigin", {0, 0, 0}, {1, 1, 1}, false);
+  near_wall.layer = 8;
+  inside.layer = 8;
+
+  auto hit = physics.raycast({0, 0, 0}, {0, 0, 2});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, near_wall.id()) << "triggers are hit; Ignore Raycast and the collider around the origin are not";
+  EXPECT_EQ(hit->collider, near_wall.get<BoxCollider>());
+  EXPECT_NEAR(hit->distance, 9.0f, 2e-3f);
+  EXPECT_NEAR(hit->point.z, 9.0f, 2e-3f);
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+
+  struct Case {
+    const char* name;
+    float length;
+    std::uint32_t mask;
+    const char* expected;  // object name, or none
+  };
+  const Case cases[] = {
+      {"all layers see Ignore Raycast", 100.0f, Physics::all_layers, "Ignored"},
+      {"too short", 8.9f, Physics::default_raycast_layers, nullptr},
+      {"layer 8 only", 100.0f, 1u << 8, "Near"},
+      {"Default layer only", 100.0f, 1u << 0, "Far"},
+      {"no layers", 100.0f, 0u, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto h = physics.raycast({0, 0, 0}, {0, 0, 1}, c.length, c.mask);
+    EXPECT_EQ(h ? h->object : ObjectId{}, c.expected ? world.find(c.expected)->id() : ObjectId{});
+  }
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 0}, 100.0f)) << "no direction";
+}
+
+TEST_F(PhysicsTest, CollidersFollowTheirTransformWithScaleCentreAndAxis) {
+  GameObject& parent = world.create_object("Parent");
+  parent.transform.local_scale = {2, 2, 2};
+  GameObject& b = box("Box", {0, 0, 5}, {1, 1, 1}, false);
+  b.set_parent(&parent);  // now at z 10, 2 units deep
+  b.get<BoxCollider>()->center = {0, 0, 1};  // local: 2 world units further
+  GameObject& cap = world.create_object("Capsule");
+  cap.transform.local_position = {10, 0, 0};
+  auto& c = cap.add<CapsuleCollider>();
+  c.radius = 0.5f;
+  c.height = 4.0f;
+  c.direction = CapsuleCollider::Direction::z;
+  physics.sync_transforms();
+
+  auto hit = physics.raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 11.0f, 2e-3f);
+  // The capsule lies along z: its end cap is 2 units from its centre, its side 0.5.
+  hit = physics.raycast({10, 0, -10}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 8.0f, 2e-3f);
+  hit = physics.raycast({0, 0, 1.5f}, {1, 0, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 9.5f, 2e-3f);
+
+  parent.transform.local_position = {0, 0, 4};  // seen after the next step
+  EXPECT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1})->distance, 11.0f, 2e-3f);
+  frames(1);
+  EXPECT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1})->distance, 15.0f, 2e-3f);
+}
+
+// ---------------------------------------------------------------- sphere overlaps
+
+TEST_F(PhysicsTest, OverlapSphereFindsEveryColliderOnTheMaskInJoinOrder) {
+  GameObject& b = box("Block", {2, 0, 0}, {1, 1, 1}, false);
+  GameObject& t = ball("Pickup", {-2, 0, 0}, 0.5f);
+  GameObject& other = box("OtherLayer", {0, 2, 0}, {1, 1, 1}, false);
+  other.layer = 8;
+  box("Corner", {2.2f, 2.2f, 0}, {1, 1, 1}, false);  // its bounds meet the sphere, its box does not
+  box("Far", {0, 0, 10}, {1, 1, 1}, false);
+
+  std::vector<Collider*> out{nullptr, nullptr};  // cleared first
+  EXPECT_EQ(physics.overlap_sphere({0, 0, 0}, 2.0f, out), 3u);
+  EXPECT_EQ(out, (std::vector<Collider*>{b.get<BoxCollider>(), t.get<SphereCollider>(), other.get<BoxCollider>()}));
+  EXPECT_EQ(physics.overlap_sphere({0, 0, 0}, 2.0f, out, 1u << 8), 1u);
+  EXPECT_EQ(out.front(), other.get<BoxCollider>());
+  EXPECT_EQ(physics.overlap_sphere({0, 0, 0}, -1.0f, out), 0u);
+}
+
+// ---------------------------------------------------------------- handles
+
+TEST_F(PhysicsTest, HandleGoesStaleWhenItsColliderLeavesAndTheSlotIsReused) {
+  GameObject& a = box("A", {0, 0, 0}, {1, 1, 1});
+  const ColliderHandle ha = a.get<BoxCollider>()->handle();
+  EXPECT_EQ(physics.collider(ha), a.get<BoxCollider>());
+  a.set_active(false);
+  EXPECT_EQ(physics.collider(ha), nullptr);
+  GameObject& b = box("B", {0, 0, 0}, {1, 1, 1});
+  const ColliderHandle hb = b.get<BoxCollider>()->handle();
+  EXPECT_EQ(hb.index, ha.index);
+  EXPECT_EQ(physics.collider(ha), nullptr);
+  EXPECT_EQ(physics.collider(hb), b.get<BoxCollider>());
+  EXPECT_EQ(physics.collider_count(), 1u);
+}
+
+TEST_F(PhysicsTest, ReusedSlotTakesTheNewCollidersShapeAndSize) {
+  // One slot serves a big sphere, then a capsule, then a sphere of the capsule's radius.
+  GameObject& big = ball("Big", {0, 0, 10}, 1.0f);
+  physics.sync_transforms();
+  big.set_active(false);
+  GameObject& cap = world.create_object("Capsule");
+  cap.transform.local_position = {0, 0, 10};
+  cap.add<CapsuleCollider>().radius = 0.5f;
+  const std::uint32_t slot = cap.get<CapsuleCollider>()->handle().index;
+  cap.set_active(false);
+  GameObject& small = ball("Small", {0, 0, 10}, 0.5f);
+  ASSERT_EQ(small.get<SphereCollider>()->handle().index, slot);
+
+  auto hit = physics.raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 9.5f, 2e-3f);
+}
+
+// ---------------------------------------------------------------- camera
+
+TEST_F(PhysicsTest, CameraRaysPassThroughTheScreenCentreAndCorners) {
+  GameObject& o = world.create_object("Cam");
+  o.transform.local_position = {0, 5, -10};
+  o.transform.set_local_euler({30, 0, 0});  // pitched down
+  auto& cam = o.add<Camera>();
+  cam.field_of_view = 90;
+  const glm::vec2 screen(800, 400);
+
+  const Ray centre = cam.screen_point_to_ray({400, 200}, screen);
+  EXPECT_NEAR(glm::distance(centre.direction, o.transform.forward()), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(centre.origin, o.transform.position() + o.transform.forward() * 0.3f), 0.0f, 1e-5f);
+
+  // Top-left pixel: tan 45 = 1, aspect 2 -> (-2, 1, 1) in the camera's axes.
+  const Ray corner = cam.screen_point_to_ray({0, 0}, screen);
+  const glm::vec3 expected = glm::normalize(o.transform.rotation() * glm::vec3(-2, 1, 1));
+  EXPECT_NEAR(glm::distance(corner.direction, expected), 0.0f, 1e-5f);
+
+  const glm::vec3 p = corner.point_at(7.0f);
+  const glm::vec3 s = cam.world_to_screen(p, screen);
+  EXPECT_NEAR(s.x, 0.0f, 1e-2f);
+  EXPECT_NEAR(s.y, 0.0f, 1e-2f);
+  EXPECT_GT(s.z, 0.0f);
+  const glm::vec3 b = cam.world_to_screen({0, 5, -20}, screen);
+  EXPECT_LT(b.z, 0.0f) << "behind the camera";
+
+  // The renderer's matrices agree: the centre ray's points land in the middle of clip space.
+  const glm::vec4 clip = cam.projection_matrix(2.0f) * cam.view_matrix() * glm::vec4(centre.point_at(5.0f), 1.0f);
+  EXPECT_NEAR(clip.x / clip.w, 0.0f, 1e-5f);
+  EXPECT_NEAR(clip.y / clip.w, 0.0f, 1e-5f);
+  EXPECT_GT(clip.w, 0.0f);
+}
+
+TEST_F(PhysicsTest, MainCameraIsTheFirstLiveCameraTaggedMainCamera) {
+  GameObject& untagged = world.create_object("Untagged");
+  untagged.add<Camera>();
+  GameObject& off = world.create_object("Off");
+  off.tag = "MainCamera";
+  off.add<Camera>().set_enabled(false);
+  EXPECT_EQ(Camera::main(world), nullptr);
+  GameObject& on = world.create_object("On");
+  on.tag = "MainCamera";
+  on.add<Camera>();
+  EXPECT_EQ(Camera::main(world), on.get<Camera>());
+  off.get<Camera>()->set_enabled(true);
+  EXPECT_EQ(Camera::main(world), off.get<Camera>());
+  off.set_active(false);
+  EXPECT_EQ(Camera::main(world), on.get<Camera>());
+}
+
+// ---------------------------------------------------------------- authoring
+
+TEST(PhysicsTypes, AuthoredFieldsReachTheComponents) {
+  Log log{false};
+  Registry reg{log};
+  register_physics_types(reg);
+  ReadContext ctx{reg, {}, {}, {}};
+  std::vector<std::string> errors;
+
+  CapsuleCollider capsule;
+  reg.read_fields(capsule, *reg.find("CapsuleCollider"),
+                  Json::parse(R"({"center": [0, 1, 0], "radius": 0.3, "height": 3, "direction": "x", "is_trigger": true})"),
+                  ctx, errors);
+  RigidBody rb;
+  reg.read_fields(rb, *reg.find("RigidBody"),
+                  Json::parse(R"({"velocity": [0, 0, 2], "mass": 2, "is_kinematic": true, "use_gravity": false})"), ctx,
+                  errors);
+  Camera cam;
+  reg.read_fields(cam, *reg.find("Camera"), Json::parse(R"({"field_of_view": 50, "near_clip": 0.1, "far_clip": 300})"),
+                  ctx, errors);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(capsule.center, glm::vec3(0, 1, 0));
+  EXPECT_EQ(capsule.direction, CapsuleCollider::Direction::x);
+  EXPECT_FLOAT_EQ(capsule.height, 3.0f);
+  EXPECT_TRUE(capsule.is_trigger);
+  EXPECT_EQ(rb.velocity, glm::vec3(0, 0, 2));
+  EXPECT_TRUE(rb.is_kinematic);
+  EXPECT_FALSE(rb.use_gravity);
+  EXPECT_FLOAT_EQ(cam.field_of_view, 50.0f);
+
+  reg.read_fields(capsule, *reg.find("CapsuleCollider"), Json::parse(R"({"direction": "w"})"), ctx, errors);
+  EXPECT_EQ(errors.size(), 1u) << "an unknown axis is a load error";
+  for (const char* t : {"BoxCollider", "SphereCollider"}) {
+    ASSERT_NE(reg.find(t), nullptr) << t;
+    for (const char* f : {"center", "is_trigger"}) EXPECT_NE(reg.find(t)->field(f), nullptr) << t << "." << f;
+  }
+}
+
+TEST(PhysicsRuntime, TheRuntimePublishesPhysicsAndStepsItEachFrame) {
+  test_support::TempDir dir("crewgun-physics");
+  crewgun::test::GameRun run(dir.path() / "prefs.db");
+  ASSERT_TRUE(run.started);
+  Physics* physics = run.world().services().get<Physics>();
+  ASSERT_EQ(physics, &run.rt().physics());
+  run.frames(3);
+  EXPECT_EQ(physics->step_count(), 3u);
+}
+
+}  // namespace
+}  // namespace eng

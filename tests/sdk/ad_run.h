@@ -1,0 +1,92 @@
+// AdRun: the real game and content with the ad layer's launch settings — the store channel, the
+// screen, and optionally a recording Java side (the game then believes it runs on Android) — on
+// a fresh preference store, driven frame by frame. It starts in the empty shop scene unless told
+// otherwise, so only the ad layer's own objects and the test's calls are in play.
+#pragma once
+
+#include "ads/qor_ad_manager.h"
+#include "engine/host/runtime.h"
+#include "engine/java/recording_java.h"
+#include "game/game_hooks.h"
+#include "sdk/qor_test_ads.h"
+#include "sdk/qor_tools.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace crewgun::test {
+
+struct AdRunOptions {
+  std::string channel;              ///< empty: the settings record's channel
+  glm::ivec2 screen{1080, 1920};    ///< pixels
+  bool recording_java = false;      ///< a Java side that records every call
+  std::string first_scene = "shop";
+
+  AdRunOptions& on_channel(std::string c) { return channel = std::move(c), *this; }
+  AdRunOptions& on_screen(glm::ivec2 s) { return screen = s, *this; }
+  AdRunOptions& with_recording_java() { return recording_java = true, *this; }
+};
+
+class AdRun {
+ public:
+  static constexpr double dt = 1.0 / 60.0;
+
+  explicit AdRun(const AdRunOptions& options = {}) {
+    eng::RuntimeOptions o;
+    o.content_dir = CREWGUN_CONTENT_DIR;
+    o.prefs_file = dir_.path() / "prefs.db";
+    o.console_log = false;
+    o.device.screen = options.screen;
+    o.launch.channel = options.channel;
+    if (options.recording_java)
+      o.java.backend = [this](eng::Log&) {
+        auto b = std::make_unique<eng::RecordingJava>();
+        java = b.get();
+        return b;
+      };
+    rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
+    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    started = rt_->ok() && rt_->start(options.first_scene);
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt_->step(dt);
+  }
+  void seconds(double s) { frames(int(std::lround(s / dt))); }
+
+  eng::Runtime& rt() { return *rt_; }
+  eng::World& world() { return rt_->world(); }
+  QorAdManager* manager() { return world().find_by_type<QorAdManager>(); }
+  QorTools* tools() { return world().find_by_type<QorTools>(); }
+  QorTestAds* test_ads() { return world().find_by_type<QorTestAds>(); }
+
+  /// Log lines containing `part`.
+  std::size_t count(std::string_view part) const {
+    std::size_t n = 0;
+    for (auto& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+  }
+  /// Java calls of `method` so far, with their arguments.
+  std::vector<std::vector<eng::JavaArg>> calls(std::string_view method) const {
+    std::vector<std::vector<eng::JavaArg>> out;
+    if (java)
+      for (auto& c : java->calls)
+        if (c.method == method) out.push_back(c.args);
+    return out;
+  }
+
+  bool started = false;
+  std::vector<std::string> lines;  ///< every log line
+  eng::RecordingJava* java = nullptr;  ///< owned by the runtime's Java bridge
+
+ private:
+  test_support::TempDir dir_;
+  std::unique_ptr<eng::Runtime> rt_;
+};
+
+}  // namespace crewgun::test
