@@ -1,7 +1,8 @@
 // Cost of the ad manager: one show request through the gates, and the manager's per-frame step
 // with 50 keys in its pools. The game runs through the real runtime over a small content folder
 // of the bench's own (FENDRA records, no Java side, logging off). Every form of the global
-// operator new is replaced by a counting one, so each result also reports heap allocations.
+// the shared allocation counter (bench/support) lets each result report heap allocations.
+#include "bench/support/alloc_counter.h"
 #include "ads/qor_ad_manager.h"
 #include "engine/host/runtime.h"
 #include "game/game_hooks.h"
@@ -19,49 +20,7 @@
 #include <new>
 #include <string>
 
-// ---------------------------------------------------------------- counting allocator
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
-
-void* counted_alloc(std::size_t size) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* counted_alloc(std::size_t size, std::align_val_t align) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  return std::aligned_alloc(a, size == 0 ? a : (size + a - 1) / a * a);
-}
-void* or_throw(void* p) {
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return or_throw(counted_alloc(n)); }
-void* operator new[](std::size_t n) { return or_throw(counted_alloc(n)); }
-void* operator new(std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+using bench_support::allocations;
 
 // ---------------------------------------------------------------- fixture
 

@@ -1,9 +1,9 @@
 // The tools' timed-event pool in steady frames: its cost per frame and its heap allocations.
-// Every form of the global operator new is replaced in this executable by a counting one, so the
-// counter sees each C++ heap allocation made while stepping.
+// Heap allocations are counted by the shared counter in bench/support.
 //   BM_SchedulerFrame: 16 keys in the pool (long keys, beyond the small-string buffer), 4 firing
 //     every frame, 12 every 0.5 s; one World::step(1/60) per iteration. `allocs_per_frame` must
 //     be 0: otherwise the benchmark reports an error and the program exits with status 1.
+#include "bench/support/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "sdk/qor_global.h"
@@ -17,48 +17,7 @@
 #include <new>
 #include <string>
 
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-void* counted_alloc(std::size_t size) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-
-void* counted_alloc(std::size_t size, std::align_val_t align) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  return std::aligned_alloc(a, size == 0 ? a : (size + a - 1) / a * a);
-}
-
-void* or_throw(void* p) {
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return or_throw(counted_alloc(n)); }
-void* operator new[](std::size_t n) { return or_throw(counted_alloc(n)); }
-void* operator new(std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return or_throw(counted_alloc(n, a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted_alloc(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+using bench_support::allocations;
 
 namespace {
 
@@ -74,13 +33,13 @@ void BM_SchedulerFrame(benchmark::State& state) {
     crewgun::QorGlobal::Schedule(world, "scheduled-event-with-a-long-key-" + std::to_string(i), [&fired] { ++fired; },
                                  i < 4 ? 0.0f : 0.5f, 0.0f);
   for (int i = 0; i < 120; ++i) world.step(kDt);  // in the pool, keys snapshot grown, each fired
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = allocations();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     world.step(kDt);
     ++frames;
   }
-  const std::uint64_t allocs = g_allocations.load() - before;
+  const std::uint64_t allocs = allocations() - before;
   state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
   state.counters["fired_per_frame"] = frames ? double(fired) / double(frames + 120) : 0.0;
   if (allocs != 0) {

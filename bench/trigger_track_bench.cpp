@@ -5,9 +5,10 @@
 // is counted. One World frame of 1/60 s runs one physics step; 3,600 of them are 60 s of
 // simulated time.
 // Expected: 100 bullets x 30 units/s / 2 units = 1,500 enters per simulated second, and no heap
-// allocation per step. BM_TrackQueries times a ray cast and a sphere overlap on the same track. The allocation counter interposes glibc's malloc family, so it sees
-// operator new and Bullet's own allocator alike; the bench exits with status 1 when a step
-// allocates or the enter count is off.
+// allocation per step. BM_TrackQueries times a ray cast and a sphere overlap on the same track.
+// The shared allocation counter (bench/support) sees operator new and Bullet's own allocator
+// alike; the bench exits with status 1 when a step allocates or the enter count is off.
+#include "bench/support/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
@@ -24,48 +25,7 @@
 #include <string>
 #include <vector>
 
-// ---------------------------------------------------------------- counting allocator
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
-void count() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-
-void* malloc(std::size_t n) {
-  count();
-  return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) {
-  count();
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-  count();
-  return __libc_realloc(p, n);
-}
-void* memalign(std::size_t align, std::size_t n) {
-  count();
-  return __libc_memalign(align, n);
-}
-void* aligned_alloc(std::size_t align, std::size_t n) {
-  count();
-  return __libc_memalign(align, n);
-}
-int posix_memalign(void** out, std::size_t align, std::size_t n) {
-  count();
-  void* p = __libc_memalign(align, n);
-  if (!p) return 12;  // ENOMEM
-  *out = p;
-  return 0;
-}
-}
+using bench_support::allocations;
 
 // ---------------------------------------------------------------- the track
 

@@ -1,5 +1,5 @@
-// Fuzzes the ad configuration record loader: the input is the text of one record file in a
-// channel folder, beside a fixed valid record. It goes through the resource loader (JSON, record
+// Fuzzes the ad configuration record loader: the input, split at NUL bytes, is the text of up to
+// four record files in a channel folder, beside a fixed valid record. It goes through the resource loader (JSON, record
 // type, fields, enumerator names, the absent ad id), the channel class's creation step, and then
 // through what the manager builds from the records (the Java initialisation pool, placement
 // records, key lookups). Bad input must be logged and skipped, never throw or crash.
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,7 +30,8 @@ struct Rig {
   eng::Log log{false};
   eng::Registry registry{log};
   fs::path root;
-  fs::path input;
+  static constexpr int kInputs = 4;
+  fs::path inputs[kInputs];
   std::unique_ptr<eng::Content> content;
 
   Rig() {
@@ -40,7 +42,7 @@ struct Rig {
     fs::create_directories(folder);
     std::ofstream(folder / "1_fixed.json")
         << R"({"type": "FENDRAData", "fields": {"adType": "initInterstitialAd", "showKey": "ins1", "adId": "a"}})";
-    input = folder / "2_input.json";
+    for (int i = 0; i < kInputs; ++i) inputs[i] = folder / ("2_input" + std::to_string(i) + ".json");
     content = std::make_unique<eng::Content>(root, registry, log);
   }
   ~Rig() {
@@ -53,9 +55,19 @@ struct Rig {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Rig rig;
-  {
-    std::ofstream out(rig.input, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::size_t from = 0;
+  for (int i = 0; i < Rig::kInputs; ++i) {
+    if (from > text.size()) {
+      std::error_code ec;
+      fs::remove(rig.inputs[i], ec);
+      continue;
+    }
+    std::size_t to = i + 1 < Rig::kInputs ? text.find('\0', from) : std::string_view::npos;
+    if (to == std::string_view::npos) to = text.size();
+    std::ofstream out(rig.inputs[i], std::ios::binary | std::ios::trunc);
+    out.write(text.data() + from, std::streamsize(to - from));
+    from = to + 1;
   }
   const auto records = crewgun::LoadAdRecords(*rig.content, crewgun::QorType::Channel::FENDRA);
   if (records.empty()) std::abort();  // the fixed record always loads

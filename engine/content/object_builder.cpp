@@ -25,7 +25,9 @@ bool read_vec3(const Json& j, glm::vec3& out) {
 void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std::string& where, bool instance) {
   static const char* object_keys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                       "components", "children"};
-  for (auto& [key, value] : desc.items()) {
+  for (auto& item : desc.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     const bool known = std::find_if(std::begin(object_keys), std::end(object_keys),
                                     [&](const char* k) { return key == k; }) != std::end(object_keys);
     const bool instance_key = key == "template" || key == "overrides" || key == "path";

@@ -162,7 +162,8 @@ bool write_text(const std::string& where, const std::string& text) {
 std::string headless_usage() {
   return "usage: crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]\n"
          "                         [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE]\n"
-         "                         [--trace FILE|-] [--dump FILE|-] [--channel NAME] [--java]";
+         "                         [--trace FILE|-] [--dump FILE|-] [--channel NAME] [--java]\n"
+         "                         [--language NAME]";
 }
 
 std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error) {
@@ -231,6 +232,8 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
       if (!value(o.channel)) return std::nullopt;
     } else if (a == "--java") {
       o.java = true;
+    } else if (a == "--language") {
+      if (!value(o.language)) return std::nullopt;
     } else {
       error = "unknown argument \"" + a + "\"";
       return std::nullopt;
@@ -274,7 +277,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   ro.seed = o.seed;
   ro.device.screen = {o.screen_w, o.screen_h};
   ro.launch.channel = o.channel;
-  ro.device.language = system_language();
+  ro.device.language = o.language.empty() ? system_language() : o.language;
   ro.console_log = o.trace != "-";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec)) {

@@ -1,7 +1,7 @@
 // Headless host: runs the game without a window, as fast as it can, in frames of a fixed time.
 //   crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]
 //           [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE] [--trace FILE|-]
-//           [--dump FILE|-] [--channel NAME] [--java]
+//           [--dump FILE|-] [--channel NAME] [--java] [--language NAME]
 // It starts the game as a launch does (start-up hooks, then build index 0) unless --scene names
 // the first scene. The trace is JSON lines {"frame", "time", "kind", ...}: "log" (text), "scene"
 // (name, index), "java" (dir "in": object, handler, arg), "sound" (name: the clip's name, source:
@@ -12,7 +12,8 @@
 // registers (GameHooks::script_actions) besides the built-in ones.
 // --java runs with a Java side: the JVM with the desktop test activity (default_java_classes_dir()),
 // ticked by the frame clock; the trace then also has "java" dir "out" events (method, args) for
-// every call into Java. The device's language comes from the locale environment (LANG).
+// every call into Java. The device's language is --language NAME ("English", "Chinese", ...), else
+// the one the locale environment (LANG) names.
 #pragma once
 
 #include "engine/host/runtime.h"
@@ -31,8 +32,9 @@ struct HeadlessOptions {
   std::uint32_t seed = Random::default_seed;
   int screen_w = 1080, screen_h = 1920;
   std::string prefs, content, scene, script, trace, dump;
-  std::string channel;  ///< empty: the build's settings record decides
-  bool java = false;    ///< run with the JVM and the test activity
+  std::string channel;   ///< empty: the build's settings record decides
+  std::string language;  ///< empty: the locale environment decides
+  bool java = false;     ///< run with the JVM and the test activity
 };
 
 /// Parses the arguments after "--headless"; nullopt with `error` naming the fault.

@@ -31,7 +31,8 @@ std::string parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAct
   auto game_action = [&](const std::string& k) {
     return std::find_if(game_actions.begin(), game_actions.end(), [&](const ScriptAction& a) { return a.name == k; });
   };
-  for (auto& [k, v] : j.items()) {
+  for (auto& item : j.items()) {
+    const std::string& k = item.key();
     if (k == "at") continue;
     if (std::find_if(std::begin(actions), std::end(actions), [&](const char* a) { return k == a; }) == std::end(actions) &&
         game_action(k) == game_actions.end())

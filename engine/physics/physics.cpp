@@ -18,6 +18,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -92,8 +93,17 @@ struct Physics::Impl {
     std::uint32_t generation = 1;
     std::uint64_t serial = 0;  // order of joining the world
 
-    // The pose it was last synced from, and its volume in world units.
-    glm::mat4 object_matrix{std::numeric_limits<float>::quiet_NaN()};
+    // The local transforms of the object and its ancestors it was last synced from (equal
+    // locals give an equal world pose, and comparing them is cheaper than building matrices),
+    // and its volume in world units.
+    struct Link {
+      ObjectId id;
+      glm::vec3 position, scale;
+      glm::quat rotation;
+    };
+    static constexpr int kChain = 4;
+    std::array<Link, kChain> chain;
+    int chain_length = -1;  // -1: not recorded, or the object sits deeper than kChain
     ShapeFields fields;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -145,6 +155,7 @@ struct Physics::Impl {
     contacts.reserve(64);
     fresh.reserve(64);
     candidates.reserve(64);
+    queriers.reserve(256);
     ray_candidates.reserve(64);
     stack.reserve(128);
   }
@@ -175,6 +186,7 @@ struct Physics::Impl {
   bool fresh_overflow = false;  // more joined than `fresh` holds: the next query syncs all
   std::vector<Pair> current, previous, enters;
   std::vector<Contact> contacts;
+  std::vector<std::uint32_t> queriers;  // slots of body-carried colliders, this step
   mutable std::vector<std::uint32_t> candidates;
   struct RayCandidate {
     float enter;  // where the ray enters the collider's bounds
@@ -183,7 +195,9 @@ struct Physics::Impl {
   std::vector<RayCandidate> ray_candidates;
   mutable btAlignedObjectArray<const btDbvtNode*> stack;
 
+  static constexpr int kRebuildJoins = 32;
   std::size_t balanced_for = 0;  // slot count when the tree was last rebuilt
+  int joins_since_step = 0;
   double accumulated = 0.0;
   double last_time = 0.0;
   std::uint64_t steps = 0;
@@ -246,13 +260,40 @@ struct Physics::Impl {
     broadphase.setAabb(e.object.getBroadphaseHandle(), lo, hi, &dispatcher);
   }
 
+  static bool same_chain(const Entry& e, const GameObject& o) {
+    if (e.chain_length < 0) return false;
+    const GameObject* g = &o;
+    for (int i = 0; i < e.chain_length; ++i, g = g->parent()) {
+      const Entry::Link& l = e.chain[std::size_t(i)];
+      const Transform& t = g->transform;
+      if (g->id() != l.id || t.local_position != l.position || t.local_rotation != l.rotation ||
+          t.local_scale != l.scale)
+        return false;
+    }
+    return g == nullptr;
+  }
+
+  static void record_chain(Entry& e, const GameObject& o) {
+    int n = 0;
+    for (const GameObject* g = &o; g; g = g->parent(), ++n) {
+      if (n == Entry::kChain) {
+        e.chain_length = -1;
+        return;
+      }
+      const Transform& t = g->transform;
+      e.chain[std::size_t(n)] = {g->id(), t.local_position, t.local_scale, t.local_rotation};
+    }
+    e.chain_length = n;
+  }
+
   // Takes the object's world pose; cheap when neither the pose nor the fields changed.
   void sync(Entry& e, bool force) {
-    const Transform& t = e.collider->object().transform;
-    const glm::mat4 m = t.world_matrix();
+    const GameObject& o = e.collider->object();
+    const Transform& t = o.transform;
     const ShapeFields f = fields_of(*e.collider);
-    if (!force && m == e.object_matrix && f == e.fields) return;
-    e.object_matrix = m;
+    if (!force && f == e.fields && same_chain(e, o)) return;
+    record_chain(e, o);
+    const glm::mat4 m = t.world_matrix();
     e.fields = f;
     e.rotation = t.rotation();
     e.position = glm::vec3(m * glm::vec4(f.center, 1.0f));
@@ -263,8 +304,13 @@ struct Physics::Impl {
   }
 
   void sync_all() {
-    for (auto& e : entries)
-      if (usable(*e)) sync(*e, false);
+    queriers.clear();
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+      Entry& e = *entries[i];
+      if (!usable(e)) continue;
+      sync(e, false);
+      if (body_of(e)) queriers.push_back(i);
+    }
     balance();
     fresh.clear();
     fresh_overflow = false;
@@ -277,13 +323,15 @@ struct Physics::Impl {
   }
 
   // Leaves inserted one by one in the order a scene lists them (along the track) make a deep
-  // tree: rebuild it whenever slots were added, and refine it a little each step.
+  // tree. After a burst of joins (a scene or a level built) or a quarter more slots, rebuild it
+  // (this allocates, so never for the few joins of pooled objects); refine it a little each step.
   void balance() {
     btDbvt& tree = broadphase.m_sets[0];
-    if (balanced_for != entries.size()) {
+    if (joins_since_step >= kRebuildJoins || entries.size() >= balanced_for + balanced_for / 4 + 1) {
       tree.optimizeTopDown();
       balanced_for = entries.size();
     }
+    joins_since_step = 0;
     tree.optimizeIncremental(1);
   }
 
@@ -329,6 +377,7 @@ struct Physics::Impl {
     Entry& e = *entries[index];
     e.collider = &c;
     e.serial = next_serial++;
+    ++joins_since_step;
     e.body_epoch = 0;
     // The slot's shapes still have the last occupant's sizes: build the new one's afresh.
     e.half = glm::vec3(-1.0f);
@@ -354,7 +403,7 @@ struct Physics::Impl {
     e->collider = nullptr;
     if (++e->generation == 0) e->generation = 1;
     e->body = nullptr;
-    e->object_matrix = glm::mat4(std::numeric_limits<float>::quiet_NaN());
+    e->chain_length = -1;
     btBroadphaseProxy* proxy = e->object.getBroadphaseHandle();
     proxy->m_collisionFilterGroup = 0;
     proxy->m_collisionFilterMask = 0;
@@ -401,14 +450,13 @@ struct Physics::Impl {
     }
   }
 
+  // Runs right after sync_all, which listed the body-carried colliders in `queriers`.
   void gather() {
     current.clear();
     contacts.clear();
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    for (std::uint32_t i : queriers) {
       Entry& e = *entries[i];
-      if (!usable(e)) continue;
-      RigidBody* body = body_of(e);
-      if (!body) continue;
+      RigidBody* body = e.body;
       const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
       overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
       for (std::size_t k = 0; k < candidates.size(); ++k) {

@@ -7,15 +7,17 @@
 // frame holds (time scale 0 runs none; a long frame runs at most max_steps_per_frame and drops
 // the rest). One step:
 //   1. non-kinematic rigid bodies integrate (gravity, velocity) and move their objects;
-//   2. every collider takes its object's world pose; solid dynamic bodies are pushed out of
-//      solid colliders that no dynamic body carries;
+//   2. every collider takes its object's world pose;
 //   3. the pairs that overlap now (one side a trigger, one side carried by a rigid body, the two
-//      not on the same body) are compared with those of the last step; the pairs that began to
-//      overlap are gathered into a plain array, sorted by the order the colliders joined the
-//      world, then delivered, both sides (the lower side first), through World::deliver_trigger.
+//      not on the same body) are found; solid dynamic bodies are pushed out of the solid
+//      colliders that no dynamic body carries;
+//   4. the pairs that began to overlap since the last step are gathered into a plain array,
+//      sorted by the order their colliders joined the world, then delivered to both sides (the
+//      earlier joined side first) through World::deliver_trigger.
 // A pair enters once per overlap: it enters again only after separating (or after a side left
-// the world and came back). A pair whose side left the world, or whose object was marked for
-// destruction, by a hook earlier in the same batch is not delivered.
+// the world and came back). A pair is skipped when a hook earlier in the batch took one of its
+// sides out of the world (disabled, hidden) or marked it for destruction; within a pair, the
+// second side hears only if the first side's hooks left it in.
 //
 //   auto hit = physics.raycast(muzzle, forward, 20.0f, breakable_mask);
 //   if (hit && hit->collider->object().tag == "BreakableObstacle") ...

@@ -4,7 +4,8 @@
 // then position += velocity * dt, written to its object's world position. Rotation is left to
 // the object. A kinematic body does not integrate: it follows whatever moves its transform.
 // A non-kinematic body with a solid collider is pushed out of solid colliders that no
-// non-kinematic body carries (the track, walls), losing the velocity into them.
+// non-kinematic body carries (the track, walls), losing the velocity into them; sliding on them
+// slows it by friction. Two non-kinematic bodies pass through each other.
 // Traps: impulses and velocities are world-axis vectors; a kinematic body ignores impulses and
 // keeps (but does not use) its velocity.
 #pragma once

@@ -158,5 +158,12 @@ TEST(AdCallbacks, ToastsGoThroughTheToolsOrWaitForThem) {
   EXPECT_THAT(toast_texts(run), IsEmpty());
 }
 
+TEST(AdCallbacks, MoreGamesGoesToTheBridge) {
+  AdRun run(video_and_interstitial());
+  run.take_calls();
+  run.manager().ShowMoreGame();
+  EXPECT_THAT(run.take_calls(), ElementsAre("jump(3)"));
+}
+
 }  // namespace
 }  // namespace crewgun::test

@@ -69,34 +69,55 @@ struct PhysicsTest : ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) world.step(dt);
   }
-  // Frames until the trace grows; the number of frames run (0 when it never grows).
-  int frames_until_touch(int limit) {
-    const std::size_t before = trace.size();
-    for (int i = 1; i <= limit; ++i) {
-      world.step(dt);
-      if (trace.size() != before) return i;
-    }
-    return 0;
-  }
 };
 
 // ---------------------------------------------------------------- trigger enters
 
 TEST_F(PhysicsTest, TriggerEntersOncePerOverlapOnBothSidesAtTheExactStep) {
-  box("Gate", {0, 0, 5}, {1, 1, 1});
-  GameObject& shot = ball("Shot", {0, 0, 0}, 0.1f);
-  body(shot, {0, 0, 10});
+  // Each target's near side is at z 4.5: the ball's front passes it when 10 t + 0.1 > 4.5, at
+  // step 27, whichever the shape.
+  const std::function<void(GameObject&)> targets[] = {
+      [](GameObject& o) { o.add<BoxCollider>().is_trigger = true; },
+      [](GameObject& o) { o.add<SphereCollider>().is_trigger = true; },
+      [](GameObject& o) { o.add<CapsuleCollider>().is_trigger = true; },
+      [](GameObject& o) { o.add<CapsuleCollider>(); },  // a solid block hit by a trigger shot
+  };
+  int shape = 0;
+  for (const auto& make_target : targets) {
+    SCOPED_TRACE(shape++);
+    Log l{false};
+    Trace t;
+    World w{l};
+    Physics p{w};
+    GameObject& gate = w.create_object("Gate");
+    gate.transform.local_position = {0, 0, 5};
+    make_target(gate);
+    gate.add<TouchRecorder>(t);
+    GameObject& shot = w.create_object("Shot");
+    auto& ball_collider = shot.add<SphereCollider>();
+    ball_collider.radius = 0.1f;
+    ball_collider.is_trigger = true;
+    auto& b = shot.add<RigidBody>();
+    b.use_gravity = false;
+    b.velocity = {0, 0, 10};
+    shot.add<TouchRecorder>(t);
+    const auto until_touch = [&] {
+      const std::size_t before = t.size();
+      for (int i = 1; i <= 60; ++i) {
+        w.step(dt);
+        if (t.size() != before) return i;
+      }
+      return 0;
+    };
 
-  // The front face is at z 4.5; the ball's front passes it when 10 t + 0.1 > 4.5: step 27.
-  EXPECT_EQ(frames_until_touch(60), 27);
-  EXPECT_EQ(trace, (Trace{"Gate<-Shot", "Shot<-Gate"}));
-
-  frames(30);  // through the gate and out of it: no second enter
-  EXPECT_EQ(trace.size(), 2u);
-
-  shot.transform.local_position = {0, 0, 0};  // flies through again: enters again
-  EXPECT_EQ(frames_until_touch(60), 27);
-  EXPECT_EQ(trace.size(), 4u);
+    EXPECT_EQ(until_touch(), 27);
+    EXPECT_EQ(t, (Trace{"Gate<-Shot", "Shot<-Gate"}));
+    for (int i = 0; i < 30; ++i) w.step(dt);  // through the target and out: no second enter
+    EXPECT_EQ(t.size(), 2u);
+    shot.transform.local_position = {0, 0, 0};  // flies through again: enters again
+    EXPECT_EQ(until_touch(), 27);
+    EXPECT_EQ(t.size(), 4u);
+  }
 }
 
 TEST_F(PhysicsTest, PairThatStaysOverlappingEntersOnceAndAgainAfterSeparating) {
@@ -394,6 +415,22 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransformWithScaleCentreAndAxis) {
   hit = physics.raycast({0, 0, 1.5f}, {1, 0, 0});
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 9.5f, 2e-3f);
+
+  // A long box turned a quarter about y lies along z: its near end is 2 units from its centre.
+  GameObject& turned = box("Turned", {20, 0, 10}, {4, 1, 1}, false);
+  turned.transform.set_local_euler({0, 90, 0});
+  physics.sync_transforms();
+  hit = physics.raycast({20, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 8.0f, 2e-3f);
+  // Turned an eighth, its +x end swings towards -z: a ray 1.2 units right of its centre meets
+  // it 1.628 units before the centre (it would be 0.493 after with the turn the other way).
+  GameObject& slanted = box("Slanted", {40, 0, 10}, {4, 1, 1}, false);
+  slanted.transform.set_local_euler({0, 45, 0});
+  physics.sync_transforms();
+  hit = physics.raycast({41.2f, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 8.372f, 2e-3f);
 
   parent.transform.local_position = {0, 0, 4};  // seen after the next step
   EXPECT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1})->distance, 11.0f, 2e-3f);
