@@ -25,11 +25,13 @@ struct AdRunOptions {
   std::string channel;              ///< empty: the settings record's channel
   glm::ivec2 screen{1080, 1920};    ///< pixels
   bool recording_java = false;      ///< a Java side that records every call
+  bool jvm = false;                 ///< the real JVM with the desktop test activity
   std::string first_scene = "shop";
 
   AdRunOptions& on_channel(std::string c) { return channel = std::move(c), *this; }
   AdRunOptions& on_screen(glm::ivec2 s) { return screen = s, *this; }
   AdRunOptions& with_recording_java() { return recording_java = true, *this; }
+  AdRunOptions& with_jvm() { return jvm = true, *this; }
 };
 
 class AdRun {
@@ -49,6 +51,7 @@ class AdRun {
         java = b.get();
         return b;
       };
+    if (options.jvm) o.java.class_path = CREWGUN_JAVA_CLASSES;
     rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
     rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
     started = rt_->ok() && rt_->start(options.first_scene);
