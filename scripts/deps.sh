@@ -9,6 +9,8 @@ packages=(
   libsqlite3-dev sqlite3
   nlohmann-json3-dev libspdlog-dev libglm-dev
   libbullet-dev libstb-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+  xvfb xauth xdotool libgl1-mesa-dri
   openjdk-17-jdk-headless
 )
 
