@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release game and starts it. Extra arguments go to the game.
+# Installs what is missing, builds the release game and opens its window (without a display it
+# runs the opening headless). Extra arguments go to the game (README.md lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

@@ -3,6 +3,7 @@
 #include "engine/content/registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/services.h"
+#include "engine/core/world.h"
 #include "engine/device/device.h"
 
 #include <algorithm>
@@ -60,6 +61,35 @@ void CanvasScaler::reflect(Registry& r) {
       .field("reference_resolution", &CanvasScaler::reference_resolution)
       .field("match", &CanvasScaler::match)
       .field("scale_factor", &CanvasScaler::scale_factor);
+}
+
+namespace {
+
+void collect(GameObject& o, std::vector<Canvas*>& out) {
+  if (!o.active_self()) return;
+  if (Canvas* c = o.get<Canvas>()) {
+    if (c->is_live()) {
+      // Stable insertion by sort order: equal orders keep hierarchy order.
+      std::size_t at = out.size();
+      out.push_back(c);
+      while (at > 0 && out[at - 1]->sort_order > c->sort_order) {
+        out[at] = out[at - 1];
+        --at;
+      }
+      out[at] = c;
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < o.child_count(); ++i)
+    if (GameObject* ch = o.child(i)) collect(*ch, out);
+}
+
+}  // namespace
+
+void live_canvases(const World& world, std::vector<Canvas*>& out) {
+  out.clear();
+  for (ObjectId r : world.roots())
+    if (GameObject* o = world.resolve(r)) collect(*o, out);
 }
 
 }  // namespace eng

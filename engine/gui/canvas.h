@@ -11,10 +11,13 @@
 
 #include <glm/vec2.hpp>
 
+#include <vector>
+
 namespace eng {
 
 class GameObject;
 class Registry;
+class World;
 
 /// Scale factor of a reference layout shown on `screen` (pixels): the log-space blend
 ///   2 ^ lerp(log2(screen.x / reference.x), log2(screen.y / reference.y), match)
@@ -57,5 +60,10 @@ class CanvasScaler : public Component {
   /// Pixels per canvas unit on a screen of `screen` pixels.
   float factor(glm::vec2 screen) const;
 };
+
+/// Every live root canvas of the world in drawing order (sort order, then hierarchy order) into
+/// `out`, cleared first; nested canvases are parts of their root. Allocates nothing once `out`
+/// has its capacity.
+void live_canvases(const World& world, std::vector<Canvas*>& out);
 
 }  // namespace eng

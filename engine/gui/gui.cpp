@@ -53,26 +53,6 @@ void Gui::update(const Input& input) {
   }
 }
 
-void Gui::collect_canvases(GameObject& o) const {
-  if (!o.active_self()) return;
-  if (Canvas* c = o.get<Canvas>()) {
-    // Nested canvases are parts of this one; only enabled roots draw and take the pointer.
-    if (c->is_live()) {
-      // Insertion by sort order, stable: equal orders keep hierarchy order.
-      std::size_t at = canvases_.size();
-      canvases_.push_back(c);
-      while (at > 0 && canvases_[at - 1]->sort_order > c->sort_order) {
-        canvases_[at] = canvases_[at - 1];
-        --at;
-      }
-      canvases_[at] = c;
-    }
-    return;
-  }
-  for (std::size_t i = 0; i < o.child_count(); ++i)
-    if (GameObject* ch = o.child(i)) collect_canvases(*ch);
-}
-
 GameObject* Gui::hit_in(GameObject& o, glm::vec2 p) const {
   for (std::size_t i = o.child_count(); i-- > 0;) {
     GameObject* ch = o.child(i);
@@ -89,10 +69,7 @@ GameObject* Gui::hit_in(GameObject& o, glm::vec2 p) const {
 }
 
 GameObject* Gui::hit(glm::vec2 pixel) const {
-  canvases_.clear();
-  const auto& roots = world_.roots();
-  for (std::size_t i = 0; i < roots.size(); ++i)
-    if (GameObject* r = world_.resolve(roots[i])) collect_canvases(*r);
+  live_canvases(world_, canvases_);
   // Highest order first; at equal order the later one is drawn above.
   for (std::size_t i = canvases_.size(); i-- > 0;) {
     const Canvas& c = *canvases_[i];

@@ -57,7 +57,6 @@ class Gui final : public ScreenLocator {
   std::optional<glm::vec2> screen_centre(const GameObject& o) const override;
 
  private:
-  void collect_canvases(GameObject& o) const;
   GameObject* hit_in(GameObject& o, glm::vec2 canvas_point) const;
 
   World& world_;

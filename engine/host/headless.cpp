@@ -2,6 +2,8 @@
 
 #include "engine/content/scene_dump.h"
 #include "engine/device/system_language.h"
+#include "engine/host/arg_parse.h"
+#include "engine/host/desktop.h"
 #include "engine/host/script.h"
 #include "engine/input/screen_locator.h"
 
@@ -15,22 +17,6 @@
 
 namespace eng {
 namespace {
-
-template <class T>
-bool parse_number(const std::string& s, T& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool parse_double(const std::string& s, double& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
 
 // JSON-lines writer for the trace; stdout or a file.
 class Trace {
@@ -68,84 +54,93 @@ class Trace {
   std::ostream* out_ = nullptr;
 };
 
-// Runs the script's steps as their time comes.
-class ScriptPlayer {
- public:
-  ScriptPlayer(std::vector<ScriptStep> steps, Runtime& rt, const std::vector<ScriptAction>& game_actions)
-      : steps_(std::move(steps)), rt_(rt), game_actions_(game_actions) {}
+}  // namespace
 
-  /// Before a frame that starts at `elapsed` seconds.
-  void before_frame(double elapsed) {
-    if (release_pending_) {
-      rt_.scripted_input().release();
-      release_pending_ = false;
+ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, Runtime& rt, const std::vector<ScriptAction>& game_actions)
+    : steps_(std::move(steps)), rt_(rt), game_actions_(game_actions) {}
+
+void ScriptPlayer::before_frame(double elapsed) {
+  if (release_pending_) {
+    rt_.scripted_input().release();
+    release_pending_ = false;
+  }
+  while (next_ < steps_.size() && steps_[next_].at <= elapsed + 1e-9) run(steps_[next_++]);
+}
+
+void ScriptPlayer::finish(double elapsed) {
+  if (next_ == steps_.size()) return;
+  rt_.log().warn("script: " + std::to_string(steps_.size() - next_) + " step(s) from " +
+                 std::to_string(steps_[next_].at) + " s on not run: the run ended at " + std::to_string(elapsed) +
+                 " s");
+}
+
+void ScriptPlayer::fail(const std::string& what) {
+  rt_.log().error("script at " + std::to_string(steps_[next_ - 1].at) + " s: " + what);
+}
+
+void ScriptPlayer::run(const ScriptStep& s) {
+  World& w = rt_.world();
+  ScriptedInput& in = rt_.scripted_input();
+  switch (s.action) {
+    case ScriptStep::Action::key: in.key(s.key); break;
+    case ScriptStep::Action::press: in.press(s.position); break;
+    case ScriptStep::Action::move: in.move(s.position); break;
+    case ScriptStep::Action::release: in.release(); break;
+    case ScriptStep::Action::message:
+      w.queue_external(s.object, s.handler, s.arg ? MessageArg(*s.arg) : MessageArg());
+      break;
+    case ScriptStep::Action::click: {
+      GameObject* o = w.find_path(s.object);
+      if (!o || !o->active_in_hierarchy()) return fail("click: no active object \"" + s.object + "\"");
+      auto* locator = w.services().get<ScreenLocator>();
+      auto centre = locator ? locator->screen_centre(*o) : std::nullopt;
+      if (!centre) return fail("click: \"" + s.object + "\" has no rectangle on the screen");
+      in.press(*centre);
+      release_pending_ = true;
+      break;
     }
-    while (next_ < steps_.size() && steps_[next_].at <= elapsed + 1e-9) run(steps_[next_++]);
-  }
-
-  /// After the last frame, which ended at `elapsed` seconds.
-  void finish(double elapsed) {
-    if (next_ == steps_.size()) return;
-    rt_.log().warn("script: " + std::to_string(steps_.size() - next_) + " step(s) from " +
-                   std::to_string(steps_[next_].at) + " s on not run: the run ended at " + std::to_string(elapsed) +
-                   " s");
-  }
-
- private:
-  void fail(const std::string& what) { rt_.log().error("script at " + std::to_string(steps_[next_ - 1].at) + " s: " + what); }
-
-  void run(const ScriptStep& s) {
-    World& w = rt_.world();
-    ScriptedInput& in = rt_.scripted_input();
-    switch (s.action) {
-      case ScriptStep::Action::key: in.key(s.key); break;
-      case ScriptStep::Action::press: in.press(s.position); break;
-      case ScriptStep::Action::move: in.move(s.position); break;
-      case ScriptStep::Action::release: in.release(); break;
-      case ScriptStep::Action::message:
-        w.queue_external(s.object, s.handler, s.arg ? MessageArg(*s.arg) : MessageArg());
-        break;
-      case ScriptStep::Action::click: {
-        GameObject* o = w.find_path(s.object);
-        if (!o || !o->active_in_hierarchy()) return fail("click: no active object \"" + s.object + "\"");
-        auto* locator = w.services().get<ScreenLocator>();
-        auto centre = locator ? locator->screen_centre(*o) : std::nullopt;
-        if (!centre) return fail("click: \"" + s.object + "\" has no rectangle on the screen");
-        in.press(*centre);
-        release_pending_ = true;
-        break;
-      }
-      case ScriptStep::Action::game: {
-        const ScriptAction& a = game_actions_[s.game_action];
-        if (!a.run) return;
-        if (auto e = a.run(w, s.value); !e.empty()) fail(a.name + ": " + e);
-        break;
-      }
-      case ScriptStep::Action::set: {
-        GameObject* o = w.find_path(s.object);
-        if (!o) return fail("set: no object \"" + s.object + "\"");
-        const Registry& reg = rt_.registry();
-        const TypeInfo* t = reg.find(s.component);
-        Component* c = reg.component_of(*o, t);
-        if (!c) return fail("set: \"" + s.object + "\" has no component \"" + s.component + "\"");
-        ReadContext ctx = rt_.content().read_context([&w](std::string_view path, GameObject*& out) {
-          out = w.find_path(path);
-          return out != nullptr;
-        });
-        std::vector<std::string> errors;
-        reg.read_fields(*c, *t, Json{{s.field, s.value}}, ctx, errors);
-        for (auto& e : errors) fail("set: " + s.object + ": " + s.component + ": " + e);
-        break;
-      }
+    case ScriptStep::Action::game: {
+      const ScriptAction& a = game_actions_[s.game_action];
+      if (!a.run) return;
+      if (auto e = a.run(w, s.value); !e.empty()) fail(a.name + ": " + e);
+      break;
+    }
+    case ScriptStep::Action::set: {
+      GameObject* o = w.find_path(s.object);
+      if (!o) return fail("set: no object \"" + s.object + "\"");
+      const Registry& reg = rt_.registry();
+      const TypeInfo* t = reg.find(s.component);
+      Component* c = reg.component_of(*o, t);
+      if (!c) return fail("set: \"" + s.object + "\" has no component \"" + s.component + "\"");
+      ReadContext ctx = rt_.content().read_context([&w](std::string_view path, GameObject*& out) {
+        out = w.find_path(path);
+        return out != nullptr;
+      });
+      std::vector<std::string> errors;
+      reg.read_fields(*c, *t, Json{{s.field, s.value}}, ctx, errors);
+      for (auto& e : errors) fail("set: " + s.object + ": " + s.component + ": " + e);
+      break;
     }
   }
+}
 
-  std::vector<ScriptStep> steps_;
-  Runtime& rt_;
-  const std::vector<ScriptAction>& game_actions_;
-  std::size_t next_ = 0;
-  bool release_pending_ = false;
-};
+std::optional<std::vector<ScriptStep>> read_script_file(const std::string& path,
+                                                        const std::vector<ScriptAction>& game_actions,
+                                                        std::string& error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    error = "cannot read the script " + path;
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string fault;
+  auto parsed = parse_script(ss.str(), fault, game_actions);
+  if (!parsed) error = "bad script " + path + ": " + fault;
+  return parsed;
+}
+
+namespace {
 
 bool write_text(const std::string& where, const std::string& text) {
   if (where == "-") {
@@ -348,8 +343,10 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
 int run_main(int argc, char** argv, const GameHooks& game) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    // No desktop window yet: play the opening of the game headless and show what happened.
-    std::cout << "crewgun: no desktop window in this build; running the first 7 s of the game headless\n";
+    std::string reason;
+    if (const int rc = run_desktop(DesktopOptions{}, game, &reason); rc != exit_no_display) return rc;
+    // No window to open: play the opening of the game headless and show what happened.
+    std::cout << "crewgun: no display: running headless instead (" << reason << ")\n";
     HeadlessOptions o;
     o.seconds = 7.0;
     o.trace = "-";
@@ -358,12 +355,17 @@ int run_main(int argc, char** argv, const GameHooks& game) {
     return rc;
   }
   if (args.front() == "--help" || args.front() == "-h") {
-    std::cout << headless_usage() << '\n';
+    std::cout << desktop_usage() << '\n' << headless_usage() << '\n';
     return 0;
   }
   if (args.front() != "--headless") {
-    std::cerr << "crewgun: unknown argument \"" << args.front() << "\"\n" << headless_usage() << '\n';
-    return 2;
+    std::string error;
+    auto options = parse_desktop_args(args, error);
+    if (!options) {
+      std::cerr << "crewgun: " << error << '\n' << desktop_usage() << '\n' << headless_usage() << '\n';
+      return 2;
+    }
+    return run_desktop(*options, game);
   }
   args.erase(args.begin());
   std::string error;

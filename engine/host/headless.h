@@ -18,6 +18,7 @@
 
 #include "engine/host/runtime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,31 @@ struct HeadlessOptions {
   bool java = false;     ///< run with the JVM and the test activity
 };
 
+/// Plays a script's steps on a runtime as their time comes (the headless and the desktop host).
+class ScriptPlayer {
+ public:
+  ScriptPlayer(std::vector<ScriptStep> steps, Runtime& rt, const std::vector<ScriptAction>& game_actions);
+  /// Before a frame that starts at `elapsed` unscaled seconds.
+  void before_frame(double elapsed);
+  /// After the last frame, which ended at `elapsed` seconds: logs the steps the run ended before.
+  void finish(double elapsed);
+
+ private:
+  void fail(const std::string& what);
+  void run(const ScriptStep& s);
+
+  std::vector<ScriptStep> steps_;
+  Runtime& rt_;
+  const std::vector<ScriptAction>& game_actions_;
+  std::size_t next_ = 0;
+  bool release_pending_ = false;
+};
+
+/// Reads and parses a script file; nullopt with `error` naming the file and the fault.
+std::optional<std::vector<ScriptStep>> read_script_file(const std::string& path,
+                                                        const std::vector<ScriptAction>& game_actions,
+                                                        std::string& error);
+
 /// Parses the arguments after "--headless"; nullopt with `error` naming the fault.
 std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error);
 std::string headless_usage();
@@ -44,8 +70,9 @@ std::string headless_usage();
 /// Runs the game headless; returns the process exit code.
 int run_headless(const HeadlessOptions& options, const GameHooks& game);
 
-/// crewgun's main: "--headless ..." runs headless; no arguments runs the opening of the game
-/// headless with its trace on standard output.
+/// crewgun's main: "--headless ..." runs headless; other arguments, or none, open the desktop
+/// window (engine/host/desktop.h). With no arguments and no display it says so in one line and
+/// runs the opening of the game headless with its trace on standard output.
 int run_main(int argc, char** argv, const GameHooks& game);
 
 }  // namespace eng

@@ -10,6 +10,7 @@ void ParticleEffect::reflect(Registry& registry) {
       .field("duration", &ParticleEffect::duration)
       .field("looping", &ParticleEffect::looping)
       .field("play_on_awake", &ParticleEffect::play_on_awake)
+      .field("colour", &ParticleEffect::colour)
       .handler("play", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::play))
       .handler("stop", &ParticleEffect::stop);
 }

@@ -7,6 +7,8 @@
 
 #include "engine/core/component.h"
 
+#include <glm/vec4.hpp>
+
 namespace eng {
 
 class Registry;
@@ -18,6 +20,7 @@ class ParticleEffect : public Component {
   float duration = 1.0f;       ///< seconds one play lasts
   bool looping = false;        ///< plays until stopped
   bool play_on_awake = false;  ///< play when enabled
+  glm::vec4 colour{1.0f, 0.78f, 0.25f, 1.0f};  ///< RGBA 0-1 of the particles
 
   void play();
   /// Plays for `seconds` instead of `duration` (this play only).
@@ -26,6 +29,10 @@ class ParticleEffect : public Component {
   bool is_playing() const;
   /// Plays started since creation.
   int play_count() const { return plays_; }
+  /// Scaled game time (seconds) the current or last play started at.
+  double started_at() const { return started_; }
+  /// Seconds the current or last play lasts (one round of a looping play).
+  float play_length() const { return length_; }
 
  protected:
   void on_enable() override;

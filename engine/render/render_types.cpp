@@ -4,6 +4,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"
+#include "engine/render/procedural_pose.h"
 
 namespace eng {
 
@@ -13,6 +14,7 @@ void register_render_types(Registry& registry) {
   ParticleEffect::reflect(registry);
   MeshRenderer::reflect(registry);
   SkinnedMeshRenderer::reflect(registry);
+  ProceduralPose::reflect(registry);
 }
 
 }  // namespace eng

@@ -1,0 +1,58 @@
+// Desktop host: the game in a window (SDL2, an OpenGL 3.3 core context, vsync), the mouse and a
+// touch screen as the primary pointer, the keyboard's keys into the Input snapshot.
+//   crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR] [--scene NAME]
+//           [--script FILE] [--channel NAME] [--java] [--language NAME] [--dump FILE|-]
+//           [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]
+// Each frame's unscaled delta is measured (clamped to max_frame_seconds); with --screenshot the
+// frame time is fixed (1/60 s) so the picture is reproducible: the run stops at --at seconds,
+// writes that frame as a PNG of the drawable's size and exits 0. A script (the headless format,
+// engine/host/script.h) runs on top of the real input at unscaled time. The window's drawable
+// size in pixels (high-DPI aware) is the viewport and the Device's screen size, also on resize.
+// Closing the window, SDL_QUIT, SIGINT and SIGTERM end the loop cleanly: the dump is written and
+// the Runtime is destroyed normally, which commits the preference store.
+// Sound plays through SDL_mixer and haptic pulses rumble a gamepad (a screenshot run is silent).
+// Depends on: Runtime, Renderer and GuiPass (engine/render), the SDL audio and haptics backends,
+// SDL2 (desktop.cpp and sdl_input.cpp only).
+// Traps: the GL context must outlive the Renderer and the GuiPass; both go before the Runtime.
+#pragma once
+
+#include "engine/host/runtime.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct DesktopOptions {
+  int width = 540, height = 960;  ///< window size in screen units (points)
+  std::uint32_t seed = Random::default_seed;
+  std::string prefs, content, scene, script, channel, language, dump;
+  bool java = false;         ///< run with the JVM and the test activity
+  std::string screenshot;    ///< PNG file; with `at`
+  double at = 0.0;           ///< seconds of fixed-time frames before the screenshot
+  double quit_after = 0.0;   ///< unscaled seconds after which the window closes itself; 0: never
+};
+
+/// Longest frame the loop hands the game (a stall or a breakpoint is not a jump in the run).
+inline constexpr double max_frame_seconds = 0.1;
+/// The fixed frame time of a --screenshot run.
+inline constexpr double screenshot_frame_seconds = 1.0 / 60.0;
+/// run_desktop's exit code when no window can be opened (no display); nothing was run.
+inline constexpr int exit_no_display = 3;
+
+/// Parses the desktop host's arguments; nullopt with `error` naming the fault.
+std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error);
+std::string desktop_usage();
+
+/// Why no window can be opened here ("DISPLAY and WAYLAND_DISPLAY are unset"), or empty.
+/// Checks the environment only; run_desktop also reports a failing video init.
+std::string display_missing();
+
+/// Runs the game in a window until it is closed; returns the process exit code. With no display
+/// it returns exit_no_display having run nothing, the reason in `no_display` when given, else in
+/// a line on standard error.
+int run_desktop(const DesktopOptions& options, const GameHooks& game, std::string* no_display = nullptr);
+
+}  // namespace eng

@@ -1,0 +1,78 @@
+// FontLibrary: the fonts text is drawn with. The default font is a CJK-capable sans-serif
+// found through fontconfig (WenQuanYi Micro Hei when installed), so Chinese labels show; a
+// label's font asset names a file below content/. Gives the metrics layout needs (in ems, so
+// they scale linearly with the size) and glyph bitmaps for the atlas.
+// Depends on: FreeType and fontconfig (only in font_library.cpp), a resolver from asset paths
+// to files (normally Content's safe paths), Log.
+// Traps: with no usable font installed, default_font() is no_font (one log line) and text
+// draws nothing; every query on no_font answers zeros. A font asset that is missing or bad is
+// logged once and falls back to the default. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Log;
+
+/// Index of a loaded font; no_font when there is none.
+using FontId = int;
+inline constexpr FontId no_font = -1;
+
+/// Vertical metrics of a font, in ems (multiply by the pixel size). y up from the baseline.
+struct FontMetrics {
+  float ascender = 0.0f;     ///< ems above the baseline
+  float descender = 0.0f;    ///< ems below the baseline (negative)
+  float line_height = 0.0f;  ///< ems from one baseline to the next at line spacing 1
+};
+
+/// A rendered glyph: 8-bit coverage, rows from the top.
+struct GlyphBitmap {
+  int width = 0;          ///< pixels
+  int height = 0;         ///< pixels
+  int left = 0;           ///< pixels from the pen to the bitmap's left edge
+  int top = 0;            ///< pixels from the baseline up to the bitmap's top row
+  std::vector<std::uint8_t> pixels;  ///< width * height coverage values (reused between calls)
+};
+
+class FontLibrary {
+ public:
+  using Resolver = std::function<std::optional<std::filesystem::path>(std::string_view asset_path)>;
+
+  /// `resolve` turns font assets into files; empty: every asset falls back to the default.
+  explicit FontLibrary(Log& log, Resolver resolve = {});
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  /// The system's CJK-capable default font, looked up once; no_font if none is installed.
+  FontId default_font();
+  /// The font of a content asset path; empty, missing or bad: the default font.
+  FontId font(std::string_view asset_path);
+  /// Loads a font file (cached by path); no_font, logged, if it cannot be read.
+  FontId load_file(const std::filesystem::path& file);
+  /// The file behind a font, empty for no_font.
+  std::filesystem::path file(FontId font) const;
+
+  FontMetrics metrics(FontId font) const;
+  /// Horizontal advance of a character, ems (unhinted, so it scales linearly); a character
+  /// the font lacks advances as the font's missing-glyph box. Cached per character.
+  float advance(FontId font, char32_t c);
+  /// Renders `c` at `pixel_size` (pixels per em) into `out`; false (out empty) for no_font.
+  /// Whitespace renders as an empty bitmap.
+  bool render(FontId font, char32_t c, int pixel_size, GlyphBitmap& out);
+  /// Whether the font has a glyph of its own for `c`.
+  bool has_glyph(FontId font, char32_t c) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

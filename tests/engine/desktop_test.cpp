@@ -1,0 +1,637 @@
+// The desktop host: its options, the no-display fallback, and the game in a real window on a
+// virtual X server (Xvfb with Mesa's software GL) — screenshots, scripted and real pointer drags,
+// a clean quit on SIGTERM.
+#include "engine/host/desktop.h"
+#include "engine/host/sdl_input.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+// Event structs only, to feed the window input source (no SDL call is made).
+#include <SDL2/SDL_events.h>
+
+#include <fcntl.h>
+#include <link.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test_support::read_file;
+using test_support::TempDir;
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------- processes
+
+// A child process with its own environment; standard output and error go to files.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env_changes, const fs::path& out_dir,
+        const std::string& stem, int extra_fd = -1) {
+    out_ = out_dir / (stem + ".out");
+    err_ = out_dir / (stem + ".err");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string s = *e;
+      const std::string key = s.substr(0, s.find('='));
+      bool replaced = false;
+      for (const auto& c : env_changes) replaced |= c.substr(0, c.find('=')) == key;
+      if (!replaced) env.push_back(s);
+    }
+    for (const auto& c : env_changes)
+      if (c.find('=') != std::string::npos) env.push_back(c);  // "NAME" alone: unset
+    std::vector<std::string> args = argv;
+    std::vector<char*> a, e;
+    for (auto& s : args) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : env) e.push_back(s.data());
+    e.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&fa, extra_fd, 3);
+    const int rc = posix_spawnp(&pid_, a[0], &fa, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+      pid_ = -1;
+      spawn_error_ = std::strerror(rc);
+    }
+  }
+  ~Child() {
+    if (running()) {
+      ::kill(pid_, SIGKILL);
+      wait_for(5s);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  const std::string& spawn_error() const { return spawn_error_; }
+  bool running() const { return pid_ > 0 && !code_; }
+  void signal(int sig) const {
+    if (running()) ::kill(pid_, sig);
+  }
+  /// The exit status (minus the signal that ended it), or nullopt if it still runs after `limit`.
+  std::optional<int> wait_for(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!code_ && pid_ > 0) {
+      int status = 0;
+      const pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      else if (r < 0) code_ = -1000;
+      else if (std::chrono::steady_clock::now() > end) return std::nullopt;
+      else std::this_thread::sleep_for(20ms);
+    }
+    return code_;
+  }
+  std::string out() const { return read_file(out_); }
+  std::string err() const { return read_file(err_); }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> code_;
+  fs::path out_, err_;
+  std::string spawn_error_;
+};
+
+// A virtual X server of its own on a free display number, gone with the object.
+class VirtualDisplay {
+ public:
+  explicit VirtualDisplay(const fs::path& dir) {
+    for (int n = 90 + int(::getpid() % 50), tries = 0; tries < 20 && display_.empty(); ++n, ++tries) {
+      std::error_code ec;
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n), ec) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock", ec))
+        continue;
+      int fds[2];
+      if (pipe(fds) != 0) break;
+      // -displayfd: the server writes its number there once it accepts connections.
+      auto server = std::make_unique<Child>(
+          std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0", "1080x1920x24", "-nolisten", "tcp",
+                                   "-noreset", "-displayfd", "3"},
+          std::vector<std::string>{}, dir, "xvfb-" + std::to_string(n), fds[1]);
+      ::close(fds[1]);
+      if (!server->started()) {
+        ::close(fds[0]);
+        error_ = "Xvfb cannot be started (" + server->spawn_error() +
+                 "): the desktop tests need it; install xvfb (scripts/deps.sh)";
+        return;
+      }
+      pollfd p{fds[0], POLLIN, 0};
+      char buf[16] = {};
+      const bool ready = ::poll(&p, 1, 15000) == 1 && ::read(fds[0], buf, sizeof buf - 1) > 0;
+      ::close(fds[0]);
+      if (ready && server->running()) {
+        display_ = ":" + std::to_string(n);
+        server_ = std::move(server);
+      } else {
+        error_ = "Xvfb :" + std::to_string(n) + " did not start: " + server->err();
+      }
+    }
+  }
+  ~VirtualDisplay() {
+    if (server_) {
+      server_->signal(SIGTERM);
+      server_->wait_for(5s);
+    }
+  }
+  /// ":N", or empty with error() saying why.
+  const std::string& display() const { return display_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::unique_ptr<Child> server_;
+  std::string display_, error_;
+};
+
+// ---------------------------------------------------------------- fixtures
+
+json read_json(const fs::path& p) {
+  std::ifstream f(p);
+  return json::parse(f, nullptr, false);
+}
+
+const json* find_object(const json& objects, const std::string& path) {
+  for (const json& o : objects) {
+    if (o.value("path", "") == path) return &o;
+    if (o.contains("children"))
+      if (const json* c = find_object(o["children"], path)) return c;
+  }
+  return nullptr;
+}
+
+// The player's x and its controller's fields from a dump written at exit.
+struct PlayerState {
+  double x = NAN;
+  json fields;
+};
+PlayerState player_of(const fs::path& dump) {
+  const json d = read_json(dump);
+  PlayerState s;
+  if (!d.is_object() || !d.contains("objects")) return s;
+  const json* p = find_object(d["objects"], "Player");
+  if (!p) return s;
+  s.x = (*p)["position"][0].get<double>();
+  for (const json& c : (*p)["components"])
+    if (c.value("type", "") == "PlayerController") s.fields = c["fields"];
+  return s;
+}
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]; }
+};
+std::optional<Png> read_png(const fs::path& p) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(p.c_str(), &w, &h, &n, 4);
+  if (!data) return std::nullopt;
+  Png png{w, h, std::vector<std::uint8_t>(data, data + std::size_t(w) * std::size_t(h) * 4)};
+  stbi_image_free(data);
+  return png;
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream f(p, std::ios::trunc);
+  f << text;
+}
+
+// A run on the level scene: the script starts the run at once, then drags right from the
+// screen's middle at 1 s, 20 px a step, and lets go at 1.6 s.
+constexpr const char* drag_script = R"({"steps": [
+  {"at": 0.1, "set": {"object": "Player", "component": "PlayerController", "field": "game_run", "value": true}},
+  {"at": 1.0, "press": [135, 300]},
+  {"at": 1.1, "move": [155, 300]},
+  {"at": 1.2, "move": [175, 300]},
+  {"at": 1.3, "move": [195, 300]},
+  {"at": 1.4, "move": [215, 300]},
+  {"at": 1.6, "release": true}
+]})";
+constexpr const char* run_script = R"({"steps": [
+  {"at": 0.1, "set": {"object": "Player", "component": "PlayerController", "field": "game_run", "value": true}}
+]})";
+
+// Under AddressSanitizer the leak check runs at exit, after Mesa has unloaded its driver, whose
+// allocations then cannot be named (so not suppressed either): the game gets the driver
+// preloaded, after the sanitizer's runtime, which must come first.
+std::string leak_check_preload() {
+#if defined(__SANITIZE_ADDRESS__)
+  std::string runtime;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("libasan.so") == std::string::npos) return 0;
+        *static_cast<std::string*>(out) = name;
+        return 1;
+      },
+      &runtime);
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib64/dri", "/usr/lib/dri"}) {
+    const fs::path driver = fs::path(dir) / "swrast_dri.so";
+    std::error_code ec;
+    if (!runtime.empty() && fs::exists(driver, ec)) return runtime + " " + driver.string();
+  }
+#endif
+  return {};
+}
+
+// Each test gets its own X server; every game it runs goes to that display, with software GL
+// and, under AddressSanitizer, a leak suppression list for the GL driver's own allocations.
+class DesktopWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = std::make_unique<VirtualDisplay>(dir_.path());
+    ASSERT_FALSE(display_->display().empty()) << display_->error();
+    write_text(dir_.path() / "lsan.supp",
+               "leak:libGLX_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libdbus\n");
+  }
+
+  std::vector<std::string> env() const {
+    return {"DISPLAY=" + display_->display(), "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+            "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string() + ":print_suppressions=0",
+            "CREWGUN_PREFS=" + (dir_.path() / "prefs.db").string(), "XDG_DATA_HOME=" + (dir_.path() / "data").string()};
+  }
+
+  std::unique_ptr<Child> start_game(std::vector<std::string> args, const std::string& stem = "game") {
+    args.insert(args.begin(), CREWGUN_BINARY);
+    auto e = env();
+    if (const std::string preload = leak_check_preload(); !preload.empty()) e.push_back("LD_PRELOAD=" + preload);
+    return std::make_unique<Child>(args, e, dir_.path(), stem);
+  }
+
+  /// Runs the game to its end (a minute at most); its exit code.
+  int run_game(const std::vector<std::string>& args, const std::string& stem = "game") {
+    auto g = start_game(args, stem);
+    EXPECT_TRUE(g->started()) << g->spawn_error();
+    const auto code = g->wait_for(60s);
+    EXPECT_TRUE(code) << "the game did not end within a minute";
+    last_err_ = g->err();
+    return code.value_or(-999);
+  }
+
+  /// xdotool with `args`; its standard output.
+  std::string xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    Child x(all, env(), dir_.path(), "xdotool");
+    EXPECT_TRUE(x.started()) << "xdotool cannot be started (" << x.spawn_error() << "); install xdotool (scripts/deps.sh)";
+    const auto code = x.wait_for(30s);
+    EXPECT_EQ(code.value_or(-999), 0) << "xdotool " << args.front() << ": " << x.err();
+    return x.out();
+  }
+
+  fs::path path(const std::string& name) const { return dir_.path() / name; }
+
+  TempDir dir_{"crewgun-desktop"};
+  std::unique_ptr<VirtualDisplay> display_;
+  std::string last_err_;
+};
+
+// ---------------------------------------------------------------- options
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (auto& a : args) s += (s.empty() ? "" : " ") + a;
+  return s;
+}
+
+TEST(DesktopArgs, RejectsEachBadListNamingTheFault) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> named;  // each must appear in the error
+  };
+  const Case cases[] = {
+      {{"--bogus"}, {"unknown argument", "--bogus"}},
+      {{"--frames", "3"}, {"unknown argument", "--frames"}},  // a headless option
+      {{"--size"}, {"--size needs a value"}},
+      {{"--prefs", "--java"}, {"--prefs needs a value"}},
+      {{"--size", "540"}, {"--size", "\"540\""}},
+      {{"--size", "0x960"}, {"--size", "\"0x960\""}},
+      {{"--size", "540x"}, {"--size", "\"540x\""}},
+      {{"--size", "99999x960"}, {"--size", "\"99999x960\""}},
+      {{"--seed", "-1"}, {"--seed", "\"-1\""}},
+      {{"--screenshot", "a.png"}, {"--screenshot needs --at"}},
+      {{"--at", "2"}, {"--at", "--screenshot"}},
+      {{"--screenshot", "a.png", "--at", "0"}, {"--at", "\"0\""}},
+      {{"--screenshot", "a.png", "--at", "nan"}, {"--at", "\"nan\""}},
+      {{"--screenshot", "a.png", "--at", "99999"}, {"--at", "\"99999\""}},
+      {{"--quit-after", "-3"}, {"--quit-after", "\"-3\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    std::string error;
+    EXPECT_FALSE(parse_desktop_args(c.args, error));
+    for (auto& n : c.named) EXPECT_NE(error.find(n), std::string::npos) << error;
+  }
+}
+
+TEST(DesktopArgs, FillsTheOptionsOverTheirDefaults) {
+  std::string error;
+  auto d = parse_desktop_args({}, error);
+  ASSERT_TRUE(d) << error;
+  EXPECT_EQ(d->width, 540);
+  EXPECT_EQ(d->height, 960);
+  EXPECT_EQ(d->seed, Random::default_seed);
+  EXPECT_TRUE(d->screenshot.empty() && d->dump.empty() && d->script.empty() && !d->java);
+  EXPECT_EQ(d->quit_after, 0.0);
+
+  auto o = parse_desktop_args({"--size", "300x600", "--seed", "7", "--prefs", "p.db", "--content", "c", "--scene", "levels",
+                               "--script", "s.json", "--channel", "FENDRA", "--java", "--language", "Chinese", "--dump",
+                               "-", "--quit-after", "2.5", "--screenshot", "x.png", "--at", "1.5"},
+                              error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->width, 300);
+  EXPECT_EQ(o->height, 600);
+  EXPECT_EQ(o->seed, 7u);
+  EXPECT_EQ(o->prefs, "p.db");
+  EXPECT_EQ(o->content, "c");
+  EXPECT_EQ(o->scene, "levels");
+  EXPECT_EQ(o->script, "s.json");
+  EXPECT_EQ(o->channel, "FENDRA");
+  EXPECT_TRUE(o->java);
+  EXPECT_EQ(o->language, "Chinese");
+  EXPECT_EQ(o->dump, "-");
+  EXPECT_EQ(o->quit_after, 2.5);
+  EXPECT_EQ(o->screenshot, "x.png");
+  EXPECT_EQ(o->at, 1.5);
+}
+
+// Through the binary: a bad option is a usage fault before any window opens, so these need no
+// display at all.
+TEST(DesktopMain, BadOptionsPrintTheUsageAndExit2) {
+  TempDir dir;
+  write_text(dir.path() / "bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--size", "1x1"},
+      {"--screenshot", "x.png"},
+      {"--script", (dir.path() / "missing.json").string()},
+      {"--script", (dir.path() / "bad.json").string()},
+      {"--content", dir.path().string()},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(joined(args));
+    std::vector<std::string> argv = {CREWGUN_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child g(argv, {"DISPLAY", "WAYLAND_DISPLAY"}, dir.path(), "game");
+    const auto code = g.wait_for(60s);
+    EXPECT_EQ(code.value_or(-999), 2) << g.err();
+    EXPECT_NE(g.err().find("usage: crewgun"), std::string::npos) << g.err();
+    EXPECT_NE(g.err().find(args.front()), std::string::npos) << g.err();
+  }
+}
+
+TEST(DesktopMain, WithoutADisplayNoArgumentsRunHeadlessAndWindowOptionsFail) {
+  TempDir dir;
+  const std::vector<std::string> no_display = {"DISPLAY", "WAYLAND_DISPLAY",
+                                               "CREWGUN_PREFS=" + (dir.path() / "prefs.db").string(),
+                                               "XDG_DATA_HOME=" + (dir.path() / "data").string()};
+  {
+    Child g({CREWGUN_BINARY}, no_display, dir.path(), "default");
+    ASSERT_EQ(g.wait_for(120s).value_or(-999), 0) << g.err();
+    const std::string out = g.out();
+    EXPECT_EQ(out.rfind("crewgun: no display: running headless instead", 0), 0u) << out.substr(0, 300);
+    EXPECT_NE(out.find(R"("kind":"scene")"), std::string::npos) << "the headless run's trace is missing";
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.db"));
+  }
+  {
+    Child g({CREWGUN_BINARY, "--scene", "levels"}, no_display, dir.path(), "window");
+    EXPECT_EQ(g.wait_for(60s).value_or(-999), exit_no_display) << g.err();
+    EXPECT_NE(g.err().find("no display"), std::string::npos) << g.err();
+  }
+}
+
+// ---------------------------------------------------------------- window input
+
+SDL_Event button(Uint32 type, int x, int y, Uint32 which = 0, Uint8 which_button = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.which = which;
+  e.button.button = which_button;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+SDL_Event motion(int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.which = which;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+SDL_Event key_down(SDL_Keycode sym, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.repeat = repeat;
+  return e;
+}
+SDL_Event focus_lost() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  return e;
+}
+
+std::string describe(const std::vector<InputEvent>& events) {
+  std::string s;
+  for (const InputEvent& e : events) {
+    switch (e.kind) {
+      case InputEvent::Kind::press: s += "press "; break;
+      case InputEvent::Kind::move: s += "move "; break;
+      case InputEvent::Kind::release: s += "release"; break;
+      case InputEvent::Kind::key: s += "key " + std::string(key_name(e.key)); break;
+    }
+    if (e.kind == InputEvent::Kind::press || e.kind == InputEvent::Kind::move)
+      s += std::to_string(int(e.position.x)) + "," + std::to_string(int(e.position.y));
+    s += "; ";
+  }
+  return s;
+}
+
+TEST(SdlInput, MouseAndTheFirstFingerShareOnePointerInDrawablePixels) {
+  SdlInput in;
+  in.set_sizes({100, 200}, {200, 400});  // a high-DPI window: two pixels a unit
+  const SDL_Event events[] = {
+      button(SDL_MOUSEBUTTONDOWN, 10, 20),                 // the mouse takes the pointer
+      finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f),               // ignored: the mouse owns it
+      motion(12, 20), motion(15, 20),                      // moves in a row: one, at the last position
+      motion(90, 90, SDL_TOUCH_MOUSEID),                   // synthesised from a touch: ignored
+      button(SDL_MOUSEBUTTONDOWN, 15, 20, 0, SDL_BUTTON_RIGHT),  // not the primary button
+      button(SDL_MOUSEBUTTONUP, 16, 20),
+      finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f),              // now the finger takes it
+      finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f),               // a second finger: ignored
+      finger(SDL_FINGERMOTION, 8, 0.2f, 0.1f),
+      motion(50, 50),                                      // the mouse hovering: ignored now
+      finger(SDL_FINGERMOTION, 7, 0.6f, 0.25f),
+      focus_lost(),                                        // lets go, so the drag cannot stick
+      finger(SDL_FINGERUP, 7, 0.6f, 0.25f),                // already released
+      motion(40, 40),                                      // hovering again reports a position
+  };
+  for (const SDL_Event& e : events) in.handle(e);
+  std::vector<InputEvent> out;
+  in.poll(out);
+  EXPECT_EQ(describe(out),
+            "press 20,40; move 32,40; release; press 100,100; move 120,100; release; move 80,80; ");
+  EXPECT_FALSE(in.pointer_held());
+  out.clear();
+  in.poll(out);
+  EXPECT_TRUE(out.empty()) << "a poll hands each event over once";
+}
+
+TEST(SdlInput, KeysGoDownOnceAndTheScriptRunsOnTopOfTheWindow) {
+  ScriptedInput script;
+  SdlInput in(&script);
+  for (const SDL_Event& e : {key_down(SDLK_w), key_down(SDLK_w, true), key_down(SDLK_ESCAPE), key_down(SDLK_AC_BACK),
+                             key_down(SDLK_BACKSPACE), key_down(SDLK_F1), key_down(SDLK_7), key_down(SDLK_KP_7)})
+    in.handle(e);
+  script.key(Key::U);
+  script.press({5, 6});
+  Input input(&in);
+  input.snapshot();
+  for (Key k : {Key::W, Key::Escape, Key::Backspace, Key::Num7, Key::U}) EXPECT_TRUE(input.key_went_down(k)) << key_name(k);
+  EXPECT_FALSE(input.key_went_down(Key::C));
+  EXPECT_TRUE(input.pointer_went_down());
+  EXPECT_EQ(input.pointer_position(), glm::vec2(5, 6));
+}
+
+// ---------------------------------------------------------------- in a window
+
+TEST_F(DesktopWindow, ScreenshotIsAReproduciblePictureOfTheRequestedSize) {
+  for (const char* name : {"a.png", "b.png"})
+    ASSERT_EQ(run_game({"--scene", "levels", "--size", "270x480", "--screenshot", path(name).string(), "--at", "1"}, name), 0)
+        << last_err_;
+  const auto a = read_png(path("a.png")), b = read_png(path("b.png"));
+  ASSERT_TRUE(a && b) << "no PNG written";
+  EXPECT_EQ(a->w, 270);
+  EXPECT_EQ(a->h, 480);
+  EXPECT_TRUE(a->rgba == b->rgba) << "two runs to the same moment drew different pictures";
+
+  // A drawn scene, not a cleared window: many colours, and its top and bottom differ.
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < a->h; y += 3)
+    for (int x = 0; x < a->w; x += 3) {
+      const std::uint8_t* p = a->at(x, y);
+      colours.insert(std::uint32_t(p[0] >> 3) << 10 | std::uint32_t(p[1] >> 3) << 5 | std::uint32_t(p[2] >> 3));
+    }
+  EXPECT_GT(colours.size(), 20u);
+  auto band_mean = [&](int y0, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < a->w; ++x) sum += a->at(x, y)[0] + a->at(x, y)[1] + a->at(x, y)[2];
+    return sum / double((y1 - y0) * a->w * 3);
+  };
+  EXPECT_GT(std::abs(band_mean(0, 40) - band_mean(a->h - 40, a->h)), 8.0);
+}
+
+TEST_F(DesktopWindow, ScriptedDragSteersThePlayerAsInTheHeadlessRun) {
+  write_text(path("drag.json"), drag_script);
+  ASSERT_EQ(run_game({"--scene", "levels", "--size", "270x480", "--script", path("drag.json").string(), "--dump",
+                      path("window.json").string(), "--screenshot", path("shot.png").string(), "--at", "2"}),
+            0)
+      << last_err_;
+  const PlayerState window = player_of(path("window.json"));
+  ASSERT_FALSE(std::isnan(window.x)) << "no Player in the dump";
+  EXPECT_GT(window.x, 0.3) << "a drag to the right moves the player right";
+  EXPECT_EQ(window.fields.value("game_run", false), true);
+
+  // Fixed frame time: the same frames as a headless run of the same length on the same screen.
+  ASSERT_EQ(run_game({"--headless", "--scene", "levels", "--screen", "270x480", "--seconds", "2", "--script",
+                      path("drag.json").string(), "--dump", path("headless.json").string()}),
+            0)
+      << last_err_;
+  EXPECT_NEAR(window.x, player_of(path("headless.json")).x, 1e-4);
+}
+
+TEST_F(DesktopWindow, QuitAfterEndsALiveRunWhoseGameTimeFollowsTheClock) {
+  write_text(path("run.json"), run_script);
+  ASSERT_EQ(run_game({"--scene", "levels", "--script", path("run.json").string(), "--dump", path("dump.json").string(),
+                      "--quit-after", "0.5"}),
+            0)
+      << last_err_;
+  // The run starts at 0.1 s of measured time and ends at 0.5 s: the player went forward for
+  // about 0.4 s at its speed (frames of up to 0.1 s either side).
+  const json d = read_json(path("dump.json"));
+  ASSERT_TRUE(d.is_object()) << "no dump written at exit";
+  const json* p = find_object(d["objects"], "Player");
+  ASSERT_TRUE(p);
+  const double z = (*p)["position"][2].get<double>();
+  const double speed = player_of(path("dump.json")).fields.value("speed_player", 0.0);
+  ASSERT_GT(speed, 0.0);
+  EXPECT_GT(z, speed * 0.25);
+  EXPECT_LT(z, speed * 0.55);
+  EXPECT_TRUE(fs::exists(path("prefs.db")));
+}
+
+TEST_F(DesktopWindow, RealPointerDragAndKeysSteerTheLiveGameAndSigtermQuitsCleanly) {
+  write_text(path("run.json"), run_script);
+  auto game = start_game({"--scene", "levels", "--size", "540x960", "--script", path("run.json").string(), "--dump",
+                          path("dump.json").string()});
+  ASSERT_TRUE(game->started()) << game->spawn_error();
+  const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^crewgun$"});
+  const std::string window = found.substr(0, found.find('\n'));
+  ASSERT_FALSE(window.empty()) << "no window named crewgun";
+  std::this_thread::sleep_for(1500ms);  // the level is built and the run started
+  ASSERT_TRUE(game->running()) << game->err();
+
+  xdotool({"mousemove", "--window", window, "270", "700"});
+  xdotool({"mousedown", "1"});
+  for (int x = 290; x <= 390; x += 20) {
+    std::this_thread::sleep_for(60ms);
+    xdotool({"mousemove", "--window", window, std::to_string(x), "700"});
+  }
+  std::this_thread::sleep_for(100ms);
+  xdotool({"mouseup", "1"});
+  // The developer key W adds a stickman; the window under the pointer has the keyboard.
+  xdotool({"key", "w"});
+  std::this_thread::sleep_for(50ms);
+  xdotool({"key", "w"});
+  std::this_thread::sleep_for(500ms);
+
+  game->signal(SIGTERM);
+  const auto code = game->wait_for(60s);
+  ASSERT_TRUE(code) << "SIGTERM did not end the game";
+  EXPECT_EQ(*code, 0) << game->err();
+  const PlayerState p = player_of(path("dump.json"));
+  ASSERT_FALSE(std::isnan(p.x)) << "no dump written at exit\n" << game->err();
+  EXPECT_GT(p.x, 0.3) << "the drag to the right did not steer the player";
+  EXPECT_EQ(p.fields.value("count_stickman", 0), 3) << "each W adds one stickman to the one at the start";
+  EXPECT_TRUE(fs::exists(path("prefs.db")));
+}
+
+}  // namespace
+}  // namespace eng
