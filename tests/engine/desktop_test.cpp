@@ -558,6 +558,41 @@ TEST_F(DesktopWindow, ScreenshotIsAReproduciblePictureOfTheRequestedSize) {
   EXPECT_GT(std::abs(band_mean(0, 40) - band_mean(a->h - 40, a->h)), 8.0);
 }
 
+TEST_F(DesktopWindow, AChineseToastShowsItsTextOnTheScreenshot) {
+  // A rewarded video that fails shows the failure toast; in Chinese it is "广告加载失败".
+  const char* with_failure = R"({"steps": [
+      {"at": 0.5, "ads": {"call": "video"}},
+      {"at": 1.0, "message": {"object": "SDKManager", "handler": "onAdFailed",
+                              "arg": "{\"type\": \"40\", \"param\": \"102\"}"}}]})";
+  const char* without = R"({"steps": [{"at": 0.5, "ads": {"call": "video"}}]})";
+  write_text(path("fail.json"), with_failure);
+  write_text(path("plain.json"), without);
+  for (auto [script, png] : {std::pair{"fail.json", "toast.png"}, std::pair{"plain.json", "plain.png"}})
+    ASSERT_EQ(run_game({"--scene", "levels", "--size", "270x480", "--channel", "FENDRA", "--java", "--language",
+                        "Chinese", "--script", path(script).string(), "--screenshot", path(png).string(), "--at", "1.5"},
+                       png),
+              0)
+        << last_err_;
+  const auto toast = read_png(path("toast.png")), plain = read_png(path("plain.png"));
+  ASSERT_TRUE(toast && plain) << "no PNG written";
+
+  // The toast is a dark box across the lower screen with light glyph pixels inside it.
+  int changed = 0, light_in_dark_rows = 0;
+  for (int y = 0; y < toast->h; ++y) {
+    int dark = 0, light = 0;
+    for (int x = 0; x < toast->w; ++x) {
+      const std::uint8_t *a = toast->at(x, y), *b = plain->at(x, y);
+      changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+      const int lum = a[0] + a[1] + a[2];
+      dark += lum < 200;
+      light += lum > 600;
+    }
+    if (dark > toast->w / 2) light_in_dark_rows += light;
+  }
+  EXPECT_GT(changed, toast->w * 10) << "the toast did not show";
+  EXPECT_GT(light_in_dark_rows, 40) << "no text drawn inside the toast";
+}
+
 TEST_F(DesktopWindow, ScriptedDragSteersThePlayerAsInTheHeadlessRun) {
   write_text(path("drag.json"), drag_script);
   ASSERT_EQ(run_game({"--scene", "levels", "--size", "270x480", "--script", path("drag.json").string(), "--dump",
