@@ -63,8 +63,6 @@ AsyncLoad SceneManager::load_async(const std::string& name) {
     raw->error = std::move(error);
     raw->failed = !raw->scene;
     raw->prepared = true;
-    // Last: whoever sees 0.9 and allows activation gets it at the end of that frame.
-    if (raw->scene) raw->progress = 0.9f;
   });
   async_.push_back(state);
   return AsyncLoad(state);
@@ -107,6 +105,9 @@ bool SceneManager::process_pending() {
       async_.erase(async_.begin() + std::ptrdiff_t(i));
       continue;
     }
+    // Progress reaches 0.9 only here, at the end of a frame, so what the game sees mid-frame
+    // does not depend on how fast the worker thread read the files.
+    if (s->progress < 0.9f) s->progress = 0.9f;
     if (!s->allow_activation) {
       // Nobody holds the load any more (its owner was destroyed): nothing can ever allow it.
       if (abandoned) async_.erase(async_.begin() + std::ptrdiff_t(i));

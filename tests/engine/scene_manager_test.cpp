@@ -235,7 +235,10 @@ TEST_F(SceneTest, AsyncLoadHoldsAt09UntilActivationIsAllowedThenActivatesAtTheFr
   EXPECT_EQ(world.scenes().active_name(), "menu");
 
   source.open_gate();
-  ASSERT_TRUE(spin_until([&] { return op.progress() >= 0.9f; }));
+  // The read is published at a frame end: waiting for reads makes that the next frame's.
+  world.scenes().set_wait_for_reads(true);
+  world.step(dt);
+  EXPECT_FLOAT_EQ(op.progress(), 0.9f);
   for (int i = 0; i < 5; ++i) {
     world.step(dt);
     EXPECT_FLOAT_EQ(op.progress(), 0.9f);
@@ -259,11 +262,12 @@ TEST_F(SceneTest, AsyncLoadHoldsAt09UntilActivationIsAllowedThenActivatesAtTheFr
   EXPECT_FALSE(world.scenes().has_pending());
 }
 
-TEST_F(SceneTest, AsyncLoadAllowedFromTheStartActivatesInTheFirstFrameAfterItIsRead) {
+TEST_F(SceneTest, AsyncLoadAllowedFromTheStartActivatesAtTheEndOfTheFrameThatReadIt) {
   start();
+  world.scenes().set_wait_for_reads(true);
   AsyncLoad op = world.scenes().load_async("shop");
   EXPECT_TRUE(op.allow_activation());
-  ASSERT_TRUE(spin_until([&] { return op.progress() >= 0.9f; }));
+  EXPECT_EQ(op.progress(), 0.0f) << "progress moves only at a frame end";
   world.step(dt);
   EXPECT_TRUE(op.is_done());
   EXPECT_EQ(world.scenes().active_name(), "shop");
