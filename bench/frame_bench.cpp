@@ -1,6 +1,7 @@
 // Cost of one World frame over 10,000 root objects, and heap allocations per steady-state frame.
 // Heap allocations are counted by the shared counter in bench/support.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/checked_run.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -71,7 +72,6 @@ void BM_FrameBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBaseline)->Unit(benchmark::kNanosecond);
 
-bool g_allocation_check_failed = false;
 
 // 1,000 steady-state frames must allocate nothing; the run fails (exit code 1) otherwise.
 void BM_SteadyStateAllocations(benchmark::State& state) {
@@ -80,8 +80,7 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
   Scene scene(true);
   // Building the scene allocates each object: a counter that missed it would pass any frame.
   if (allocations() - before_setup < std::uint64_t(kObjects)) {
-    state.SkipWithError("the allocation counter is not seeing operator new");
-    g_allocation_check_failed = true;
+    bench_support::fail(state, "the allocation counter is not seeing operator new");
     return;
   }
   std::uint64_t total = 0;
@@ -92,8 +91,7 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
   }
   state.counters["allocs_total"] = double(total);
   if (total != 0) {
-    g_allocation_check_failed = true;
-    state.SkipWithError("steady-state frames allocated on the heap");
+    bench_support::fail(state, "steady-state frames allocated on the heap");
   }
 }
 BENCHMARK(BM_SteadyStateAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -134,22 +132,11 @@ void BM_PoolShowHide(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
   if (allocs != 0) {
-    g_allocation_check_failed = true;
-    state.SkipWithError("showing and hiding pooled objects allocated on the heap");
+    bench_support::fail(state, "showing and hiding pooled objects allocated on the heap");
   }
 }
 BENCHMARK(BM_PoolShowHide)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_allocation_check_failed) {
-    std::fprintf(stderr, "FAIL: steady-state allocation check (see BM_SteadyStateAllocations)\n");
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::run_checked(argc, argv, "steady-state allocation check (see BM_SteadyStateAllocations)"); }

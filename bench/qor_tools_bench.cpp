@@ -4,6 +4,7 @@
 //     every frame, 12 every 0.5 s; one World::step(1/60) per iteration. `allocs_per_frame` must
 //     be 0: otherwise the benchmark reports an error and the program exits with status 1.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/checked_run.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "sdk/qor_global.h"
@@ -22,7 +23,6 @@ using bench_support::allocations;
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
-bool g_failed = false;
 
 void BM_SchedulerFrame(benchmark::State& state) {
   eng::Log log(false);
@@ -43,18 +43,11 @@ void BM_SchedulerFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
   state.counters["fired_per_frame"] = frames ? double(fired) / double(frames + 120) : 0.0;
   if (allocs != 0) {
-    g_failed = true;
-    state.SkipWithError("the scheduler allocated in steady frames");
+    bench_support::fail(state, "the scheduler allocated in steady frames");
   }
 }
 BENCHMARK(BM_SchedulerFrame);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return g_failed ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench_support::run_checked(argc, argv, "the scheduler allocated in steady frames"); }

@@ -9,6 +9,7 @@
 // The shared allocation counter (bench/support) sees operator new and Bullet's own allocator
 // alike; the bench exits with status 1 when a step allocates or the enter count is off.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/checked_run.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
@@ -83,14 +84,12 @@ struct Track {
   }
 };
 
-bool g_check_failed = false;
 
 void BM_TriggerTrack(benchmark::State& state) {
   const std::uint64_t before_setup = allocations();
   Track track;
   if (allocations() - before_setup < std::uint64_t(kTriggers + kBullets)) {
-    state.SkipWithError("the allocation counter is not seeing the heap");
-    g_check_failed = true;
+    bench_support::fail(state, "the allocation counter is not seeing the heap");
     return;
   }
   // The first frames size the reused buffers; the hook's first-frame pass runs here too.
@@ -110,12 +109,10 @@ void BM_TriggerTrack(benchmark::State& state) {
   state.counters["allocs_per_step"] = double(allocs) / steps;
   state.counters["enters_total"] = double(track.enters);
   if (allocs != 0) {
-    g_check_failed = true;
-    state.SkipWithError("physics steps allocated on the heap");
+    bench_support::fail(state, "physics steps allocated on the heap");
   } else if (state.iterations() == kSteps && track.enters != kExpectedEnters) {
-    g_check_failed = true;
-    state.SkipWithError(("expected " + std::to_string(kExpectedEnters) + " enters, counted " +
-                         std::to_string(track.enters)).c_str());
+    bench_support::fail(state, ("expected " + std::to_string(kExpectedEnters) + " enters, counted " +
+                                   std::to_string(track.enters)));
   }
 }
 // One iteration = one frame = one physics step; 3,600 of them = 60 s of simulated time.
@@ -148,22 +145,11 @@ void BM_TrackQueries(benchmark::State& state) {
   state.counters["allocs_per_iteration"] = double(allocs) / double(state.iterations());
   state.counters["colliders_per_overlap"] = double(overlaps) / double(state.iterations());
   if (allocs != 0) {
-    g_check_failed = true;
-    state.SkipWithError("queries allocated on the heap");
+    bench_support::fail(state, "queries allocated on the heap");
   }
 }
 BENCHMARK(BM_TrackQueries)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_check_failed) {
-    std::fprintf(stderr, "FAIL: trigger track check (allocations or enter count, see above)\n");
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::run_checked(argc, argv, "trigger track check (allocations or enter count, see above)"); }

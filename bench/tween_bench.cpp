@@ -2,6 +2,7 @@
 // and the cost of one tween's update. Heap allocations are counted by the
 // shared counter in bench/support.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/checked_run.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr int kPerFrame = 100;
-bool g_allocation_check_failed = false;
 
 // Starts kPerFrame tweens each frame, as game code does from its hooks: 40 plain tweens of every
 // transform kind and 30 sequences of an appended and a joined tween, each lasting two frames,
@@ -91,8 +91,7 @@ void BM_StartAndComplete100TweensPerFrame(benchmark::State& state) {
   ChurnScene scene;
   // Building the scene allocates each object: a counter that missed it would pass any frame.
   if (allocations() - before_setup < std::uint64_t(kPerFrame)) {
-    state.SkipWithError("the allocation counter is not seeing operator new");
-    g_allocation_check_failed = true;
+    bench_support::fail(state, "the allocation counter is not seeing operator new");
     return;
   }
   const int completed_before = scene.churn->completed();
@@ -108,8 +107,7 @@ void BM_StartAndComplete100TweensPerFrame(benchmark::State& state) {
       double(scene.churn->completed() - completed_before) / double(state.iterations());
   state.counters["active_tweens"] = double(scene.tweens.active_tweens());
   if (allocs != 0) {
-    g_allocation_check_failed = true;
-    state.SkipWithError("starting and completing tweens allocated on the heap");
+    bench_support::fail(state, "starting and completing tweens allocated on the heap");
   }
 }
 BENCHMARK(BM_StartAndComplete100TweensPerFrame)->Unit(benchmark::kMicrosecond);
@@ -146,22 +144,11 @@ void BM_TweenUpdate(benchmark::State& state) {
   state.counters["per_tween"] =
       benchmark::Counter(kRunning, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   if (allocs != 0) {
-    g_allocation_check_failed = true;
-    state.SkipWithError("updating tweens allocated on the heap");
+    bench_support::fail(state, "updating tweens allocated on the heap");
   }
 }
 BENCHMARK(BM_TweenUpdate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_allocation_check_failed) {
-    std::fprintf(stderr, "FAIL: tween allocation check\n");
-    return 1;
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::run_checked(argc, argv, "tween allocation check"); }
