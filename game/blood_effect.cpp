@@ -2,10 +2,8 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/time.h"
-#include "engine/render/particle_effect.h"
 #include "game/effects_controller.h"
-
-#include <algorithm>
+#include "game/pooled_effect.h"
 
 namespace crewgun {
 
@@ -19,24 +17,13 @@ void BloodEffect::reflect(eng::Registry& registry) {
 }
 
 void BloodEffect::show_effect(const glm::vec3& pos) {
-  transform().set_position(pos);
-  object().set_active(true);
-  active_bool_effect = true;
-  if (auto* fx = effect.get()) fx->play();
-  if (auto* pool = effectController_script.get())
-    std::erase_if(pool->list_blood_effects, [this](const auto& r) { return r.object_id() == object().id(); });
+  auto* pool = effectController_script.get();
+  show_pooled_effect(*this, pos, active_bool_effect, pool ? &pool->list_blood_effects : nullptr);
 }
 
 void BloodEffect::reset_breakable_effect() {
-  timer_bool_effect = 0.0f;
-  active_bool_effect = false;
-  if (auto* pool = effectController_script.get()) {
-    auto& list = pool->list_blood_effects;
-    // Listed once only: a second return must not let the pool lend it twice.
-    if (std::none_of(list.begin(), list.end(), [this](const auto& r) { return r.object_id() == object().id(); }))
-      list.emplace_back(this);
-  }
-  object().set_active(false);
+  auto* pool = effectController_script.get();
+  return_pooled_effect(*this, timer_bool_effect, active_bool_effect, pool ? &pool->list_blood_effects : nullptr);
 }
 
 void BloodEffect::on_update() {
