@@ -3,14 +3,18 @@
 #include "ads/ad_data.h"
 #include "ads/qor_ad_manager.h"
 #include "ads/qor_init.h"
+#include "game/barell_explosive.h"
 #include "game/blood_effect.h"
+#include "game/breakable_obstacle.h"
 #include "game/breakable_effect.h"
 #include "game/bullet.h"
 #include "game/bullets_controller.h"
 #include "game/effects_controller.h"
 #include "game/game_manager.h"
 #include "game/gun_controller.h"
+#include "game/obstacle.h"
 #include "game/player_controller.h"
+#include "game/rotate_obstacle.h"
 #include "game/stickman.h"
 #include "sdk/qor_bridge.h"
 #include "sdk/sdk_hooks.h"
@@ -33,6 +37,10 @@ eng::GameHooks game_hooks() {
     EffectsController::reflect(r);
     BreakableEffect::reflect(r);
     BloodEffect::reflect(r);
+    Obstacle::reflect(r);
+    RotateObstacle::reflect(r);
+    BreakableObstacle::reflect(r);
+    BarellExplosive::reflect(r);
     Load::reflect(r);
     SoundManager::reflect(r);
     SettingUi::reflect(r);

@@ -2,6 +2,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/log.h"
+#include "engine/core/saturate.h"
 #include "engine/core/services.h"
 #include "engine/haptics/haptics.h"
 #include "game/game_manager.h"
@@ -26,6 +27,10 @@ void UiManager::on_destroy() {
 void UiManager::_vibrate() {
   if (!GameManager::instance || GameManager::instance->get_vibration() != 1) return;
   if (auto* haptics = services().get<eng::Haptics>()) haptics->pulse(eng::HapticKind::heavy_impact);
+}
+
+void UiManager::increase_money(int nbr) {
+  if (auto* gm = GameManager::instance) gm->setcoin(eng::sat_add(gm->getcoin(), nbr));
 }
 
 void UiManager::show_lose() { log().info("show_lose"); }

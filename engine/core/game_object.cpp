@@ -65,6 +65,7 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
     const glm::vec3 ps = p ? p->transform.lossy_scale() : glm::vec3(1.0f);
     transform.local_scale = scale / ps;
   }
+  world_->remark_destroys(*this);
   if (was_active != active_in_hierarchy()) world_->refresh(*this);
 }
 

@@ -45,7 +45,9 @@ class GameObject {
   /// Direct child by name, or nested path "a/b/c"; inactive children included.
   GameObject* find_child(std::string_view path) const;
   /// Moves this object under `parent` (nullptr: to the root), at the end of its children.
-  /// keep_world keeps the world position, rotation and scale.
+  /// keep_world keeps the world position, rotation and scale. A destroy pending on an ancestor
+  /// follows the tree as it stands at the end of the frame: moved out, the object survives;
+  /// moved under a doomed parent, it goes with it.
   void set_parent(GameObject* parent, bool keep_world = false);
   int sibling_index() const;
   /// Path from the root, "Canvas/ingame/play".

@@ -151,6 +151,8 @@ class World {
   void flush_destroys();
   void destroy_now(ObjectId id);
   void detach(GameObject& obj);
+  /// After `obj` moved: its subtree's destroy marks follow its new ancestors and the queue.
+  void remark_destroys(GameObject& obj);
   void kill_routines_of_object(ObjectId id);
   void end_routine(RoutineEntry& e);
   void park_routine(RoutineEntry& e);

@@ -172,6 +172,38 @@ TEST_F(WorldTest, DestroyMarksNowAndRemovesAtTheEndOfTheFrame) {
   EXPECT_EQ(tail, (Trace{"v:disable", "kid:disable", "v:destroy", "kid:destroy"}));
 }
 
+TEST_F(WorldTest, APendingDestroyTakesTheTreeAsItStandsAtTheEndOfTheFrame) {
+  GameObject& doomed = world.create_object("Doomed");
+  GameObject& saved = world.create_object("Saved", &doomed);
+  GameObject& saved_kid = world.create_object("SavedKid", &saved);
+  GameObject& stays = world.create_object("Stays", &doomed);
+  GameObject& joiner = world.create_object("Joiner");
+  GameObject& self_doomed = world.create_object("SelfDoomed", &doomed);
+  GameObject& late_doomed = world.create_object("LateDoomed", &doomed);
+  world.destroy(self_doomed);
+  world.destroy(doomed);
+  world.destroy(late_doomed);  // already marked through its parent, destroyed in its own right
+  late_doomed.set_parent(nullptr);
+  saved.set_parent(nullptr, true);        // moved out after the destroy: survives
+  joiner.set_parent(&doomed);             // moved in: goes with the parent
+  self_doomed.set_parent(nullptr, true);  // its own destroy still stands
+  EXPECT_FALSE(saved.is_destroyed());
+  EXPECT_FALSE(saved_kid.is_destroyed());
+  EXPECT_TRUE(stays.is_destroyed());
+  EXPECT_TRUE(joiner.is_destroyed());
+  EXPECT_TRUE(self_doomed.is_destroyed());
+  EXPECT_TRUE(late_doomed.is_destroyed());
+  const ObjectId ids[] = {saved.id(), saved_kid.id(), stays.id(), joiner.id(), self_doomed.id(), late_doomed.id()};
+  world.step(dt);
+  EXPECT_TRUE(world.alive(ids[0]));
+  EXPECT_TRUE(world.alive(ids[1]));
+  EXPECT_FALSE(world.alive(ids[2]));
+  EXPECT_FALSE(world.alive(ids[3]));
+  EXPECT_FALSE(world.alive(ids[4]));
+  EXPECT_FALSE(world.alive(ids[5]));
+  EXPECT_TRUE(world.find("Saved") && world.find("SavedKid")) << "found again once it is safe";
+}
+
 TEST_F(WorldTest, DestroyedSlotReuseKeepsOldHandlesAbsent) {
   std::vector<ObjectRef> old;
   for (int i = 0; i < 8; ++i) old.emplace_back(&world.create_object("o" + std::to_string(i)));
