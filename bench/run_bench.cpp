@@ -1,40 +1,40 @@
-// A run on the real game scene, measured frame by frame: 20 s of game time at 1/60 s with the crew
-// at full size on the last gun and bullets flying at a target that keeps ahead of the player, so
-// a shot leaves every 9 frames, hits, and shows a debris effect from its pool.
+// Runs on the real game scene, measured frame by frame at 1/60 s, with every skin owned and the
+// crew at full size on the last gun. Two scenarios:
+//   lane   the track cleared, a numbered block that keeps ahead of the player and never breaks:
+//          a shot every 9 frames, each a hit with its count text, shake, sound, pulse and debris
+//          effect (the steady state of a run);
+//   track  the level's own track objects, run straight down the middle: blocks break and spill
+//          coins and stickmen, a barrel explodes, a hazard knocks stickmen off.
 //   bench_run [--seconds S] [--runs N]
-// Reports the median, 90th percentile and largest cost of a frame, and the heap allocations of
-// the frames after the first second, which must be 0 (exit status 1 otherwise).
-// Heap allocations are counted by the shared counter in bench/support.
+// Reports the median, 90th percentile and largest cost of a frame, shots, block hits, and the
+// heap allocations of the frames after the first second, which must be 0 in both scenarios
+// (exit status 1 otherwise). Heap allocations are counted by the shared counter in bench/support.
 #include "bench/support/alloc_counter.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/gui/text_mesh.h"
 #include "engine/host/runtime.h"
 #include "engine/physics/box_collider.h"
+#include "game/breakable_obstacle.h"
 #include "game/bullet.h"
 #include "game/bullets_controller.h"
-#include "game/effects_controller.h"
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
-#include "game/gun_controller.h"
 #include "game/player_controller.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <new>
-#include <string>
+#include <string_view>
 #include <vector>
 
 using bench_support::allocations;
-
-// ---------------------------------------------------------------- the run
 
 namespace {
 
@@ -43,13 +43,7 @@ using crewgun::PlayerController;
 
 constexpr double kDt = 1.0 / 60.0;
 
-// A block that never breaks: it takes every hit and shows its debris effect at its own place.
-class EndlessTarget final : public eng::Component, public crewgun::BulletTarget {
- public:
-  int hits = 0;
-  void bullet_hit(int) override { ++hits; }
-  eng::GameObject* bullet_effect_point() override { return &object(); }
-};
+enum class Scenario { lane, track };
 
 eng::RuntimeOptions options(const fs::path& prefs) {
   eng::RuntimeOptions o;
@@ -67,7 +61,25 @@ struct Figures {
   bool ok = false;
 };
 
-Figures run_once(const fs::path& dir, double seconds) {
+// A numbered block riding ahead of the player, with more health than a run can take.
+void add_endless_block(eng::Runtime& rt, PlayerController& player) {
+  eng::World& world = rt.world();
+  eng::GameObject& target = world.create_object("endless_block", &player.object());
+  target.tag = "BreakableObstacle";
+  target.layer = world.layers().index("breakable_obstacle");
+  target.transform.local_position = {0.0f, 0.75f, 14.0f};
+  target.transform.local_scale = glm::vec3(1.5f);
+  world.create_object("model", &target);
+  auto& label = world.create_object("count", &target).add<eng::TextMesh>();
+  target.add<eng::BoxCollider>();
+  auto& block = target.add<crewgun::BreakableObstacle>();
+  block.txt_count = &label;
+  block.effect_pos = &target;
+  rt.step(kDt);
+  block.set_total_count_from_generate_finish(1'000'000'000);
+}
+
+Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
   Figures f;
   const fs::path prefs = dir / "prefs.db";
   {
@@ -82,24 +94,25 @@ Figures run_once(const fs::path& dir, double seconds) {
   rt.step(kDt);  // the player's start-up
   PlayerController* player = PlayerController::instance;
   if (!player) return f;
-
   eng::World& world = rt.world();
-  eng::GameObject& target = world.create_object("endless_target", &player->object());
-  target.tag = "BreakableObstacle";
-  target.layer = world.layers().index("breakable_obstacle");
-  target.transform.local_position = {0.0f, 0.75f, 14.0f};
-  target.transform.local_scale = glm::vec3(1.5f);
-  auto& probe = target.add<EndlessTarget>();
-  target.add<eng::BoxCollider>();
+  if (scenario == Scenario::lane) {
+    if (eng::GameObject* objects = world.find("TrackObjects")) world.destroy(*objects);
+    add_endless_block(rt, *player);
+  }
+  // Every block hit writes one "damage = N" line.
+  int hits = 0;
+  const auto sink = rt.log().add_sink([&hits](eng::LogLevel, std::string_view text) {
+    if (text.starts_with("damage = ")) ++hits;
+  });
   player->game_run = true;
 
   const int frames = int(seconds / kDt + 0.5);
   const int warmup = int(1.0 / kDt + 0.5);
   std::vector<double> cost;
   cost.reserve(std::size_t(frames));
-  crewgun::Bullets_Controller* pool = player->list_bullets_type[std::size_t(player->current_bullet_index)].get();
   std::vector<crewgun::Bullet*> bullets;
-  if (pool) pool->object().get_in_children(bullets, true);
+  for (const auto& pool : player->list_bullets_type)
+    if (pool) pool->object().get_in_children(bullets, true);
   // A shot: a bullet that went into flight, or is in flight again with its timer started over.
   std::vector<float> last_timer(bullets.size(), -1.0f);  // -1: not in flight
   for (int i = 0; i < frames; ++i) {
@@ -118,13 +131,14 @@ Figures run_once(const fs::path& dir, double seconds) {
     ++f.late_frames;
     cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
+  rt.log().remove_sink(sink);
   std::sort(cost.begin(), cost.end());
   if (!cost.empty()) {
     f.median_us = cost[cost.size() / 2];
     f.p90_us = cost[cost.size() * 9 / 10];
     f.max_us = cost.back();
   }
-  f.hits = probe.hits;
+  f.hits = hits;
   f.crew = player->count_stickman;
   f.gun = player->current_gun_index;
   f.ok = true;
@@ -149,30 +163,33 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool failed = false;
-  std::printf("run of %.0f s game time at 1/60 s, crew at full size, bullets flying\n", seconds);
-  std::printf("%4s %12s %10s %10s %8s %8s %6s %4s %22s\n", "run", "median_us", "p90_us", "max_us", "shots", "hits",
-              "crew", "gun", "allocs after 1 s");
-  for (int r = 0; r < runs; ++r) {
-    std::string tmpl = (fs::temp_directory_path() / "crewgun-run-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    const fs::path dir = tmpl;
-    const Figures f = run_once(dir, seconds);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    if (!f.ok) {
-      std::fprintf(stderr, "bench_run: the game scene did not start\n");
-      return 1;
-    }
-    std::printf("%4d %12.1f %10.1f %10.1f %8d %8d %6d %4d %13llu (%.2f/frame)\n", r, f.median_us, f.p90_us, f.max_us,
-                f.shots, f.hits, f.crew, f.gun, static_cast<unsigned long long>(f.late_allocations),
-                double(f.late_allocations) / double(f.late_frames));
-    if (f.late_allocations != 0) failed = true;
-    if (f.shots == 0 || f.hits == 0) {
-      std::fprintf(stderr, "bench_run: no bullet was fired or none hit; the run measures nothing\n");
-      failed = true;
+  std::printf("runs of %.0f s game time at 1/60 s, every skin owned, crew 29 on the last gun\n", seconds);
+  std::printf("%-6s %4s %12s %10s %10s %8s %8s %6s %4s %22s\n", "case", "run", "median_us", "p90_us", "max_us", "shots",
+              "hits", "crew", "gun", "allocs after 1 s");
+  for (const Scenario scenario : {Scenario::lane, Scenario::track}) {
+    const char* name = scenario == Scenario::lane ? "lane" : "track";
+    for (int r = 0; r < runs; ++r) {
+      std::string tmpl = (fs::temp_directory_path() / "crewgun-run-bench-XXXXXX").string();
+      if (!mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        return 1;
+      }
+      const fs::path dir = tmpl;
+      const Figures f = run_once(dir, seconds, scenario);
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      if (!f.ok) {
+        std::fprintf(stderr, "bench_run: the game scene did not start\n");
+        return 1;
+      }
+      std::printf("%-6s %4d %12.1f %10.1f %10.1f %8d %8d %6d %4d %13llu (%.2f/frame)\n", name, r, f.median_us, f.p90_us,
+                  f.max_us, f.shots, f.hits, f.crew, f.gun, static_cast<unsigned long long>(f.late_allocations),
+                  double(f.late_allocations) / double(f.late_frames));
+      if (f.late_allocations != 0) failed = true;
+      if (f.shots == 0 || f.hits == 0) {
+        std::fprintf(stderr, "bench_run: %s: no bullet was fired or none hit; the run measures nothing\n", name);
+        failed = true;
+      }
     }
   }
   if (failed) {

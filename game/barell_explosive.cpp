@@ -28,6 +28,7 @@ void BarellExplosive::reflect(eng::Registry& registry) {
 }
 
 void BarellExplosive::on_start() {
+  found_.reserve(64);  // the explosion then finds its blocks without allocating
   if (auto* label = txt_count.get()) label->set_number(total_count);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
 
+#include <charconv>
 #include <string>
 
 namespace crewgun {
@@ -56,7 +57,9 @@ void BreakableObstacle::set_total_count_from_generate_finish(int nbr) {
 void BreakableObstacle::decrease_count(int nbr_dec) {
   if (auto* ui = UiManager::instance) ui->_vibrate();
   if (auto* sound = SoundManager::instance) sound->Play("breakable");
-  log().info("damage = " + std::to_string(nbr_dec));
+  char line[32] = "damage = ";
+  const std::size_t head = std::char_traits<char>::length(line);
+  log().info({line, std::size_t(std::to_chars(line + head, line + sizeof line, nbr_dec).ptr - line)});
   const int stored = GameManager::instance ? GameManager::instance->get_damage() : 0;
   total_count = eng::sat_sub(total_count, eng::sat_add(stored, nbr_dec));
   eng::GameObject* model = object().child(0);

@@ -6,6 +6,7 @@
 #include "engine/core/services.h"
 #include "engine/haptics/haptics.h"
 #include "game/game_manager.h"
+#include "game/player_controller.h"
 
 namespace crewgun {
 
@@ -13,12 +14,26 @@ UiManager* UiManager::instance = nullptr;
 
 void UiManager::reflect(eng::Registry& registry) {
   registry.component<UiManager>("UiManager")
+      .field("ingame", &UiManager::ingame)
+      .field("player_controller_script", &UiManager::player_controller_script)
+      .handler("btn_play", &UiManager::btn_play)
       .handler("_vibrate", &UiManager::_vibrate)
       .handler("show_lose", &UiManager::show_lose)
       .handler("show_win", &UiManager::show_win);
 }
 
 void UiManager::on_create() { instance = this; }
+
+void UiManager::on_start() { player_controller_script = world().find_by_type<PlayerController>(); }
+
+void UiManager::btn_play() {
+  _vibrate();
+  if (eng::GameObject* screen = ingame.get()) screen->set_active(false);
+  if (PlayerController* player = player_controller_script.get()) {
+    player->game_run = true;
+    player->change_animation("run");
+  }
+}
 
 void UiManager::on_destroy() {
   if (instance == this) instance = nullptr;

@@ -1,10 +1,12 @@
 // UiManager: the game screen's controller. Publishes itself as `instance` at creation (each
 // game scene's own; the last created wins) and carries the haptic pulse the whole game calls.
-// The screen operations (upgrades, play, retry, panels, coins) come with the main screen.
+// Play hides the pre-run screen (`ingame`) and starts the run. The other screen operations
+// (upgrades, retry, panels, the coin counter) come with the main screen.
 // Depends on: GameManager::instance (vibration setting, coins), the engine's Haptics service.
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/world.h"
 
 namespace eng {
 class Registry;
@@ -12,10 +14,18 @@ class Registry;
 
 namespace crewgun {
 
+class PlayerController;
+
 class UiManager : public eng::Component {
  public:
   static UiManager* instance;
   static void reflect(eng::Registry& registry);
+
+  eng::ObjectRef ingame;                           ///< the pre-run screen; hidden when the run starts
+  eng::Ref<PlayerController> player_controller_script;  ///< the scene's player, found before the first frame
+
+  /// The play control: vibrate, hide `ingame`, start the run, the runner runs.
+  void btn_play();
 
   /// One heavy-impact haptic pulse (a plain vibration on devices without a haptic engine) if the
   /// stored vibration setting is 1; any other value gives nothing. Read on every call.
@@ -29,6 +39,7 @@ class UiManager : public eng::Component {
 
  protected:
   void on_create() override;
+  void on_start() override;
   void on_destroy() override;
 };
 

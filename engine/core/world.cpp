@@ -7,6 +7,10 @@ namespace eng {
 World::World(Log& log, std::uint32_t seed) : log_(log), random_(seed) {
   slots_.reserve(1024);
   updaters_.reserve(1024);
+  roots_.reserve(1024);
+  free_slots_.reserve(1024);
+  // Destroys during a run (broken blocks, picked-up coins) walk subtrees with these.
+  for (auto* v : {&destroy_queue_, &destroy_batch_, &subtree_scratch_, &mark_scratch_, &walk_stack_}) v->reserve(256);
 }
 
 World::~World() {

@@ -290,8 +290,17 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
 
   Runtime rt(ro, game);
   World& world = rt.world();
+  // The trace sink reads the World; lines written while the runtime shuts down (pool reports
+  // after the World is gone) go to the console only.
+  struct SinkGuard {
+    Log& log;
+    Log::SinkId id = -1;
+    ~SinkGuard() {
+      if (id >= 0) log.remove_sink(id);
+    }
+  } trace_sink{rt.log()};
   if (trace.on()) {
-    rt.log().add_sink([&](LogLevel, std::string_view text) { trace.write(world, "log", {{"text", text}}); });
+    trace_sink.id = rt.log().add_sink([&](LogLevel, std::string_view text) { trace.write(world, "log", {{"text", text}}); });
     world.scenes().on_loaded({}, [&](const std::string& name, int index) {
       trace.write(world, "scene", {{"name", name}, {"index", index}});
     });

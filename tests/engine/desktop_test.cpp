@@ -668,5 +668,80 @@ TEST_F(DesktopWindow, RealPointerDragAndKeysSteerTheLiveGameAndSigtermQuitsClean
   EXPECT_TRUE(fs::exists(path("prefs.db")));
 }
 
+// The level's first numbered block stands straight ahead: before the first shot lands it shows
+// its number on its face, and right after that hit its debris bursts around it.
+TEST_F(DesktopWindow, TheFirstBlockShowsItsNumberAndBurstsIntoDebrisWhenHit) {
+  // Two stickmen join the runner first: a crew of one does not fire.
+  write_text(path("hit.json"), R"({"steps": [
+    {"at": 0.05, "key": "W"},
+    {"at": 0.1, "key": "W"},
+    {"at": 0.15, "set": {"object": "Player", "component": "PlayerController", "field": "game_run", "value": true}}
+  ]})");
+  // In range from about 0.45 s; the first bullet needs a third of a second to get there.
+  for (auto [png, at] : {std::pair{"before.png", "0.6"}, std::pair{"after.png", "0.95"}})
+    ASSERT_EQ(run_game({"--scene", "levels", "--size", "270x480", "--script", path("hit.json").string(), "--screenshot",
+                        path(png).string(), "--at", at},
+                       png),
+              0)
+        << last_err_;
+  const auto before = read_png(path("before.png")), after = read_png(path("after.png"));
+  ASSERT_TRUE(before && after) << "no PNG written";
+
+  // The blocks are violet: blue over red over green, unlike the sky, the track and the crew.
+  auto violet = [](const std::uint8_t* p) { return p[2] > 140 && p[0] > p[1] + 30 && p[2] > p[0] + 20 && p[2] > p[1] + 90; };
+  // The number is white, tinted a little by the face where its strokes are thin.
+  auto glyph = [](const std::uint8_t* p) { return p[0] > 180 && p[1] > 160 && p[2] > 200; };
+  // The breakable effect's red: green and blue at about a third of the red. The rails (more
+  // blue), the hazard stripes and the barrels (less of both) fall outside.
+  auto debris = [](const std::uint8_t* p) {
+    auto third = [&](int c) { return c * 100 >= p[0] * 27 && c * 100 <= p[0] * 43; };
+    return p[0] > 140 && third(p[1]) && third(p[2]);
+  };
+
+  // The nearest block: its bottom edge is the lowest violet row of the screen's middle third,
+  // its width the widest violet run just above that edge, and its face about as high as wide
+  // (the blocks further down the track touch it on the screen, so no flood fill).
+  const Png& b = *before;
+  int bottom = -1;
+  for (int y = b.h - 1; y >= 0 && bottom < 0; --y)
+    for (int x = b.w / 3; x < 2 * b.w / 3 && bottom < 0; ++x)
+      if (violet(b.at(x, y))) bottom = y;
+  ASSERT_GE(bottom, 0) << "no block on the screen";
+  int x0 = 0, x1 = -1;
+  for (int y = std::max(0, bottom - 6); y <= bottom; ++y)
+    for (int x = b.w / 3; x < 2 * b.w / 3; ++x) {
+      if (!violet(b.at(x, y))) continue;
+      int end = x;
+      while (end + 1 < b.w && violet(b.at(end + 1, y))) ++end;
+      if (end - x > x1 - x0) {
+        x0 = x;
+        x1 = end;
+      }
+      x = end;
+    }
+  const int bw = x1 - x0 + 1, y0 = std::max(0, bottom - bw + 1), bh = bottom - y0 + 1;
+  ASSERT_GE(bw, 12) << "the block is too small to read at " << x0 << "," << bottom;
+
+  int lit = 0, face = 0;
+  for (int y = y0; y <= bottom; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      lit += glyph(b.at(x, y));
+      face += violet(b.at(x, y));
+    }
+  EXPECT_GT(lit, 10) << "no number on the block at " << x0 << "," << y0 << " " << bw << "x" << bh;
+  EXPECT_GT(face, 2 * lit) << "the block's region is not mostly the violet face";
+
+  // Debris: red pixels around where the block stands, many more than before the hit.
+  auto debris_near = [&](const Png& png) {
+    int n = 0;
+    for (int y = std::max(0, y0 - bh); y <= std::min(png.h - 1, bottom + bh / 2); ++y)
+      for (int x = std::max(0, x0 - bw); x <= std::min(png.w - 1, x1 + bw); ++x) n += debris(png.at(x, y));
+    return n;
+  };
+  const int debris_before = debris_near(b), debris_after = debris_near(*after);
+  EXPECT_GT(debris_after, debris_before + 15) << "no debris burst around the block (" << debris_before
+                                              << " red pixels before, " << debris_after << " after)";
+}
+
 }  // namespace
 }  // namespace eng

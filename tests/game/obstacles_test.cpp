@@ -464,11 +464,9 @@ TEST(Hazard, OnlyThePlayersColliderTouchesItAndABreakableOneIsDestroyed) {
   EXPECT_TRUE(h.obstacle->active);
   const int before = p.count_stickman;
   h.root->transform.set_position(p.transform().position() + glm::vec3(0, 1, 0));
-  s.run().frames(1);
-  EXPECT_EQ(before - p.count_stickman, 1);
-  EXPECT_TRUE(h.root->is_destroyed());
   const eng::ObjectId id = h.root->id();
-  s.run().frames(1);
+  s.run().frames(1);  // the touch, and the destroy at the end of that frame
+  EXPECT_EQ(before - p.count_stickman, 1);
   EXPECT_EQ(w.resolve(id), nullptr);
 }
 

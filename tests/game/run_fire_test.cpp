@@ -6,6 +6,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/blood_effect.h"
 #include "game/breakable_effect.h"
+#include "game/breakable_obstacle.h"
 #include "game/bullet.h"
 #include "game/bullets_controller.h"
 #include "game/effects_controller.h"
@@ -187,6 +188,10 @@ TEST(RunFire, TheRunnerAloneNeverFires) {
 TEST(RunFire, FirstShotLeavesWhenATargetComesIntoRangeThenEveryIntervalOverFrameTimePlusOne) {
   RunScene s(2);
   PlayerController& p = s.player();
+  // The first block of the track, straight ahead, made to last the whole measurement.
+  eng::GameObject* first = s.world().find_path("TrackObjects/block_0");
+  ASSERT_TRUE(first && first->get<BreakableObstacle>());
+  first->get<BreakableObstacle>()->set_total_count_from_generate_finish(1'000'000);
   p.game_run = true;
   const int interval = int(std::ceil(p.time_between_shoot / float(GameRun::dt))) + 1;
   int first_in_range = -1;
