@@ -11,6 +11,8 @@
 #include "game/bullets_controller.h"
 #include "game/effects_controller.h"
 #include "game/game_manager.h"
+#include "game/gate_child.h"
+#include "game/gate_operation.h"
 #include "game/gun_controller.h"
 #include "game/obstacle.h"
 #include "game/player_controller.h"
@@ -41,6 +43,8 @@ eng::GameHooks game_hooks() {
     RotateObstacle::reflect(r);
     BreakableObstacle::reflect(r);
     BarellExplosive::reflect(r);
+    GateOperation::reflect(r);
+    GateChild::reflect(r);
     Load::reflect(r);
     SoundManager::reflect(r);
     SettingUi::reflect(r);

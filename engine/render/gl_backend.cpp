@@ -438,12 +438,6 @@ void GlBackend::draw(const FrameInput& f, RenderStats& stats) {
     glDisable(GL_STENCIL_TEST);
     g.check_errors("the opaque pass");
 
-    if (f.overlay) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      f.overlay->draw_world_labels(f.view, f.projection, f.px);
-    }
-
     // Blended meshes and particles: no depth writes, instances already far to near.
     use_lit();
     glEnable(GL_DEPTH_TEST);
@@ -471,6 +465,14 @@ void GlBackend::draw(const FrameInput& f, RenderStats& stats) {
     }
     glDepthMask(GL_TRUE);
     g.check_errors("the blended pass");
+
+    // Labels last, against the opaque depth: a see-through panel drawn after a label in front
+    // of it would fade the label, as labels write no depth.
+    if (f.overlay) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      f.overlay->draw_world_labels(f.view, f.projection, f.px);
+    }
   }
 
   if (f.overlay) {

@@ -204,6 +204,26 @@ PlayerState player_of(const fs::path& dump) {
   return s;
 }
 
+// The stickmen the track's gates added (or took) by the end of a run, from a dump: a panel that
+// acted wears its gate's "used" material.
+int gate_gain(const fs::path& dump) {
+  const json d = read_json(dump);
+  if (!d.is_object() || !d.contains("objects")) return 0;
+  int gain = 0;
+  for (const char* gate : {"TrackObjects/gate_0", "TrackObjects/gate_1", "TrackObjects/gate_2"})
+    for (const char* side : {"left", "right"}) {
+      const json* panel = find_object(d["objects"], std::string(gate) + "/" + side);
+      const json* mesh = find_object(d["objects"], std::string(gate) + "/" + side + "/panel");
+      if (!panel || !mesh) continue;
+      const json& fields = (*panel)["components"][0]["fields"];
+      const json& materials = (*mesh)["components"][0]["fields"]["materials"];
+      if (materials.empty() || materials[0].value("name", "") != "used") continue;
+      const int n = fields.value("nbr_opeartion", 0);
+      gain += fields.value("op_type", "") == "addition" ? n : -n;
+    }
+  return gain;
+}
+
 struct Png {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;
@@ -664,7 +684,8 @@ TEST_F(DesktopWindow, RealPointerDragAndKeysSteerTheLiveGameAndSigtermQuitsClean
   const PlayerState p = player_of(path("dump.json"));
   ASSERT_FALSE(std::isnan(p.x)) << "no dump written at exit\n" << game->err();
   EXPECT_GT(p.x, 0.3) << "the drag to the right did not steer the player";
-  EXPECT_EQ(p.fields.value("count_stickman", 0), 3) << "each W adds one stickman to the one at the start";
+  EXPECT_EQ(p.fields.value("count_stickman", 0) - gate_gain(path("dump.json")), 3)
+      << "each W adds one stickman to the one at the start (besides what a gate gave)";
   EXPECT_TRUE(fs::exists(path("prefs.db")));
 }
 

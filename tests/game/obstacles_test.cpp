@@ -1,9 +1,7 @@
 // Hazards, numbered blocks and explosive barrels, placed in code beside the real game scene's
 // track: what a hit, a break, a spill, an explosion and a hazard touch do.
-#include "engine/audio/audio.h"
 #include "engine/core/random.h"
 #include "engine/gui/text_mesh.h"
-#include "engine/haptics/haptics.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigid_body.h"
@@ -30,9 +28,6 @@
 namespace crewgun {
 namespace {
 
-using test::GameRun;
-using test::TempDir;
-
 // ---------------------------------------------------------------- count text
 
 TEST(CountText, ThousandsWithTwoDecimalsAboveAThousandElsePlain) {
@@ -53,43 +48,25 @@ TEST(CountText, ThousandsWithTwoDecimalsAboveAThousandElsePlain) {
 // The game scene on a fresh store, at `level` (0 is the first level, where blocks draw their own
 // health) with the stored damage upgrade at `stored_damage`. Objects placed by the tests stand
 // at x = 40, away from the track.
-class TrackScene {
+class TrackScene : public test::StoredScene {
  public:
-  explicit TrackScene(int level = 1, int stored_damage = 1, int stored_crew = 1, const std::vector<int>& skins = {}) {
-    {
-      GameRun first(dir_.path() / "prefs.db", "levels");
-      GameManager::instance->setLevel(level);
-      GameManager::instance->set_damage(stored_damage);
-      GameManager::instance->set_count_stickman(stored_crew);
-      for (int k : skins) GameManager::instance->setskin(k, 1);
-    }
-    run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", "levels");
-    run_->frames(1);
-    sounds().clear();
-    pulses().clear();
-  }
+  explicit TrackScene(int level = 1, int stored_damage = 1, int stored_crew = 1, const std::vector<int>& skins = {})
+      : StoredScene([=](GameManager& gm) {
+          gm.setLevel(level);
+          gm.set_damage(stored_damage);
+          gm.set_count_stickman(stored_crew);
+          for (int k : skins) gm.setskin(k, 1);
+        }) {}
 
-  GameRun& run() { return *run_; }
-  eng::World& world() { return run_->world(); }
   PlayerController& player() { return *PlayerController::instance; }
-  eng::RecordingAudioBackend& sounds() {
-    return dynamic_cast<eng::RecordingAudioBackend&>(run_->rt().audio().backend());
-  }
-  eng::RecordingHapticsBackend& pulses() {
-    return dynamic_cast<eng::RecordingHapticsBackend&>(run_->rt().haptics().backend());
-  }
+  eng::RecordingAudioBackend& sounds() { return run().sounds(); }
+  eng::RecordingHapticsBackend& pulses() { return run().pulses(); }
   std::vector<std::string> sound_names() {
     std::vector<std::string> out;
     for (const auto& p : sounds().plays()) out.push_back(p.clip);
     return out;
   }
-  bool logged(const std::string& line) const {
-    return std::find(run_->lines.begin(), run_->lines.end(), line) != run_->lines.end();
-  }
-
- private:
-  TempDir dir_;
-  std::unique_ptr<GameRun> run_;
+  bool logged(const std::string& line) { return std::ranges::find(run().lines, line) != run().lines.end(); }
 };
 
 struct Target {

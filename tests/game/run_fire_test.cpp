@@ -179,8 +179,9 @@ TEST(RunSteer, PressAndReleaseInOneFrameMovesNothing) {
 
 TEST(RunFire, TheRunnerAloneNeverFires) {
   RunScene s;  // crew 1
+  s.player().transform().set_position({0, 0, 14});  // past the first gate, the first block in range
   s.player().game_run = true;
-  s.run().seconds(2.0);  // the first target is in range after about 0.3 s
+  s.run().seconds(2.0);
   EXPECT_EQ(in_flight(s.pool(0)), 0);
   EXPECT_EQ(s.pool(0).list_bullets.size(), std::size_t(s.pool(0).total_bullets));
 }

@@ -26,23 +26,11 @@
 namespace crewgun {
 namespace {
 
-using test::GameRun;
-using test::TempDir;
-
 // The game scene on the first level with a stored crew of 4 (5 on the rack, gun 0 showing 3).
-class Level {
+class Level : public test::StoredScene {
  public:
-  Level() {
-    {
-      GameRun first(dir_.path() / "prefs.db", "levels");
-      GameManager::instance->set_count_stickman(4);
-    }
-    run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", "levels");
-    run_->frames(1);
-  }
+  Level() : StoredScene([](GameManager& gm) { gm.set_count_stickman(4); }) {}
 
-  GameRun& run() { return *run_; }
-  eng::World& world() { return run_->world(); }
   PlayerController& player() { return *PlayerController::instance; }
   eng::GameObject& object(const std::string& path) {
     eng::GameObject* o = world().find_path(path);
@@ -55,13 +43,7 @@ class Level {
     player().transform().set_position({x, 0, z});
     player().game_run = true;
   }
-  bool logged(const std::string& line) const {
-    return std::find(run_->lines.begin(), run_->lines.end(), line) != run_->lines.end();
-  }
-
- private:
-  TempDir dir_;
-  std::unique_ptr<GameRun> run_;
+  bool logged(const std::string& line) { return std::ranges::find(run().lines, line) != run().lines.end(); }
 };
 
 bool broken(BreakableObstacle& b) {
@@ -172,7 +154,7 @@ TEST(TrackRun, EachKindOfHazardActsOnceOnTheCrew) {
     const int crew = l.player().count_stickman;
     // Steer into it: the player's lane is its centre, clamped to the player's bounds.
     l.run_from(std::clamp(at.x, l.player().min_x, l.player().max_x), at.z - 6.0f);
-    l.run().seconds(1.5);
+    l.run().seconds(1.0);  // into it, and not yet through the next gate
     EXPECT_TRUE(l.logged("obstcale"));
     EXPECT_EQ(l.player().count_stickman, crew - 1) << "3 shown: 30 % is 0.9, so one goes";
     eng::GameObject* still = l.world().resolve(id);

@@ -2,14 +2,18 @@
 // driven frame by frame through the same runtime the headless host uses.
 #pragma once
 
+#include "engine/audio/audio.h"
+#include "engine/haptics/haptics.h"
 #include "engine/host/runtime.h"
 #include "game/game_hooks.h"
+#include "game/game_manager.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +51,11 @@ class GameRun {
   eng::World& world() { return rt_->world(); }
   eng::Prefs& prefs() { return rt_->prefs(); }
   const std::string& scene() const { return rt_->world().scenes().active_name(); }
+  /// What the sound and haptic backends were asked to play (the runtime's recording backends).
+  eng::RecordingAudioBackend& sounds() { return dynamic_cast<eng::RecordingAudioBackend&>(rt_->audio().backend()); }
+  eng::RecordingHapticsBackend& pulses() {
+    return dynamic_cast<eng::RecordingHapticsBackend&>(rt_->haptics().backend());
+  }
 
   bool started = false;
   std::vector<std::string> lines;   ///< every log line
@@ -54,6 +63,30 @@ class GameRun {
 
  private:
   std::unique_ptr<eng::Runtime> rt_;
+};
+
+/// A scene of the real game on a fresh store whose saved progress `progress` edits first (a
+/// first launch writes the defaults, then the scene is built again), one frame in, with the sound
+/// and haptic records cleared.
+class StoredScene {
+ public:
+  explicit StoredScene(const std::function<void(GameManager&)>& progress, const std::string& scene = "levels") {
+    {
+      GameRun first(dir_.path() / "prefs.db", scene);
+      if (GameManager::instance) progress(*GameManager::instance);
+    }
+    run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", scene);
+    run_->frames(1);
+    run_->sounds().clear();
+    run_->pulses().clear();
+  }
+
+  GameRun& run() { return *run_; }
+  eng::World& world() { return run_->world(); }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<GameRun> run_;
 };
 
 }  // namespace crewgun::test

@@ -1,0 +1,62 @@
+#include "game/gate_child.h"
+
+#include "engine/content/registry.h"
+#include "engine/gui/text_mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/gate_operation.h"
+#include "game/player_controller.h"
+#include "ui/sound_manager.h"
+#include "ui/ui_manager.h"
+
+#include <charconv>
+
+namespace crewgun {
+
+const std::vector<std::pair<std::string, operation_type>>& operation_type_names() {
+  static const std::vector<std::pair<std::string, operation_type>> names = {
+      {"addition", operation_type::addition}, {"subtraction", operation_type::subtraction}};
+  return names;
+}
+
+void GateChild::reflect(eng::Registry& registry) {
+  registry.component<GateChild>("GateChild")
+      .field("gate_parent_script", &GateChild::gate_parent_script)
+      .field("op_type", &GateChild::op_type, operation_type_names())
+      .field("nbr_opeartion", &GateChild::nbr_opeartion)
+      .field("gate_text", &GateChild::gate_text)
+      .field("gate_model", &GateChild::gate_model)
+      .handler("set_operation_gate_start", &GateChild::set_operation_gate_start);
+}
+
+void GateChild::set_operation_gate_start(int nbr) {
+  eng::TextMesh* label = gate_text.get();
+  if (!label) return;
+  char text[16];
+  text[0] = op_type == operation_type::addition ? '+' : '-';
+  const auto end = std::to_chars(text + 1, text + sizeof text, nbr).ptr;
+  label->set_text({text, std::size_t(end - text)});
+}
+
+void GateChild::on_trigger_enter(eng::Component& other) {
+  GateOperation* pair = gate_parent_script.get();
+  if (other.object().tag != "Player" || !pair || !pair->active) return;
+  pair->active = false;
+  make_operation();
+}
+
+void GateChild::make_operation() {
+  if (auto* ui = UiManager::instance) ui->_vibrate();
+  if (auto* sound = SoundManager::instance) sound->Play("breakable");
+  if (PlayerController* player = PlayerController::instance) {
+    for (int i = 0; i < nbr_opeartion; ++i) {
+      if (op_type == operation_type::addition)
+        player->increase_stickman_gun();
+      else
+        player->decrease_stickman_gun();
+    }
+  }
+  GateOperation* pair = gate_parent_script.get();
+  if (auto* model = gate_model.get(); model && pair) model->set_material(pair->material);
+}
+
+}  // namespace crewgun

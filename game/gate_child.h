@@ -1,0 +1,51 @@
+// GateChild: one panel of a math gate. When the player's collider (tag "Player") enters its
+// trigger volume while its pair is still active, the pair stops acting and this panel applies
+// its operation: one vibration and one "breakable" sound, then `nbr_opeartion` stickmen added or
+// removed one at a time, and the panel takes the pair's "used" material.
+// The label is written when the gate is authored (set_operation_gate_start), not at run time.
+// Depends on: GateOperation (its pair), PlayerController::instance, UiManager::instance
+// (_vibrate), SoundManager::instance (Play).
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/world.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+class MeshRenderer;
+class Registry;
+class TextMesh;
+}  // namespace eng
+
+namespace crewgun {
+
+class GateOperation;
+
+enum class operation_type { addition = 0, subtraction = 1 };
+
+/// The content names of operation_type ("addition", "subtraction").
+const std::vector<std::pair<std::string, operation_type>>& operation_type_names();
+
+class GateChild : public eng::Component {
+ public:
+  static void reflect(eng::Registry& registry);
+
+  eng::Ref<GateOperation> gate_parent_script;  ///< the pair
+  operation_type op_type = operation_type::addition;
+  int nbr_opeartion = 0;                       ///< stickmen to add or remove
+  eng::Ref<eng::TextMesh> gate_text;           ///< shows the sign and the number
+  eng::Ref<eng::MeshRenderer> gate_model;      ///< the panel's visible mesh
+
+  /// Writes the label: "+nbr" for an addition, "-nbr" for a subtraction. Stores nothing.
+  void set_operation_gate_start(int nbr);
+  /// Applies this panel to the crew.
+  void make_operation();
+
+ protected:
+  void on_trigger_enter(eng::Component& other) override;
+};
+
+}  // namespace crewgun

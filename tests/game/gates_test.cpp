@@ -1,0 +1,166 @@
+// Math gates: a pair of panels built in code beside the real game scene's track, and the first
+// gate of the real track, passed by the player's own collider.
+#include "engine/gui/text_mesh.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/game_manager.h"
+#include "game/gate_child.h"
+#include "game/gate_operation.h"
+#include "game/gun_controller.h"
+#include "game/player_controller.h"
+#include "support/game_fixture.h"
+
+#include <memory>
+#include <string>
+
+namespace crewgun {
+namespace {
+
+class GateScene : public test::StoredScene {
+ public:
+  explicit GateScene(int stored_crew = 1)
+      : StoredScene([stored_crew](GameManager& gm) { gm.set_count_stickman(stored_crew); }) {}
+
+  PlayerController& player() { return *PlayerController::instance; }
+  eng::RecordingAudioBackend& sounds() { return run().sounds(); }
+  eng::RecordingHapticsBackend& pulses() { return run().pulses(); }
+};
+
+struct Pair {
+  GateOperation* gate;
+  GateChild* left;
+  GateChild* right;
+};
+
+// Two panels side by side at x = 40 (off the track), each with a trigger volume, a label and a
+// mesh; the pair's "used" material is grey.
+Pair make_gate(eng::World& w, operation_type left_op, int left_n, operation_type right_op, int right_n) {
+  eng::GameObject& root = w.create_object("gate");
+  root.transform.set_position({40, 0, 0});
+  GateOperation& gate = root.add<GateOperation>();
+  gate.material = {"used", {0.5f, 0.5f, 0.5f, 0.5f}, {}};
+  auto panel = [&](const char* name, float x, operation_type op, int n) {
+    eng::GameObject& o = w.create_object(name, &root);
+    o.transform.local_position = {x, 0, 0};
+    eng::BoxCollider& box = o.add<eng::BoxCollider>();
+    box.is_trigger = true;
+    box.size = {2, 3, 0.4f};
+    GateChild& c = o.add<GateChild>();
+    c.gate_parent_script = &gate;
+    c.op_type = op;
+    c.nbr_opeartion = n;
+    c.gate_text = &w.create_object("label", &o).add<eng::TextMesh>();
+    eng::MeshRenderer& mesh = w.create_object("panel", &o).add<eng::MeshRenderer>();
+    mesh.materials = {{"addition", {0, 0, 1, 0.5f}, {}}};
+    c.gate_model = &mesh;
+    gate.childs.emplace_back(&c);
+    return &c;
+  };
+  GateChild* l = panel("left", -1, left_op, left_n);
+  GateChild* r = panel("right", 1, right_op, right_n);
+  return {&gate, l, r};
+}
+
+// Puts the player's collider across the panels at local x, for the next physics step.
+void touch(GateScene& s, float x) { s.player().transform().set_position({40 + x, 0, -0.5f}); }
+
+const std::string& material_of(GateChild& c) { return c.gate_model->material()->name; }
+
+TEST(Gate, AnAdditionAddsItsNumberOnceWithOneSoundAndOnePulse) {
+  GateScene s;
+  Pair g = make_gate(s.world(), operation_type::addition, 3, operation_type::subtraction, 2);
+  s.run().frames(1);
+  touch(s, -1.5f);  // the left panel only
+  s.run().frames(1);
+  EXPECT_EQ(s.player().count_stickman, 4);
+  EXPECT_EQ(s.player().current_gun()->count_active_stickman, 3) << "gun 0 holds 3, gun 1 needs a skin";
+  EXPECT_FALSE(g.gate->active);
+  EXPECT_EQ(material_of(*g.left), "used");
+  EXPECT_EQ(material_of(*g.right), "addition");
+  ASSERT_EQ(s.sounds().plays().size(), 1u);
+  EXPECT_EQ(s.sounds().plays()[0].clip, "breakable");
+  EXPECT_EQ(s.pulses().pulses().size(), 1u);
+  // The other panel stays inert.
+  touch(s, 1.5f);
+  s.run().frames(2);
+  EXPECT_EQ(s.player().count_stickman, 4);
+  EXPECT_EQ(material_of(*g.right), "addition");
+}
+
+TEST(Gate, StraddlingBothPanelsAppliesOnlyTheFirstTouched) {
+  GateScene s(4);  // 5 on the rack
+  Pair g = make_gate(s.world(), operation_type::subtraction, 1, operation_type::addition, 3);
+  s.run().frames(1);
+  touch(s, 0.0f);  // across both: the left panel joined the physics world first
+  s.run().frames(1);
+  EXPECT_EQ(s.player().count_stickman, 4);
+  EXPECT_EQ(material_of(*g.left), "used");
+  EXPECT_EQ(material_of(*g.right), "addition");
+  EXPECT_EQ(s.sounds().plays().size(), 1u);
+}
+
+TEST(Gate, ASubtractionBeyondTheCrewLosesTheRunAndStillCountsDown) {
+  GateScene s(4);  // 5 on the rack, gun 0 showing 3
+  s.player().game_run = true;
+  make_gate(s.world(), operation_type::subtraction, 6, operation_type::addition, 1);
+  s.run().frames(1);
+  touch(s, -1.5f);
+  s.run().frames(1);
+  EXPECT_EQ(s.player().count_stickman, -1);
+  EXPECT_FALSE(s.player().game_run);
+  EXPECT_TRUE(s.player().is_finish);
+  EXPECT_EQ(s.pulses().pulses().size(), 1u) << "one pulse for the pass, however large";
+}
+
+TEST(Gate, ZeroOrLessChangesNoCrewButThePanelIsUsed) {
+  for (int n : {0, -2}) {
+    GateScene s;
+    Pair g = make_gate(s.world(), operation_type::addition, n, operation_type::addition, 1);
+    s.run().frames(1);
+    touch(s, -1.5f);
+    s.run().frames(1);
+    EXPECT_EQ(s.player().count_stickman, 1) << n;
+    EXPECT_EQ(material_of(*g.left), "used");
+    EXPECT_FALSE(g.gate->active);
+  }
+}
+
+TEST(Gate, OnlyThePlayersColliderOpensIt) {
+  GateScene s;
+  Pair g = make_gate(s.world(), operation_type::addition, 2, operation_type::addition, 1);
+  eng::GameObject& crate = s.world().create_object("crate");
+  crate.transform.set_position({39, 1, 0});
+  crate.add<eng::BoxCollider>();
+  s.run().frames(2);
+  EXPECT_TRUE(g.gate->active);
+  EXPECT_EQ(s.player().count_stickman, 1);
+}
+
+TEST(Gate, TheLabelShowsTheSignAndTheNumber) {
+  GateScene s;
+  Pair g = make_gate(s.world(), operation_type::addition, 0, operation_type::subtraction, 0);
+  g.left->set_operation_gate_start(5);
+  g.right->set_operation_gate_start(12);
+  EXPECT_EQ(g.left->gate_text->text, "+5");
+  EXPECT_EQ(g.right->gate_text->text, "-12");
+  EXPECT_EQ(g.left->nbr_opeartion, 0) << "the number is not stored";
+}
+
+TEST(Gate, TheTracksFirstGateGivesTheRunnerItsCrew) {
+  GateScene s;
+  eng::GameObject* first = s.world().find_path("TrackObjects/gate_0");
+  ASSERT_NE(first, nullptr);
+  GateOperation& gate = *first->get<GateOperation>();
+  GateChild& taken = *gate.childs[0].get();
+  ASSERT_EQ(taken.op_type, operation_type::addition);
+  const int n = taken.nbr_opeartion;
+  EXPECT_EQ(taken.gate_text->text, "+" + std::to_string(n));
+  s.player().game_run = true;  // straight down the middle, across both panels
+  s.run().seconds(first->transform.position().z / s.player().speed_player + 0.5);
+  EXPECT_FALSE(gate.active);
+  EXPECT_EQ(s.player().count_stickman, 1 + n);
+  EXPECT_EQ(taken.gate_model->material()->name, gate.material.name);
+}
+
+}  // namespace
+}  // namespace crewgun
