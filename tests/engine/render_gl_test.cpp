@@ -324,6 +324,19 @@ TEST_F(RenderGl, GameSceneShowsSkyTrackAndPlayerWithinTheDrawBudget) {
   const glm::vec3 body = f.at_world(*cam, at + glm::vec3(0, 0.5f, 0));
   EXPECT_GT(distance(body, sky), 0.1f);
   EXPECT_GT(distance(body, track), 0.1f);
+
+  // The first gate's label stands in front of its see-through panel: its glyphs stay white,
+  // not tinted by the panel drawn behind them.
+  GameObject* label = game.world().find_path("TrackObjects/gate_0/left/label");
+  ASSERT_NE(label, nullptr);
+  const glm::vec3 centre = cam->world_to_screen(label->transform.position(), glm::vec2(phone));
+  float whitest = 0.0f;
+  for (int dy = -40; dy <= 40; ++dy)
+    for (int dx = -60; dx <= 60; ++dx) {
+      const glm::vec3 c = f.at({int(centre.x) + dx, int(centre.y) + dy});
+      whitest = std::max(whitest, std::min({c.r, c.g, c.b}));
+    }
+  EXPECT_GT(whitest, 0.93f) << "the gate's label is faded";
   EXPECT_FALSE(logged("GL error"));
 }
 
