@@ -10,6 +10,7 @@
 // heap allocations of the frames after the first second, which must be 0 in both scenarios
 // (exit status 1 otherwise). Heap allocations are counted by the shared counter in bench/support.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/game_run.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/gui/text_mesh.h"
@@ -18,20 +19,20 @@
 #include "game/breakable_obstacle.h"
 #include "game/bullet.h"
 #include "game/bullets_controller.h"
-#include "game/game_hooks.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using bench_support::allocations;
@@ -41,17 +42,9 @@ namespace {
 namespace fs = std::filesystem;
 using crewgun::PlayerController;
 
-constexpr double kDt = 1.0 / 60.0;
+constexpr double kDt = bench_support::kFrameDt;
 
 enum class Scenario { lane, track };
-
-eng::RuntimeOptions options(const fs::path& prefs) {
-  eng::RuntimeOptions o;
-  o.content_dir = CREWGUN_CONTENT_DIR;
-  o.prefs_file = prefs;
-  o.console_log = false;
-  return o;
-}
 
 struct Figures {
   double median_us = 0, p90_us = 0, max_us = 0;
@@ -81,19 +74,10 @@ void add_endless_block(eng::Runtime& rt, PlayerController& player) {
 
 Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
   Figures f;
-  const fs::path prefs = dir / "prefs.db";
-  {
-    // First launch writes the defaults; then every skin is owned and the stored crew fills gun 13.
-    eng::Runtime first(options(prefs), crewgun::game_hooks());
-    if (!first.ok() || !first.start("levels")) return f;
-    for (int k = 1; k <= 14; ++k) crewgun::GameManager::instance->setskin(k, 1);
-    crewgun::GameManager::instance->set_count_stickman(28);
-  }
-  eng::Runtime rt(options(prefs), crewgun::game_hooks());
-  if (!rt.ok() || !rt.start("levels")) return f;
-  rt.step(kDt);  // the player's start-up
+  const std::unique_ptr<eng::Runtime> runtime = bench_support::start_full_crew_scene(dir);
+  if (!runtime) return f;
+  eng::Runtime& rt = *runtime;
   PlayerController* player = PlayerController::instance;
-  if (!player) return f;
   eng::World& world = rt.world();
   if (scenario == Scenario::lane) {
     if (eng::GameObject* objects = world.find("TrackObjects")) world.destroy(*objects);
@@ -132,12 +116,10 @@ Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
     cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   rt.log().remove_sink(sink);
-  std::sort(cost.begin(), cost.end());
-  if (!cost.empty()) {
-    f.median_us = cost[cost.size() / 2];
-    f.p90_us = cost[cost.size() * 9 / 10];
-    f.max_us = cost.back();
-  }
+  const bench_support::Spread s = bench_support::spread(std::move(cost));
+  f.median_us = s.median;
+  f.p90_us = s.p90;
+  f.max_us = s.max;
   f.hits = hits;
   f.crew = player->count_stickman;
   f.gun = player->current_gun_index;

@@ -11,8 +11,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/breakable_obstacle.h"
 #include "game/game_manager.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/feedback.h"
 
 #include <string>
 
@@ -38,8 +37,7 @@ void BarellExplosive::set_healt_barell(int nbr) {
 }
 
 void BarellExplosive::decrease_count(int nbr_dec) {
-  if (auto* ui = UiManager::instance) ui->_vibrate();
-  if (auto* sound = SoundManager::instance) sound->Play("breakable");
+  vibrate_and_play("breakable");
   const int stored = GameManager::instance ? GameManager::instance->get_damage() : 0;
   total_count = eng::sat_sub(total_count, eng::sat_add(nbr_dec, stored));
   if (total_count <= 0) explode();

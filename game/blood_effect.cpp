@@ -1,7 +1,6 @@
 #include "game/blood_effect.h"
 
 #include "engine/content/registry.h"
-#include "engine/core/time.h"
 #include "game/effects_controller.h"
 #include "game/pooled_effect.h"
 
@@ -27,11 +26,7 @@ void BloodEffect::reset_breakable_effect() {
 }
 
 void BloodEffect::on_update() {
-  if (!active_bool_effect) return;
-  if (timer_bool_effect < time_max_bool_effect)
-    timer_bool_effect += time().delta;
-  else
-    reset_breakable_effect();
+  advance_pooled_effect(*this, active_bool_effect, timer_bool_effect, time_max_bool_effect);
 }
 
 }  // namespace crewgun

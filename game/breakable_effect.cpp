@@ -1,7 +1,6 @@
 #include "game/breakable_effect.h"
 
 #include "engine/content/registry.h"
-#include "engine/core/time.h"
 #include "game/effects_controller.h"
 #include "game/pooled_effect.h"
 
@@ -27,11 +26,7 @@ void BreakableEffect::reset_breakable_effect() {
 }
 
 void BreakableEffect::on_update() {
-  if (!active_breakable_effect) return;
-  if (timer_breakable_effect < time_max_breakable_effect)
-    timer_breakable_effect += time().delta;
-  else
-    reset_breakable_effect();
+  advance_pooled_effect(*this, active_breakable_effect, timer_breakable_effect, time_max_breakable_effect);
 }
 
 }  // namespace crewgun

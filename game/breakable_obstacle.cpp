@@ -12,7 +12,7 @@
 #include "game/game_manager.h"
 #include "game/hit_shake.h"
 #include "game/player_controller.h"
-#include "ui/sound_manager.h"
+#include "ui/feedback.h"
 #include "ui/ui_manager.h"
 
 #include <charconv>
@@ -55,8 +55,7 @@ void BreakableObstacle::set_total_count_from_generate_finish(int nbr) {
 }
 
 void BreakableObstacle::decrease_count(int nbr_dec) {
-  if (auto* ui = UiManager::instance) ui->_vibrate();
-  if (auto* sound = SoundManager::instance) sound->Play("breakable");
+  vibrate_and_play("breakable");
   char line[32] = "damage = ";
   const std::size_t head = std::char_traits<char>::length(line);
   log().info({line, std::size_t(std::to_chars(line + head, line + sizeof line, nbr_dec).ptr - line)});

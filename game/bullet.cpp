@@ -5,8 +5,8 @@
 #include "engine/physics/rigid_body.h"
 #include "game/bullets_controller.h"
 #include "game/effects_controller.h"
+#include "game/free_list.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace crewgun {
@@ -29,8 +29,7 @@ void Bullet::shoot_bullet(const glm::vec3& position) {
   active = true;
   object().set_active(true);
   if (auto* body = rb.get()) body->velocity = glm::vec3(0.0f, 0.0f, 1.0f) * rb_force;
-  if (auto* pool = bullet_controller_script.get())
-    std::erase_if(pool->list_bullets, [this](const eng::Ref<Bullet>& r) { return r.object_id() == object().id(); });
+  if (auto* pool = bullet_controller_script.get()) take_from_free_list(pool->list_bullets, *this);
 }
 
 void Bullet::reset_bullet() {
@@ -38,12 +37,7 @@ void Bullet::reset_bullet() {
   active = false;
   if (auto* body = rb.get()) body->velocity = glm::vec3(0.0f);
   object().set_active(false);
-  if (auto* pool = bullet_controller_script.get()) {
-    auto& list = pool->list_bullets;
-    // Listed once only: a second return must not let the pool lend the bullet twice.
-    if (std::none_of(list.begin(), list.end(), [this](const eng::Ref<Bullet>& r) { return r.object_id() == object().id(); }))
-      list.emplace_back(this);
-  }
+  if (auto* pool = bullet_controller_script.get()) return_to_free_list(pool->list_bullets, *this);
 }
 
 void Bullet::on_update() {

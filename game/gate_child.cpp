@@ -5,8 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/gate_operation.h"
 #include "game/player_controller.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/feedback.h"
 
 #include <charconv>
 
@@ -45,8 +44,7 @@ void GateChild::on_trigger_enter(eng::Component& other) {
 }
 
 void GateChild::make_operation() {
-  if (auto* ui = UiManager::instance) ui->_vibrate();
-  if (auto* sound = SoundManager::instance) sound->Play("breakable");
+  vibrate_and_play("breakable");
   if (PlayerController* player = PlayerController::instance) {
     for (int i = 0; i < nbr_opeartion; ++i) {
       if (op_type == operation_type::addition)

@@ -5,8 +5,7 @@
 #include "engine/core/world.h"
 #include "game/finish_run.h"
 #include "game/player_controller.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/feedback.h"
 
 #include <string>
 
@@ -22,8 +21,7 @@ void Obstacle::on_start() { active = true; }
 
 void Obstacle::on_trigger_enter(eng::Component& other) {
   if (!active || other.object().tag != "Player") return;
-  if (auto* ui = UiManager::instance) ui->_vibrate();
-  if (auto* sound = SoundManager::instance) sound->Play("stickman");
+  vibrate_and_play("stickman");
   log().info("obstcale");
   if (is_breakable) world().destroy(object());
   active = false;

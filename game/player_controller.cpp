@@ -12,8 +12,7 @@
 #include "game/bullets_controller.h"
 #include "game/game_manager.h"
 #include "game/gun_controller.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/feedback.h"
 
 #include <algorithm>
 #include <charconv>
@@ -157,8 +156,7 @@ void PlayerController::get_current_fire_point() {
 }
 
 void PlayerController::stickman_start() {
-  if (UiManager::instance) UiManager::instance->_vibrate();
-  if (SoundManager::instance) SoundManager::instance->Play("stickman");
+  vibrate_and_play("stickman");
   const int n = GameManager::instance ? GameManager::instance->get_count_stickman() : 1;
   if (n < 2) return;
   for (int i = 0; i < n; ++i) increase_stickman_gun();
@@ -172,17 +170,21 @@ void PlayerController::increase_stickman_gun() {
   GunController* next = k + 1 < gun_count ? gun(k + 1) : nullptr;
   GunController* here = gun(k);
   if (here && next && c == next->capacity() && GameManager::instance && GameManager::instance->getskin(k + 1) == 1) {
-    here->innactivate_all_stickman();
-    current_gun_index = k + 1;
-    current_bullet_index = current_gun_index;
-    get_current_fire_point();
-    next->activate_all_stickman();
+    move_crew(*here, k + 1);
     here = next;
   }
   if (!here) return;
   if (here->count_active_stickman == 0)
     if (eng::GameObject* skin = character_skin.get()) skin->set_active(false);
   here->active_stickman();
+}
+
+void PlayerController::move_crew(GunController& from, int k) {
+  from.innactivate_all_stickman();
+  current_gun_index = k;
+  current_bullet_index = current_gun_index;
+  get_current_fire_point();
+  if (GunController* to = gun(k)) to->activate_all_stickman();
 }
 
 void PlayerController::decrease_stickman_gun() {
@@ -192,11 +194,7 @@ void PlayerController::decrease_stickman_gun() {
   GunController* here = gun(k);
   GunController* prev = k > 0 ? gun(k - 1) : nullptr;
   if (here && prev && c == eng::sat_add(prev->capacity(), 1)) {
-    here->innactivate_all_stickman();
-    current_gun_index = k - 1;
-    current_bullet_index = current_gun_index;
-    get_current_fire_point();
-    prev->activate_all_stickman();
+    move_crew(*here, k - 1);
     return;
   }
   if (here) here->inactive_stickman();

@@ -89,6 +89,8 @@ class PlayerController : public eng::Component {
  private:
   void shoot();
   void move();
+  /// Hides the crew of `from` and shows it whole on gun k, which becomes current.
+  void move_crew(GunController& from, int k);
 };
 
 }  // namespace crewgun

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/particle_effect.h"
+#include "game/free_list.h"
 
 #include <glm/vec3.hpp>
 
-#include <algorithm>
 #include <vector>
 
 namespace crewgun {
@@ -20,7 +21,7 @@ void show_pooled_effect(E& e, const glm::vec3& pos, bool& playing, std::vector<e
   e.object().set_active(true);
   playing = true;
   if (auto* fx = e.effect.get()) fx->play();
-  if (free_list) std::erase_if(*free_list, [&e](const auto& r) { return r.object_id() == e.object().id(); });
+  if (free_list) take_from_free_list(*free_list, e);
 }
 
 /// Ends the play and hides `e`, back at the end of its pool's free list.
@@ -28,11 +29,18 @@ template <class E>
 void return_pooled_effect(E& e, float& timer, bool& playing, std::vector<eng::Ref<E>>* free_list) {
   timer = 0.0f;
   playing = false;
-  // Listed once only: a second return must not let the pool lend it twice.
-  if (free_list && std::none_of(free_list->begin(), free_list->end(),
-                                [&e](const auto& r) { return r.object_id() == e.object().id(); }))
-    free_list->emplace_back(&e);
+  if (free_list) return_to_free_list(*free_list, e);
   e.object().set_active(false);
+}
+
+/// A frame of a playing effect: its timer runs up to `time_max`, then the effect returns.
+template <class E>
+void advance_pooled_effect(E& e, bool playing, float& timer, float time_max) {
+  if (!playing) return;
+  if (timer < time_max)
+    timer += e.time().delta;
+  else
+    e.reset_breakable_effect();
 }
 
 }  // namespace crewgun

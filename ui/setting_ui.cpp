@@ -4,8 +4,7 @@
 #include "engine/core/game_object.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
-#include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
+#include "ui/feedback.h"
 
 namespace crewgun {
 
@@ -47,8 +46,7 @@ void SettingUi::load_details() {
 }
 
 void SettingUi::btn_sound() {
-  if (UiManager::instance) UiManager::instance->_vibrate();
-  if (SoundManager::instance) SoundManager::instance->Play("button");
+  vibrate_and_play("button");
   if (!GameManager::instance) return;
   const int s = toggled(GameManager::instance->get_sound());
   show_look(btn_snd, s == 1);
@@ -56,8 +54,7 @@ void SettingUi::btn_sound() {
 }
 
 void SettingUi::btn_vibration() {
-  if (UiManager::instance) UiManager::instance->_vibrate();
-  if (SoundManager::instance) SoundManager::instance->Play("button");
+  vibrate_and_play("button");
   if (!GameManager::instance) return;
   const int v = toggled(GameManager::instance->get_vibration());
   show_look(btn_vibra, v == 1);

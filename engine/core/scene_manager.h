@@ -5,7 +5,8 @@
 // the scene-loaded listeners run. An asynchronous load reads the scene on a worker thread; its
 // progress becomes 0.9 at the end of the frame in which the read is seen finished (with
 // wait_for_reads, the frame that started it) and stops there until allow_activation is set; it
-// activates at the end of the first frame after that. A scene that cannot be read is logged and leaves the current scene running.
+// activates at the end of the first frame after that. A scene that cannot be read is logged and
+// leaves the current scene running.
 #pragma once
 
 #include "engine/core/handle.h"

@@ -66,10 +66,13 @@ void World::collect_subtree(GameObject& root, std::vector<ObjectId>& out) {
   }
 }
 
+bool World::destroy_queued(ObjectId id) const {
+  return std::find(destroy_queue_.begin(), destroy_queue_.end(), id) != destroy_queue_.end();
+}
+
 void World::destroy(GameObject& obj) {
   // Marked through a doomed ancestor is not enough: it may still be moved out of that tree.
-  if (obj.destroy_marked_ && std::find(destroy_queue_.begin(), destroy_queue_.end(), obj.id_) != destroy_queue_.end())
-    return;
+  if (obj.destroy_marked_ && destroy_queued(obj.id_)) return;
   collect_subtree(obj, mark_scratch_);
   for (ObjectId id : mark_scratch_)
     if (GameObject* o = resolve(id)) o->destroy_marked_ = true;
@@ -78,18 +81,15 @@ void World::destroy(GameObject& obj) {
 
 void World::remark_destroys(GameObject& obj) {
   const GameObject* parent = obj.parent();
-  const bool doomed = parent && parent->destroy_marked_;
-  if (!doomed && !obj.destroy_marked_) return;
-  const auto queued = [this](ObjectId id) {
-    return std::find(destroy_queue_.begin(), destroy_queue_.end(), id) != destroy_queue_.end();
-  };
+  if (!obj.destroy_marked_ && !(parent && parent->destroy_marked_)) return;
   collect_subtree(obj, mark_scratch_);
-  // Marks come from the new ancestors, or from a destroy queued on the object or a descendant.
+  // Parents before children: a mark comes from the (new) parent, or from a destroy queued on
+  // the object itself.
   for (ObjectId id : mark_scratch_) {
     GameObject* o = resolve(id);
     if (!o) continue;
     const GameObject* up = o->parent();
-    o->destroy_marked_ = (o == &obj ? doomed : up && up->destroy_marked_) || queued(id);
+    o->destroy_marked_ = (up && up->destroy_marked_) || destroy_queued(id);
   }
 }
 

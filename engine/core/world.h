@@ -153,6 +153,7 @@ class World {
   void detach(GameObject& obj);
   /// After `obj` moved: its subtree's destroy marks follow its new ancestors and the queue.
   void remark_destroys(GameObject& obj);
+  bool destroy_queued(ObjectId id) const;
   void kill_routines_of_object(ObjectId id);
   void end_routine(RoutineEntry& e);
   void park_routine(RoutineEntry& e);

@@ -20,10 +20,6 @@ class GateScene : public test::StoredScene {
  public:
   explicit GateScene(int stored_crew = 1)
       : StoredScene([stored_crew](GameManager& gm) { gm.set_count_stickman(stored_crew); }) {}
-
-  PlayerController& player() { return *PlayerController::instance; }
-  eng::RecordingAudioBackend& sounds() { return run().sounds(); }
-  eng::RecordingHapticsBackend& pulses() { return run().pulses(); }
 };
 
 struct Pair {

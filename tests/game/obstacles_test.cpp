@@ -58,15 +58,11 @@ class TrackScene : public test::StoredScene {
           for (int k : skins) gm.setskin(k, 1);
         }) {}
 
-  PlayerController& player() { return *PlayerController::instance; }
-  eng::RecordingAudioBackend& sounds() { return run().sounds(); }
-  eng::RecordingHapticsBackend& pulses() { return run().pulses(); }
   std::vector<std::string> sound_names() {
     std::vector<std::string> out;
     for (const auto& p : sounds().plays()) out.push_back(p.clip);
     return out;
   }
-  bool logged(const std::string& line) { return std::ranges::find(run().lines, line) != run().lines.end(); }
 };
 
 struct Target {

@@ -17,32 +17,15 @@ namespace crewgun {
 namespace {
 
 using test::GameRun;
-using test::TempDir;
 
 // The game scene with a fresh store; `progress` edits the stored progress before the scene that
-// is tested is built (a first launch writes the defaults, then the scene is built again).
-class RunScene {
+// is tested is built.
+class RunScene : public test::StoredScene {
  public:
-  explicit RunScene(const std::function<void(GameManager&)>& progress = {}) {
-    if (progress) {
-      GameRun first(dir_.path() / "prefs.db", "levels");
-      progress(*GameManager::instance);
-    }
-    run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", "levels");
-    run_->frames(1);  // the player's start-up runs before its first frame
-  }
+  explicit RunScene(const std::function<void(GameManager&)>& progress = {}) : StoredScene(progress) {}
 
-  GameRun& run() { return *run_; }
-  PlayerController& player() { return *PlayerController::instance; }
   GunController& gun(int k) { return *player().gun(k); }
   eng::GameObject& skin() { return *player().character_skin.get(); }
-  bool logged(const std::string& line) const {
-    return std::find(run_->lines.begin(), run_->lines.end(), line) != run_->lines.end();
-  }
-
- private:
-  TempDir dir_;
-  std::unique_ptr<GameRun> run_;
 };
 
 auto crew(int stored, std::initializer_list<int> skins = {}) {

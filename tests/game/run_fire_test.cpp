@@ -25,32 +25,19 @@ namespace crewgun {
 namespace {
 
 using test::GameRun;
-using test::TempDir;
 
-class RunScene {
+class RunScene : public test::StoredScene {
  public:
-  explicit RunScene(int stored_crew = 1) {
-    if (stored_crew != 1) {
-      GameRun first(dir_.path() / "prefs.db", "levels");
-      GameManager::instance->set_count_stickman(stored_crew);
-    }
-    run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", "levels");
-    run_->frames(1);  // start-up of the player and the pools
-  }
+  explicit RunScene(int stored_crew = 1)
+      : StoredScene(stored_crew == 1 ? std::function<void(GameManager&)>{}
+                                     : [stored_crew](GameManager& gm) { gm.set_count_stickman(stored_crew); }) {}
 
-  GameRun& run() { return *run_; }
-  eng::World& world() { return run_->world(); }
-  PlayerController& player() { return *PlayerController::instance; }
   Bullets_Controller& pool(int k) { return *player().list_bullets_type[std::size_t(k)].get(); }
   EffectsController& effects() { return *EffectsController::instance; }
   eng::Physics& physics() { return *world().services().get<eng::Physics>(); }
   void step(double dt, int n = 1) {
-    for (int i = 0; i < n; ++i) run_->rt().step(dt);
+    for (int i = 0; i < n; ++i) run().rt().step(dt);
   }
-
- private:
-  TempDir dir_;
-  std::unique_ptr<GameRun> run_;
 };
 
 std::vector<Bullet*> bullets_of(Bullets_Controller& pool) {

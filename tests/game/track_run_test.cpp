@@ -31,7 +31,6 @@ class Level : public test::StoredScene {
  public:
   Level() : StoredScene([](GameManager& gm) { gm.set_count_stickman(4); }) {}
 
-  PlayerController& player() { return *PlayerController::instance; }
   eng::GameObject& object(const std::string& path) {
     eng::GameObject* o = world().find_path(path);
     EXPECT_NE(o, nullptr) << path;
@@ -43,7 +42,6 @@ class Level : public test::StoredScene {
     player().transform().set_position({x, 0, z});
     player().game_run = true;
   }
-  bool logged(const std::string& line) { return std::ranges::find(run().lines, line) != run().lines.end(); }
 };
 
 bool broken(BreakableObstacle& b) {

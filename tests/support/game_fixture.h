@@ -7,10 +7,12 @@
 #include "engine/host/runtime.h"
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
+#include "game/player_controller.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -66,12 +68,12 @@ class GameRun {
 };
 
 /// A scene of the real game on a fresh store whose saved progress `progress` edits first (a
-/// first launch writes the defaults, then the scene is built again), one frame in, with the sound
-/// and haptic records cleared.
+/// first launch writes the defaults, then the scene is built again; no edit: the first launch
+/// itself), one frame in (the start-ups have run), with the sound and haptic records cleared.
 class StoredScene {
  public:
-  explicit StoredScene(const std::function<void(GameManager&)>& progress, const std::string& scene = "levels") {
-    {
+  explicit StoredScene(const std::function<void(GameManager&)>& progress = {}, const std::string& scene = "levels") {
+    if (progress) {
       GameRun first(dir_.path() / "prefs.db", scene);
       if (GameManager::instance) progress(*GameManager::instance);
     }
@@ -83,6 +85,13 @@ class StoredScene {
 
   GameRun& run() { return *run_; }
   eng::World& world() { return run_->world(); }
+  PlayerController& player() { return *PlayerController::instance; }
+  eng::RecordingAudioBackend& sounds() { return run_->sounds(); }
+  eng::RecordingHapticsBackend& pulses() { return run_->pulses(); }
+  /// The line was logged, exactly.
+  bool logged(const std::string& line) const {
+    return std::find(run_->lines.begin(), run_->lines.end(), line) != run_->lines.end();
+  }
 
  private:
   TempDir dir_;
