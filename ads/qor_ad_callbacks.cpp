@@ -87,7 +87,7 @@ void QorAdManager::NativeBannerClose(std::string /*param*/) {}
 void QorAdManager::NativePatchClose(std::string /*param*/) {}
 
 bool QorAdManager::IsRewardAdAvaliable(const std::string& key) {
-  const auto record = SearchAdParam(key);
+  const QorShowAD* record = FindShowAd(key);
   if (!record) return false;
   auto it = rewardReadyDict.find(record->param);
   return it != rewardReadyDict.end() && it->second;

@@ -32,16 +32,7 @@ namespace eng {
 template <>
 struct Codec<crewgun::QorAdEditorRef> {
   static std::string read(crewgun::QorAdEditorRef& v, const Json& j, ReadContext& ctx) {
-    if (j.is_null()) {
-      v = {};
-      return {};
-    }
-    if (!j.is_object() || j.size() != 1 || !j.contains("record") || !j["record"].is_string())
-      return "expected {\"record\": \"path\"} or null, got " + describe(j);
-    std::string path = j["record"].get<std::string>();
-    if (ctx.template_exists && !ctx.template_exists(path)) return "dangling reference: no record \"" + path + "\"";
-    v.path = std::move(path);
-    return {};
+    return read_path_ref(v, j, "record", ctx.template_exists);
   }
   static Json write(const crewgun::QorAdEditorRef& v, WriteContext&) {
     return v ? Json{{"record", v.path}} : Json(nullptr);

@@ -18,9 +18,14 @@ void QorAdManager::ShowAD(const std::string& key, Action callBack, Action failCa
   ShowAdData(key, std::move(callBack), std::move(failCallBack));
 }
 
-std::optional<QorShowAD> QorAdManager::SearchAdParam(std::string_view key) const {
+const QorShowAD* QorAdManager::FindShowAd(std::string_view key) const {
   for (const QorShowAD& r : showAdList)
-    if (r.key == key) return GetQorShowAd(r);
+    if (r.key == key) return &r;
+  return nullptr;
+}
+
+std::optional<QorShowAD> QorAdManager::SearchAdParam(std::string_view key) const {
+  if (const QorShowAD* r = FindShowAd(key)) return GetQorShowAd(*r);
   return std::nullopt;
 }
 
@@ -36,7 +41,6 @@ void QorAdManager::ShowAdData(const std::string& key, Action callBack, Action fa
         return;
       }
       record = &adParamPool.insert_or_assign(key, std::move(*found)).first->second;
-      record->key = key;
     }
   } catch (const std::exception&) {
     ShowLog("error!!!!! advertisement request fail");
@@ -76,9 +80,7 @@ void QorAdManager::ShowAdData(const std::string& key, Action callBack, Action fa
       ShowLog("unlock!!! , show advertisement.");
       if (record->stopInterval) record->isInterval = false;
     }
-    start_routine(DelayTimeAd(delay, *record, std::move(callBack), std::move(failCallBack)));
     intervalPool[key] = record->interval;
-    return;
   }
   start_routine(DelayTimeAd(delay, *record, std::move(callBack), std::move(failCallBack)));
 }

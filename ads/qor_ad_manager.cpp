@@ -60,12 +60,8 @@ void QorAdManager::on_create() {
   if (content) {
     if (eng::GameObject* o = content->instantiate("QorAdBridge", world())) qorBridge = o->get<QorBridge>();
     if (!qorBridge) log().error("QorAdManager: the template \"QorAdBridge\" gave no QorBridge; no Java call will be made");
+    qorToolsObj = content->instantiate("QorTools", world());
   }
-  if (QorBridge* bridge = qorBridge.get())
-    bridge->ShowToast.subscribe([self](std::string msg) {
-      if (auto* m = self.get()) m->ShowToast(std::move(msg));
-    });
-  if (content) qorToolsObj = content->instantiate("QorTools", world());
   if (auto* tools_obj = qorToolsObj.get())
     if (auto* tools = tools_obj->get<QorTools>())
       for (const std::string& msg : msgArr) tools->ShowToast(msg, 70);
@@ -84,6 +80,7 @@ void QorAdManager::on_create() {
     bridge->NativePatchCloseCallBack.subscribe(to(&QorAdManager::NativePatchClose));
     bridge->InterstitialCloseCallBack.subscribe(to(&QorAdManager::InterstitialClose));
     bridge->IsRewardAdAvaliable.subscribe(to(&QorAdManager::RewardIsReady));
+    bridge->ShowToast.subscribe(to(&QorAdManager::ShowToast));
   }
 
   InitAdParam();
@@ -120,14 +117,11 @@ void QorAdManager::InitAdParam() {
     using I = QorType::InitAdType;
     const bool waterfall =
         r.adType == I::initFallsBanner || r.adType == I::initFallsInterstitial || r.adType == I::initFallsRewardVideo;
-    if (waterfall) {
-      InitAd(r.adType, adId, r.openId, r.param, r.limit, r.style);
-    } else if (auto it = adInitPool.find(adId);
-               it != adInitPool.end() && it->second.adType == r.adType && it->second.openId == r.openId) {
+    const auto it = waterfall ? adInitPool.end() : adInitPool.find(adId);
+    if (it != adInitPool.end() && it->second.adType == r.adType && it->second.openId == r.openId)
       r.param = it->second.param;  // one Java ad: every record of it shares its placement number
-    } else {
+    else
       InitAd(r.adType, adId, r.openId, r.param, r.limit, r.style);
-    }
     if (!r.closeKey.empty()) CreateQorShowAD(r, 0);
     if (!r.showKey.empty()) CreateQorShowAD(r, 1);
   }
@@ -209,7 +203,7 @@ void QorAdManager::on_update() {
     if (left <= 0) dueKeys_.push_back(key);
   }
   for (const std::string& key : dueKeys_) {
-    const auto record = SearchAdParam(key);
+    const QorShowAD* record = FindShowAd(key);
     if (!record) {
       adRefreshPool.erase(key);
       continue;

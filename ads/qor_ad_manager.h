@@ -150,6 +150,8 @@ class QorAdManager : public eng::Component {
   void on_update() override;
 
  private:
+  /// The first record in showAdList whose key is `key`, in place; nullptr when none.
+  const QorShowAD* FindShowAd(std::string_view key) const;
   static bool IsInterstitialKind(QorType::ShowAdType type);
   /// The resume action of a paused request (see the traps above).
   Action MakeResume(float held_scale);

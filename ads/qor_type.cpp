@@ -1,77 +1,44 @@
 #include "ads/qor_type.h"
 
+#include <cstddef>
+
 namespace crewgun::QorType {
 
+namespace {
+
+/// The table of an enumeration whose values run 0, 1, 2, ... up to `Last`, from its names in
+/// value order; a list of another length does not compile.
+template <auto Last, std::size_t N>
+std::vector<std::pair<std::string, decltype(Last)>> in_value_order(const char* const (&names)[N]) {
+  using E = decltype(Last);
+  static_assert(N == static_cast<std::size_t>(Last) + 1, "one name per enumerator");
+  std::vector<std::pair<std::string, E>> table;
+  table.reserve(N);
+  for (std::size_t i = 0; i < N; ++i) table.emplace_back(names[i], static_cast<E>(i));
+  return table;
+}
+
+}  // namespace
+
 const std::vector<std::pair<std::string, Channel>>& ChannelNames() {
-  static const std::vector<std::pair<std::string, Channel>> names = {
-      {"NONE", Channel::NONE},       {"FENDRA", Channel::FENDRA},   {"LUSKAR", Channel::LUSKAR},
-      {"TARVIN", Channel::TARVIN},   {"MOBREL", Channel::MOBREL},   {"QUENDA", Channel::QUENDA},
-      {"P_SORVI", Channel::P_SORVI}, {"P_GANTE", Channel::P_GANTE},
-  };
+  static const auto names = in_value_order<Channel::P_GANTE>(
+      {"NONE", "FENDRA", "LUSKAR", "TARVIN", "MOBREL", "QUENDA", "P_SORVI", "P_GANTE"});
   return names;
 }
 
 const std::vector<std::pair<std::string, InitAdType>>& InitAdTypeNames() {
-  using enum InitAdType;
-  static const std::vector<std::pair<std::string, InitAdType>> names = {
-      {"initBanner", initBanner},
-      {"initInterstitialAd", initInterstitialAd},
-      {"initNativeBanner", initNativeBanner},
-      {"initNativeInterstitialAd", initNativeInterstitialAd},
-      {"initRewardVideo", initRewardVideo},
-      {"initNativePatch", initNativePatch},
-      {"initNativeInterstitialTemplate", initNativeInterstitialTemplate},
-      {"initNativeBannerTemplate", initNativeBannerTemplate},
-      {"initIcon", initIcon},
-      {"initFullVideo", initFullVideo},
-      {"initInterstitialVideoAd", initInterstitialVideoAd},
-      {"initFallsBanner", initFallsBanner},
-      {"initFallsInterstitial", initFallsInterstitial},
-      {"initFallsRewardVideo", initFallsRewardVideo},
-      {"initFallsFloat", initFallsFloat},
-      {"initFallsPatch", initFallsPatch},
-  };
-  return names;
-}
-
-const std::vector<std::pair<std::string, ShowAdType>>& ShowAdTypeNames() {
-  using enum ShowAdType;
-  static const std::vector<std::pair<std::string, ShowAdType>> names = {
-      {"showBanner", showBanner},
-      {"closeBanner", closeBanner},
-      {"showNativeBanner", showNativeBanner},
-      {"showNativeBannerTemplate", showNativeBannerTemplate},
-      {"closeNativeBanner", closeNativeBanner},
-      {"closeNativeBannerTemplate", closeNativeBannerTemplate},
-      {"showInterstitialAd", showInterstitialAd},
-      {"showRewardVideo", showRewardVideo},
-      {"showNativeInterstitialAd", showNativeInterstitialAd},
-      {"showInterstitialVideoAd", showInterstitialVideoAd},
-      {"showSplashAd", showSplashAd},
-      {"showNativePatch", showNativePatch},
-      {"closeNativePatch", closeNativePatch},
-      {"showNativeInterstitialTemplate", showNativeInterstitialTemplate},
-      {"showIcon", showIcon},
-      {"showFullVideo", showFullVideo},
-      {"showFallsBanner", showFallsBanner},
-      {"closeFallsBanner", closeFallsBanner},
-      {"showFallsInterstitial", showFallsInterstitial},
-      {"showFallsRewardVideo", showFallsRewardVideo},
-      {"closeIcon", closeIcon},
-      {"showFallsFloat", showFallsFloat},
-      {"closeFallsFloat", closeFallsFloat},
-      {"showFallsPatch", showFallsPatch},
-      {"closeFallsPatch", closeFallsPatch},
-  };
+  static const auto names = in_value_order<InitAdType::initFallsPatch>({
+      "initBanner", "initInterstitialAd", "initNativeBanner", "initNativeInterstitialAd", "initRewardVideo",
+      "initNativePatch", "initNativeInterstitialTemplate", "initNativeBannerTemplate", "initIcon", "initFullVideo",
+      "initInterstitialVideoAd", "initFallsBanner", "initFallsInterstitial", "initFallsRewardVideo", "initFallsFloat",
+      "initFallsPatch",
+  });
   return names;
 }
 
 const std::vector<std::pair<std::string, AlignAdType>>& AlignAdTypeNames() {
-  using enum AlignAdType;
-  static const std::vector<std::pair<std::string, AlignAdType>> names = {
-      {"TOP_LEFT", TOP_LEFT},       {"TOP_RIGHT", TOP_RIGHT},       {"TOP_CENTER", TOP_CENTER},
-      {"BOTTOM_LEFT", BOTTOM_LEFT}, {"BOTTOM_RIGHT", BOTTOM_RIGHT}, {"BOTTOM_CENTER", BOTTOM_CENTER},
-  };
+  static const auto names = in_value_order<AlignAdType::BOTTOM_CENTER>(
+      {"TOP_LEFT", "TOP_RIGHT", "TOP_CENTER", "BOTTOM_LEFT", "BOTTOM_RIGHT", "BOTTOM_CENTER"});
   return names;
 }
 

@@ -117,7 +117,6 @@ struct SceneBanner {
 /// (name, value) of every enumerator, in value order; the tables serve the record codecs.
 const std::vector<std::pair<std::string, Channel>>& ChannelNames();
 const std::vector<std::pair<std::string, InitAdType>>& InitAdTypeNames();
-const std::vector<std::pair<std::string, ShowAdType>>& ShowAdTypeNames();
 const std::vector<std::pair<std::string, AlignAdType>>& AlignAdTypeNames();
 
 /// "FENDRA"; a value outside the enumeration gives its decimal number.

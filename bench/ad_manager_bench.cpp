@@ -1,8 +1,10 @@
 // Cost of the ad manager: one show request through the gates, and the manager's per-frame step
 // with 50 keys in its pools. The game runs through the real runtime over a small content folder
-// of the bench's own (FENDRA records, no Java side, logging off). Every form of the global
-// the shared allocation counter (bench/support) lets each result report heap allocations.
+// of the bench's own (FENDRA records, no Java side, logging off). The shared allocation counter
+// (bench/support) lets each result report heap allocations. A failed check (the manager did not
+// start, a frame with pooled keys allocated) makes the program exit with status 1.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/checked_run.h"
 #include "ads/qor_ad_manager.h"
 #include "engine/host/runtime.h"
 #include "game/game_hooks.h"
@@ -10,14 +12,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 
 using bench_support::allocations;
@@ -33,6 +33,13 @@ constexpr int kKeys = 50;
 void write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << text;
+}
+
+/// "k00" ... "k49": the keys the pools are filled with.
+std::string pooled_key(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "k%02d", i);
+  return name;
 }
 
 std::string record(const std::string& key, int param, const std::string& gates) {
@@ -60,12 +67,8 @@ class AdGame {
     write(folder / "go.json", record("go", 1, ""));
     write(folder / "skip.json", record("skip", 2, R"(, "isInterval": true, "interval": )" + std::to_string(INT_MAX)));
     // Pooled keys: a cool-down and a refresh that never fall due while measured.
-    for (int i = 0; i < kKeys; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "k%02d", i);
-      write(folder / (std::string(name) + ".json"),
-            record(name, 100 + i, R"(, "isCD": true, "CDTime": 1000000, "isRefresh": true, "refreshTime": 1000000)"));
-    }
+    const std::string pooled = R"(, "isCD": true, "CDTime": 1000000, "isRefresh": true, "refreshTime": 1000000)";
+    for (int i = 0; i < kKeys; ++i) write(folder / (pooled_key(i) + ".json"), record(pooled_key(i), 100 + i, pooled));
     eng::RuntimeOptions o;
     o.content_dir = c;
     o.prefs_file = root_ / "prefs.db";
@@ -85,11 +88,7 @@ class AdGame {
   void step() { rt_->step(kDt); }
   /// Requests every pooled key once, so the cool-down and refresh pools hold kKeys entries each.
   void fill_pools() {
-    char name[16];
-    for (int i = 0; i < kKeys; ++i) {
-      std::snprintf(name, sizeof name, "k%02d", i);
-      manager().ShowAD(name);
-    }
+    for (int i = 0; i < kKeys; ++i) manager().ShowAD(pooled_key(i));
     for (int i = 0; i < 5; ++i) step();
   }
 
@@ -107,7 +106,7 @@ void report_allocations(benchmark::State& state, std::uint64_t allocs) {
 // A request the interval rule swallows: key lookup, working record, skip count.
 void BM_ShowAD_Skipped(benchmark::State& state) {
   AdGame game;
-  if (!game.ok()) return state.SkipWithError("the ad manager did not start");
+  if (!game.ok()) return bench_support::fail(state, "the ad manager did not start");
   crewgun::QorAdManager& m = game.manager();
   const std::string key = "skip";
   m.ShowAD(key);  // the first request shows and starts the count
@@ -122,7 +121,7 @@ BENCHMARK(BM_ShowAD_Skipped);
 // pass makes the call. Compare with BM_Frame_Idle for the request's own share.
 void BM_ShowAD_ToBridge(benchmark::State& state) {
   AdGame game;
-  if (!game.ok()) return state.SkipWithError("the ad manager did not start");
+  if (!game.ok()) return bench_support::fail(state, "the ad manager did not start");
   crewgun::QorAdManager& m = game.manager();
   const std::string key = "go";
   const std::uint64_t before = allocations();
@@ -137,7 +136,7 @@ BENCHMARK(BM_ShowAD_ToBridge);
 // One frame of the game with the manager, its pools empty.
 void BM_Frame_Idle(benchmark::State& state) {
   AdGame game;
-  if (!game.ok()) return state.SkipWithError("the ad manager did not start");
+  if (!game.ok()) return bench_support::fail(state, "the ad manager did not start");
   const std::uint64_t before = allocations();
   for (auto _ : state) game.step();
   report_allocations(state, allocations() - before);
@@ -148,19 +147,21 @@ BENCHMARK(BM_Frame_Idle);
 // records): the manager's per-frame step walks both pools. Must not allocate.
 void BM_Frame_50PooledKeys(benchmark::State& state) {
   AdGame game;
-  if (!game.ok()) return state.SkipWithError("the ad manager did not start");
+  if (!game.ok()) return bench_support::fail(state, "the ad manager did not start");
   game.fill_pools();
   crewgun::QorAdManager& m = game.manager();
   if (m.CDTimePool.size() != std::size_t(kKeys) || m.adRefreshPool.size() != std::size_t(kKeys))
-    return state.SkipWithError("the pools do not hold 50 keys");
+    return bench_support::fail(state, "the pools do not hold 50 keys");
   const std::uint64_t before = allocations();
   for (auto _ : state) game.step();
   const std::uint64_t allocs = allocations() - before;
   report_allocations(state, allocs);
-  if (allocs != 0) state.SkipWithError("steady frames allocated");
+  if (allocs != 0) bench_support::fail(state, "steady frames allocated");
 }
 BENCHMARK(BM_Frame_50PooledKeys);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench_support::run_checked(argc, argv, "ad manager check (start-up or steady-frame allocations, see above)");
+}

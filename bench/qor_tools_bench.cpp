@@ -12,10 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 using bench_support::allocations;
@@ -42,9 +39,7 @@ void BM_SchedulerFrame(benchmark::State& state) {
   const std::uint64_t allocs = allocations() - before;
   state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
   state.counters["fired_per_frame"] = frames ? double(fired) / double(frames + 120) : 0.0;
-  if (allocs != 0) {
-    bench_support::fail(state, "the scheduler allocated in steady frames");
-  }
+  if (allocs != 0) bench_support::fail(state, "the scheduler allocated in steady frames");
 }
 BENCHMARK(BM_SchedulerFrame);
 

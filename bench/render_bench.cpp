@@ -1,5 +1,5 @@
 // The renderer on the real game scene at 540 x 960 under Mesa's software rasterizer (llvmpipe),
-// in a hidden SDL window on an Xvfb display that the bench starts itself. A run like bench_run's:
+// in an SDL window on an Xvfb display that the bench starts itself. A run like bench_run's:
 // every skin owned, the crew at full size on the last gun, the run on, bullets flying.
 //   bench_render [--seconds S] [--use-display]
 // --use-display draws on the X display named by $DISPLAY instead of starting Xvfb.
@@ -9,70 +9,34 @@
 // allocations made during draw (Mesa's own included: the counter sees every malloc). Then the
 // peak resident memory of the process.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/game_run.h"
 #include "engine/core/world.h"
 #include "engine/host/runtime.h"
 #include "engine/render/gui_pass.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/renderer.h"
-#include "game/game_hooks.h"
-#include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "tests/support/gl_display.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double kDt = 1.0 / 60.0;
+constexpr double kDt = bench_support::kFrameDt;
 constexpr int kWidth = 540, kHeight = 960;
-
-// Starts Xvfb on a free display (it picks one and reports it); 0 when it cannot.
-pid_t start_xvfb() {
-  int fds[2];
-  if (::pipe(fds) != 0) return 0;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the display goes with us, even if we are killed
-    // Quiet: Xvfb reports each display number it finds taken while it looks for a free one.
-    if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 2);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char ch = 0;
-  while (::poll(&p, 1, 20000) > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-  ::close(fds[0]);
-  if (number.empty()) {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    return 0;
-  }
-  ::setenv("DISPLAY", (":" + number).c_str(), 1);
-  return pid;
-}
 
 double thread_cpu_us() {
   timespec ts{};
@@ -80,35 +44,10 @@ double thread_cpu_us() {
   return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
 }
 
-struct Spread {
-  double median = 0, p90 = 0, max = 0;
-};
-Spread spread(std::vector<double> v) {
-  if (v.empty()) return {};
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[v.size() * 9 / 10], v.back()};
-}
-
-eng::RuntimeOptions options(const fs::path& prefs) {
-  eng::RuntimeOptions o;
-  o.content_dir = CREWGUN_CONTENT_DIR;
-  o.prefs_file = prefs;
-  o.console_log = false;
-  return o;
-}
-
 int measure(SDL_Window* window, const fs::path& dir, double seconds) {
-  const fs::path prefs = dir / "prefs.db";
-  {
-    eng::Runtime first(options(prefs), crewgun::game_hooks());
-    if (!first.ok() || !first.start("levels")) return 1;
-    for (int k = 1; k <= 14; ++k) crewgun::GameManager::instance->setskin(k, 1);
-    crewgun::GameManager::instance->set_count_stickman(28);
-  }
-  eng::Runtime rt(options(prefs), crewgun::game_hooks());
-  if (!rt.ok() || !rt.start("levels")) return 1;
-  rt.step(kDt);
-  if (!crewgun::PlayerController::instance) return 1;
+  const std::unique_ptr<eng::Runtime> run = bench_support::start_full_crew_scene(dir);
+  if (!run) return 1;
+  eng::Runtime& rt = *run;
   crewgun::PlayerController::instance->game_run = true;
 
   eng::Renderer renderer(rt.world(), rt.log());
@@ -150,8 +89,9 @@ int measure(SDL_Window* window, const fs::path& dir, double seconds) {
     instances.push_back(st.instances + st.particles);
     triangles.push_back(double(st.triangles));
   }
-  const Spread c = spread(cpu), w = spread(wall), d = spread(calls), o = spread(overlay_calls), n = spread(instances),
-               t = spread(triangles);
+  using bench_support::spread;
+  const bench_support::Spread c = spread(cpu), w = spread(wall), d = spread(calls), o = spread(overlay_calls),
+                              n = spread(instances), t = spread(triangles);
   std::printf("%d frames measured (%.0f s of a run, the first second left out), %d x %d\n", measured, seconds, kWidth,
               kHeight);
   std::printf("%-36s %10s %10s %10s\n", "", "median", "p90", "max");
@@ -190,42 +130,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_render: --seconds must be at least 2\n");
     return 2;
   }
-  const pid_t xvfb = own_display ? start_xvfb() : -1;
-  if (!xvfb) {
-    std::fprintf(stderr, "bench_render: cannot start Xvfb (install the package xvfb)\n");
+  crewgun::test::GlDisplay display(
+      {.title = "bench_render", .width = kWidth, .height = kHeight, .hidden = false, .own_server = own_display});
+  if (!display.ok()) {
+    std::fprintf(stderr, "bench_render: %s\n", display.error().c_str());
     return 1;
   }
-  ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);  // no session bus launched on the display
+  SDL_GL_SetSwapInterval(0);
   int status = 1;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (SDL_Window* window = SDL_CreateWindow("bench_render", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL)) {
-      if (SDL_GLContext gl = SDL_GL_CreateContext(window)) {
-        SDL_GL_SetSwapInterval(0);
-        std::string tmpl = (fs::temp_directory_path() / "crewgun-render-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) {
-          status = measure(window, tmpl, seconds);
-          std::error_code ec;
-          fs::remove_all(tmpl, ec);
-        }
-        SDL_GL_DeleteContext(gl);
-      } else {
-        std::fprintf(stderr, "bench_render: no GL 3.3 core context: %s\n", SDL_GetError());
-      }
-      SDL_DestroyWindow(window);
-    }
-    SDL_Quit();
-  } else {
-    std::fprintf(stderr, "bench_render: SDL_Init: %s\n", SDL_GetError());
+  std::string tmpl = (fs::temp_directory_path() / "crewgun-render-bench-XXXXXX").string();
+  if (mkdtemp(tmpl.data())) {
+    status = measure(display.window(), tmpl, seconds);
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
   }
-  if (xvfb > 0) {
-    ::kill(xvfb, SIGTERM);
-    ::waitpid(xvfb, nullptr, 0);
-  }
+  display.close_window();
   return status;
 }

@@ -221,40 +221,36 @@ void QorBridge::onAdReady(std::string json) {
   if (info && info->type == "40") IsRewardAdAvaliable.raise(info->param);
 }
 
+void QorBridge::RaiseClose(const CallBackInfo& info) {
+  const std::string& t = info.type;
+  if (t == "30") {
+    InterstitialCloseCallBack.raise(info.param);
+  } else if (t == "60") {
+    NativeBannerCloseCallBack.raise(info.param);
+  } else if (t == "61" || t == "120") {
+    NativeInterstitialCloseCallBack.raise(info.param);
+  } else if (t == "80") {
+    NativePatchCloseCallBack.raise(info.param);
+  }
+}
+
 void QorBridge::onAdClose(std::string json) {
   auto info = decode("onAdClose", json);
   if (!info) return;
-  const std::string& t = info->type;
-  if (t == "30") {
-    InterstitialCloseCallBack.raise(info->param);
-  } else if (t == "60") {
-    // The close that follows a completed rewarded video is swallowed once.
-    if (isComplete)
-      isComplete = false;
-    else
-      NativeBannerCloseCallBack.raise(info->param);
-  } else if (t == "61" || t == "120") {
-    NativeInterstitialCloseCallBack.raise(info->param);
-  } else if (t == "80") {
-    NativePatchCloseCallBack.raise(info->param);
-  }
+  // The close that follows a completed rewarded video is swallowed once.
+  if (info->type == "60" && isComplete)
+    isComplete = false;
+  else
+    RaiseClose(*info);
 }
 
 void QorBridge::onAdFailed(std::string json) {
   auto info = decode("onAdFailed", json);
   if (!info) return;
-  const std::string& t = info->type;
-  if (t == "30") {
-    InterstitialCloseCallBack.raise(info->param);
-  } else if (t == "40" || t == "140") {
+  if (info->type == "40" || info->type == "140")
     RewardFail(*info);
-  } else if (t == "60") {
-    NativeBannerCloseCallBack.raise(info->param);
-  } else if (t == "61" || t == "120") {
-    NativeInterstitialCloseCallBack.raise(info->param);
-  } else if (t == "80") {
-    NativePatchCloseCallBack.raise(info->param);
-  }
+  else
+    RaiseClose(*info);
 }
 
 void QorBridge::onAdComplete(std::string json) {

@@ -181,6 +181,8 @@ class QorBridge : public eng::Component {
   std::optional<CallBackInfo> decode(std::string_view handler, const std::string& json);
   void RewardComplete(const CallBackInfo& info);
   void RewardFail(const CallBackInfo& info);
+  /// The close event of a close or failure code (30, 60, 61, 120, 80); other codes raise nothing.
+  void RaiseClose(const CallBackInfo& info);
 };
 
 }  // namespace crewgun

@@ -17,7 +17,7 @@ QorAdManager* manager_for(eng::World& world, const char* operation) {
 void add_event(eng::World& world, const std::string& key, Action action, float intervalTime, bool isOnce,
                float dealyTime) {
   if (auto* tools = world.find_by_type<QorTools>())
-    tools->start_routine(tools->AddEvent(std::move(action), intervalTime, key, isOnce, dealyTime));
+    tools->Execute(std::move(action), intervalTime, key, isOnce, dealyTime);
 }
 }  // namespace
 

@@ -34,9 +34,12 @@ void QorToastMotion::on_start() {
   }
   const eng::ObjectId self = object().id();
   // Every fade has the same timing; the last one started ends the toast.
+  auto fade_out = [&](auto& graphic) {
+    return eng::gui_tween::fade(graphic, 0.0f, fade_s).delay(hold_s).real_time().link(self);
+  };
   eng::Tween last;
-  for (eng::Text* l : labels) last = eng::gui_tween::fade(*l, 0.0f, fade_s).delay(hold_s).real_time().link(self);
-  for (eng::Image* i : images) last = eng::gui_tween::fade(*i, 0.0f, fade_s).delay(hold_s).real_time().link(self);
+  for (eng::Text* l : labels) last = fade_out(*l);
+  for (eng::Image* i : images) last = fade_out(*i);
   last.on_complete([this] { end(); });
   if (auto* rect = object().get<eng::Rect>(); rect && rise != 0.0f)
     eng::gui_tween::anchor_move_y(*rect, rect->anchored_position.y + rise, fade_s).delay(hold_s).real_time().link(self);

@@ -84,11 +84,9 @@ void QorTools::on_update() {
       // Nothing inserts into the pool synchronously (AddEvent always waits at least a frame),
       // so an entry found under the key now is the one that fired.
       e = find_entry(key);
-      if (e) e->action = std::move(running);
-    } else {
-      e = find_entry(key);
+      if (!e) continue;
+      e->action = std::move(running);
     }
-    if (!e) continue;
     e->time = 0.0f;  // the remainder above the interval is dropped
     if (e->isOnce) RemoveKey(key);
   }

@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace eng {
 
@@ -36,7 +37,7 @@ Audio::Audio(const Content& content, Log& log, const Time& clock, std::unique_pt
 }
 
 Audio::~Audio() {
-  if (open_ > 0) log_.warn("audio: " + std::to_string(open_) + " voice(s) still open at shutdown");
+  if (const std::size_t n = open_voices()) log_.warn("audio: " + std::to_string(n) + " voice(s) still open at shutdown");
 }
 
 const ClipInfo* Audio::clip(const AudioClip& clip) {
@@ -56,10 +57,7 @@ const ClipInfo* Audio::clip(const AudioClip& clip) {
   return nullptr;
 }
 
-Audio::Voice* Audio::voice(VoiceId id) {
-  if (id == 0 || id > voices_.size() || !voices_[id - 1].open) return nullptr;
-  return &voices_[id - 1];
-}
+Audio::Voice* Audio::voice(VoiceId id) { return const_cast<Voice*>(std::as_const(*this).voice(id)); }
 
 const Audio::Voice* Audio::voice(VoiceId id) const {
   if (id == 0 || id > voices_.size() || !voices_[id - 1].open) return nullptr;
@@ -76,7 +74,6 @@ VoiceId Audio::open_voice() {
     id = VoiceId(voices_.size());
   }
   voices_[id - 1] = Voice{.open = true};
-  ++open_;
   return id;
 }
 
@@ -86,7 +83,6 @@ void Audio::close_voice(VoiceId id) {
   if (v->clip) backend_->stop(id);
   *v = Voice{};
   free_.push_back(id);
-  --open_;
 }
 
 bool Audio::play(VoiceId id, const AudioClip& c, float volume, std::string_view source) {

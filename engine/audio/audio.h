@@ -45,6 +45,9 @@ class AudioBackend {
   virtual void stop(VoiceId voice) = 0;
 };
 
+/// Makes a host's sound backend once the World's clock exists (RuntimeOptions::audio_backend).
+using AudioBackendFactory = std::function<std::unique_ptr<AudioBackend>(const Time& clock)>;
+
 class NullAudioBackend final : public AudioBackend {
  public:
   void play(const PlayEvent&) override {}
@@ -103,7 +106,7 @@ class Audio {
   void stop(VoiceId voice);
   /// Started and not stopped, and less than the clip's length has passed since.
   bool is_playing(VoiceId voice) const;
-  std::size_t open_voices() const { return open_; }
+  std::size_t open_voices() const { return voices_.size() - free_.size(); }
 
   AudioBackend& backend() { return *backend_; }
   /// Observes every play that reaches the backend (the headless trace).
@@ -128,8 +131,7 @@ class Audio {
   std::unique_ptr<AudioBackend> backend_;
   std::unordered_map<std::string, ClipEntry> clips_;  // by path; nodes are stable
   std::vector<Voice> voices_;                         // id = index + 1
-  std::vector<VoiceId> free_;
-  std::size_t open_ = 0;
+  std::vector<VoiceId> free_;  // closed voices; every other one is open
 };
 
 }  // namespace eng

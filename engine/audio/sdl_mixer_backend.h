@@ -22,7 +22,6 @@
 #include "engine/audio/audio.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,7 +32,6 @@ struct Mix_Chunk;
 namespace eng {
 
 class Log;
-struct Time;
 
 /// How the mixer device is opened.
 struct SdlMixerDef {
@@ -80,8 +78,6 @@ class SdlMixerBackend final : public AudioBackend {
   bool warned_channels_ = false;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr = failed to load
 };
-
-using AudioBackendFactory = std::function<std::unique_ptr<AudioBackend>(const Time& clock)>;
 
 /// For RuntimeOptions::audio_backend.
 AudioBackendFactory sdl_mixer_backend_factory(const SdlMixerDef& def = {});

@@ -24,7 +24,6 @@ std::uint32_t TypewriterBuffers::acquire() {
     free_.reserve(buffers_.size());
   }
   buffers_[i]->used = true;
-  ++in_use_;
   return i;
 }
 
@@ -35,7 +34,6 @@ void TypewriterBuffers::release(std::uint32_t i) {
   b.from.clear();  // capacity kept for the next tween
   b.to.clear();
   free_.push_back(i);
-  --in_use_;
 }
 
 // ---------------------------------------------------------------- text

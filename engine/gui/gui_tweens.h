@@ -47,13 +47,12 @@ class TypewriterBuffers : public std::enable_shared_from_this<TypewriterBuffers>
   std::uint32_t acquire();
   void release(std::uint32_t index);
   Buffer& at(std::uint32_t index) { return *buffers_[index]; }
-  std::size_t in_use() const { return in_use_; }
+  std::size_t in_use() const { return buffers_.size() - free_.size(); }
   std::size_t capacity() const { return buffers_.size(); }
 
  private:
   std::vector<std::unique_ptr<Buffer>> buffers_;
   std::vector<std::uint32_t> free_;
-  std::size_t in_use_ = 0;
 };
 
 namespace gui_tween {

@@ -30,6 +30,9 @@ class HapticsBackend {
   virtual void vibrate() = 0;
 };
 
+/// Makes a host's haptics backend once the World's clock exists (RuntimeOptions::haptics_backend).
+using HapticsBackendFactory = std::function<std::unique_ptr<HapticsBackend>(const Time& clock)>;
+
 class NullHapticsBackend final : public HapticsBackend {
  public:
   bool has_haptic_engine() const override { return false; }

@@ -14,14 +14,11 @@
 #include "engine/haptics/haptics.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 struct _SDL_GameController;
 
 namespace eng {
-
-struct Time;
 
 /// One rumble: motor strengths (0-65535) and length.
 struct Rumble {
@@ -66,8 +63,6 @@ class SdlRumbleBackend final : public HapticsBackend {
   mutable _SDL_GameController* pad_ = nullptr;
   int rumbles_ = 0;
 };
-
-using HapticsBackendFactory = std::function<std::unique_ptr<HapticsBackend>(const Time& clock)>;
 
 /// For RuntimeOptions::haptics_backend.
 HapticsBackendFactory sdl_rumble_backend_factory(const SdlRumbleDef& def = {});

@@ -1,9 +1,16 @@
-// Whole-text number parsing for the hosts' command lines: "12x" or "" is not a number.
+// Command-line reading for the hosts: a table of options, each a flag or an option taking the
+// next word, read in order with one form of fault for every host. Numbers are parsed whole:
+// "12x" or "" is not a number.
 #pragma once
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -22,6 +29,73 @@ inline bool parse_double(const std::string& s, double& out) {
   } catch (...) {
     return false;
   }
+}
+
+/// "WIDTHxHEIGHT" with both sides from `min` to `max`.
+inline bool parse_size(const std::string& s, int min, int max, int& w, int& h) {
+  const auto x = s.find('x');
+  return x != std::string::npos && parse_number(s.substr(0, x), w) && parse_number(s.substr(x + 1), h) && w >= min &&
+         h >= min && w <= max && h <= max;
+}
+
+/// One option of a host's command line.
+struct ArgOption {
+  std::string_view name;      ///< "--seed"
+  std::string_view expected;  ///< what a value must be, for the fault: "a whole number above 0"
+  /// Takes the option's value; false when it is not one. Null: a flag, which sets `flag`.
+  std::function<bool(const std::string& value)> take;
+  bool* flag = nullptr;
+};
+
+/// An option whose value is any text.
+inline ArgOption text_option(std::string_view name, std::string& out) {
+  return {name, {}, [&out](const std::string& v) {
+            out = v;
+            return true;
+          }};
+}
+
+inline ArgOption flag_option(std::string_view name, bool& out) { return {name, {}, {}, &out}; }
+
+/// Takes a number of seconds above 0 and at most `max`.
+inline std::function<bool(const std::string&)> seconds_to(double& out, double max) {
+  return [&out, max](const std::string& v) { return parse_double(v, out) && out > 0 && out <= max; };
+}
+
+/// --seed: the World's random seed.
+inline ArgOption seed_option(std::uint32_t& out) {
+  return {"--seed", "a whole number from 0 to 4294967295", [&out](const std::string& v) { return parse_number(v, out); }};
+}
+
+/// Reads `args` against `options`, in order; false with `error` naming the first fault: an
+/// unknown argument, an option without its value, or a value the option does not take
+/// ("--seed: expected a whole number from 0 to 4294967295, got "-1"").
+inline bool parse_args(const std::vector<std::string>& args, std::span<const ArgOption> options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const ArgOption* o = nullptr;
+    for (const ArgOption& c : options)
+      if (c.name == a) o = &c;
+    if (!o) {
+      error = "unknown argument \"" + a + "\"";
+      return false;
+    }
+    if (!o->take) {
+      *o->flag = true;
+      continue;
+    }
+    // "--trace --dump x" is a missing value, not a trace file named "--dump".
+    if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
+      error = a + " needs a value";
+      return false;
+    }
+    const std::string& v = args[++i];
+    if (!o->take(v)) {
+      error = a + ": expected " + std::string(o->expected) + ", got \"" + v + "\"";
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace eng

@@ -1,11 +1,11 @@
 #include "engine/host/desktop.h"
 
 #include "engine/audio/sdl_mixer_backend.h"
-#include "engine/content/scene_dump.h"
 #include "engine/device/system_language.h"
 #include "engine/haptics/sdl_rumble_backend.h"
 #include "engine/host/arg_parse.h"
 #include "engine/host/headless.h"
+#include "engine/host/host_run.h"
 #include "engine/host/sdl_input.h"
 #include "engine/render/gui_pass.h"
 #include "engine/render/renderer.h"
@@ -18,11 +18,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 namespace eng {
@@ -77,16 +75,6 @@ std::string open_window(SdlVideo& v, const DesktopOptions& o) {
   return {};
 }
 
-bool write_text(const std::string& where, const std::string& text) {
-  if (where == "-") {
-    std::cout << text << '\n';
-    return bool(std::cout);
-  }
-  std::ofstream f(where, std::ios::trunc);
-  f << text << '\n';
-  return bool(f);
-}
-
 // The last frame the renderer drew, as a PNG; empty text, or what failed.
 std::string write_screenshot(const Renderer& renderer, const std::string& file) {
   std::vector<std::uint8_t> rgba;
@@ -117,70 +105,29 @@ std::string desktop_usage() {
 
 std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error) {
   DesktopOptions o;
-  bool at_set = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    auto seconds = [&](double& out) {
-      std::string v;
-      if (!value(v)) return false;
-      if (!parse_double(v, out) || out <= 0 || out > max_run_seconds) {
-        error = a + ": expected a number of seconds above 0 and at most 3600, got \"" + v + "\"";
-        return false;
-      }
-      return true;
-    };
-    std::string v;
-    if (a == "--size") {
-      if (!value(v)) return std::nullopt;
-      const auto x = v.find('x');
-      if (x == std::string::npos || !parse_number(v.substr(0, x), o.width) || !parse_number(v.substr(x + 1), o.height) ||
-          o.width < 16 || o.height < 16 || o.width > 16384 || o.height > 16384) {
-        error = "--size: expected WIDTHxHEIGHT from 16x16 to 16384x16384, got \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--seed") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_number(v, o.seed)) {
-        error = "--seed: expected a whole number from 0 to 4294967295, got \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--at") {
-      if (!seconds(o.at)) return std::nullopt;
-      at_set = true;
-    } else if (a == "--quit-after") {
-      if (!seconds(o.quit_after)) return std::nullopt;
-    } else if (a == "--java") {
-      o.java = true;
-    } else {
-      std::string* text = a == "--prefs"        ? &o.prefs
-                          : a == "--content"    ? &o.content
-                          : a == "--scene"      ? &o.scene
-                          : a == "--script"     ? &o.script
-                          : a == "--channel"    ? &o.channel
-                          : a == "--language"   ? &o.language
-                          : a == "--dump"       ? &o.dump
-                          : a == "--screenshot" ? &o.screenshot
-                                                : nullptr;
-      if (!text) {
-        error = "unknown argument \"" + a + "\"";
-        return std::nullopt;
-      }
-      if (!value(*text)) return std::nullopt;
-    }
-  }
-  if (!o.screenshot.empty() && !at_set) {
+  const ArgOption options[] = {
+      {"--size", "WIDTHxHEIGHT from 16x16 to 16384x16384",
+       [&](const std::string& v) { return parse_size(v, 16, 16384, o.width, o.height); }},
+      seed_option(o.seed),
+      {"--at", "a number of seconds above 0 and at most 3600", seconds_to(o.at, max_run_seconds)},
+      {"--quit-after", "a number of seconds above 0 and at most 3600", seconds_to(o.quit_after, max_run_seconds)},
+      flag_option("--java", o.java),
+      text_option("--prefs", o.prefs),
+      text_option("--content", o.content),
+      text_option("--scene", o.scene),
+      text_option("--script", o.script),
+      text_option("--channel", o.channel),
+      text_option("--language", o.language),
+      text_option("--dump", o.dump),
+      text_option("--screenshot", o.screenshot),
+  };
+  if (!parse_args(args, options, error)) return std::nullopt;
+  // A valid --at is above 0, so 0 is "not given".
+  if (!o.screenshot.empty() && o.at == 0.0) {
     error = "--screenshot needs --at SECONDS";
     return std::nullopt;
   }
-  if (o.screenshot.empty() && at_set) {
+  if (o.screenshot.empty() && o.at != 0.0) {
     error = "--at is the moment of a --screenshot FILE";
     return std::nullopt;
   }
@@ -199,14 +146,7 @@ std::string display_missing() {
 }
 
 int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_display) {
-  auto fail = [](const std::string& what, int code) {
-    std::cerr << "crewgun: " << what << '\n';
-    return code;
-  };
-  auto usage_fault = [](const std::string& what) {
-    std::cerr << "crewgun: " << what << '\n' << desktop_usage() << '\n';
-    return 2;
-  };
+  auto usage_fault = [](const std::string& what) { return host_fault(what, 2, desktop_usage()); };
   auto missing_display = [&](const std::string& why) {
     if (no_display) *no_display = why;
     else std::cerr << "crewgun: no display: " << why << '\n';
@@ -222,22 +162,14 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     steps = std::move(*parsed);
   }
   RuntimeOptions ro;
-  ro.content_dir = o.content.empty() ? default_content_dir() : std::filesystem::path(o.content);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec))
-    return usage_fault("--content: no project.json in " + ro.content_dir.string());
-  if (o.java) {
-    const auto classes = default_java_classes_dir();
-    if (!std::filesystem::is_regular_file(classes / "com/crewgun/engine/NativeBridge.class", ec))
-      return fail("--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)", 2);
-    ro.java.class_path = classes.string();
-  }
+  if (auto fault = use_content(ro, o.content); !fault.empty()) return usage_fault(fault);
+  if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
   const bool screenshot = !o.screenshot.empty();
 
   if (auto why = display_missing(); !why.empty()) return missing_display(why);
   SdlVideo video;
   if (!video.ok) return missing_display(std::string("SDL video: ") + SDL_GetError());
-  if (auto error = open_window(video, o); !error.empty()) return fail(error, 1);
+  if (auto error = open_window(video, o); !error.empty()) return host_fault(error, 1);
   // A screenshot run goes as fast as it can; a played one waits for the display.
   std::string no_vsync;
   if (screenshot) SDL_GL_SetSwapInterval(0);
@@ -316,7 +248,7 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     renderer.draw(px);
 
     if (screenshot && frame == shot_frame) {
-      if (auto error = write_screenshot(renderer, o.screenshot); !error.empty()) rc = fail(error, 1);
+      if (auto error = write_screenshot(renderer, o.screenshot); !error.empty()) rc = host_fault(error, 1);
       break;
     }
     SDL_GL_SwapWindow(video.window);
@@ -330,16 +262,15 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     if (!screenshot && spent + 0.001 < refresh) SDL_Delay(Uint32((refresh - spent) * 1000.0));
   }
   player.finish(elapsed);
-  if (screenshot && frame < shot_frame) rc = fail("the run ended before the screenshot's moment", 1);
+  if (screenshot && frame < shot_frame) rc = host_fault("the run ended before the screenshot's moment", 1);
   if (frame > 0) {
     char line[160];
     std::snprintf(line, sizeof line, "desktop: %llu frames in %.2f s (unscaled); work per frame %.2f ms mean, %.2f ms max",
                   static_cast<unsigned long long>(frame), elapsed, 1000.0 * busy / double(frame), 1000.0 * busiest);
     rt.log().info(line);
   }
-  if (!o.dump.empty() &&
-      !write_text(o.dump, dump_world(rt.world(), rt.registry()).dump(2, ' ', false, Json::error_handler_t::replace)))
-    rc = fail("cannot write the dump " + o.dump, 1);
+  if (!o.dump.empty() && !write_dump(o.dump, rt.world(), rt.registry()))
+    rc = host_fault("cannot write the dump " + o.dump, 1);
   return rc;
 }
 

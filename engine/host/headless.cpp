@@ -1,16 +1,14 @@
 #include "engine/host/headless.h"
 
-#include "engine/content/scene_dump.h"
 #include "engine/device/system_language.h"
 #include "engine/host/arg_parse.h"
 #include "engine/host/desktop.h"
+#include "engine/host/host_run.h"
 #include "engine/host/script.h"
 #include "engine/input/screen_locator.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -140,20 +138,6 @@ std::optional<std::vector<ScriptStep>> read_script_file(const std::string& path,
   return parsed;
 }
 
-namespace {
-
-bool write_text(const std::string& where, const std::string& text) {
-  if (where == "-") {
-    std::cout << text << '\n';
-    return bool(std::cout);
-  }
-  std::ofstream f(where, std::ios::trunc);
-  f << text << '\n';
-  return bool(f);
-}
-
-}  // namespace
-
 std::string headless_usage() {
   return "usage: crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]\n"
          "                         [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE]\n"
@@ -163,78 +147,27 @@ std::string headless_usage() {
 
 std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error) {
   HeadlessOptions o;
-  bool frames_set = false, seconds_set = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      // "--trace --dump x" is a missing value, not a trace file named "--dump".
-      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--frames") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_number(v, o.frames) || o.frames == 0) {
-        error = "--frames: expected a whole number above 0, got \"" + v + "\"";
-        return std::nullopt;
-      }
-      frames_set = true;
-    } else if (a == "--seconds") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_double(v, o.seconds) || o.seconds <= 0 || o.seconds > 1e7) {
-        error = "--seconds: expected a number of seconds above 0 and at most 10000000, got \"" + v + "\"";
-        return std::nullopt;
-      }
-      seconds_set = true;
-    } else if (a == "--dt") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_double(v, o.dt) || o.dt <= 0 || o.dt > 1) {
-        error = "--dt: expected seconds per frame in (0, 1], got \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--seed") {
-      if (!value(v)) return std::nullopt;
-      if (!parse_number(v, o.seed)) {
-        error = "--seed: expected a whole number from 0 to 4294967295, got \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--screen") {
-      if (!value(v)) return std::nullopt;
-      const auto x = v.find('x');
-      if (x == std::string::npos || !parse_number(v.substr(0, x), o.screen_w) ||
-          !parse_number(v.substr(x + 1), o.screen_h) || o.screen_w <= 0 || o.screen_h <= 0 ||
-          o.screen_w > 16384 || o.screen_h > 16384) {
-        error = "--screen: expected WIDTHxHEIGHT in pixels, got \"" + v + "\"";
-        return std::nullopt;
-      }
-    } else if (a == "--prefs") {
-      if (!value(o.prefs)) return std::nullopt;
-    } else if (a == "--content") {
-      if (!value(o.content)) return std::nullopt;
-    } else if (a == "--scene") {
-      if (!value(o.scene)) return std::nullopt;
-    } else if (a == "--script") {
-      if (!value(o.script)) return std::nullopt;
-    } else if (a == "--trace") {
-      if (!value(o.trace)) return std::nullopt;
-    } else if (a == "--dump") {
-      if (!value(o.dump)) return std::nullopt;
-    } else if (a == "--channel") {
-      if (!value(o.channel)) return std::nullopt;
-    } else if (a == "--java") {
-      o.java = true;
-    } else if (a == "--language") {
-      if (!value(o.language)) return std::nullopt;
-    } else {
-      error = "unknown argument \"" + a + "\"";
-      return std::nullopt;
-    }
-  }
-  if (frames_set && seconds_set) {
+  const ArgOption options[] = {
+      {"--frames", "a whole number above 0",
+       [&](const std::string& v) { return parse_number(v, o.frames) && o.frames != 0; }},
+      {"--seconds", "a number of seconds above 0 and at most 10000000", seconds_to(o.seconds, 1e7)},
+      {"--dt", "seconds per frame in (0, 1]", seconds_to(o.dt, 1.0)},
+      seed_option(o.seed),
+      {"--screen", "WIDTHxHEIGHT in pixels",
+       [&](const std::string& v) { return parse_size(v, 1, 16384, o.screen_w, o.screen_h); }},
+      text_option("--prefs", o.prefs),
+      text_option("--content", o.content),
+      text_option("--scene", o.scene),
+      text_option("--script", o.script),
+      text_option("--trace", o.trace),
+      text_option("--dump", o.dump),
+      text_option("--channel", o.channel),
+      flag_option("--java", o.java),
+      text_option("--language", o.language),
+  };
+  if (!parse_args(args, options, error)) return std::nullopt;
+  // Valid values are above 0, so 0 is "not given".
+  if (o.frames != 0 && o.seconds != 0.0) {
     error = "--frames and --seconds exclude each other";
     return std::nullopt;
   }
@@ -242,51 +175,26 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
 }
 
 int run_headless(const HeadlessOptions& o, const GameHooks& game) {
+  auto usage_fault = [](const std::string& what) { return host_fault(what, 2, headless_usage()); };
   std::vector<ScriptStep> steps;
+  std::string error;
   if (!o.script.empty()) {
-    std::ifstream f(o.script, std::ios::binary);
-    if (!f) {
-      std::cerr << "crewgun: cannot read the script " << o.script << "\n" << headless_usage() << '\n';
-      return 2;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    std::string error;
-    auto parsed = parse_script(ss.str(), error, game.script_actions);
-    if (!parsed) {
-      std::cerr << "crewgun: bad script " << o.script << ": " << error << '\n' << headless_usage() << '\n';
-      return 2;
-    }
+    auto parsed = read_script_file(o.script, game.script_actions, error);
+    if (!parsed) return usage_fault(error);
     steps = std::move(*parsed);
   }
   Trace trace(o.dt);
-  std::string error;
-  if (!trace.open(o.trace, error)) {
-    std::cerr << "crewgun: " << error << '\n';
-    return 2;
-  }
+  if (!trace.open(o.trace, error)) return host_fault(error, 2);
 
   RuntimeOptions ro;
-  ro.content_dir = o.content.empty() ? default_content_dir() : std::filesystem::path(o.content);
   ro.prefs_file = o.prefs;
   ro.seed = o.seed;
   ro.device.screen = {o.screen_w, o.screen_h};
   ro.launch.channel = o.channel;
   ro.device.language = o.language.empty() ? system_language() : o.language;
   ro.console_log = o.trace != "-";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec)) {
-    std::cerr << "crewgun: --content: no project.json in " << ro.content_dir << '\n' << headless_usage() << '\n';
-    return 2;
-  }
-  if (o.java) {
-    const auto classes = default_java_classes_dir();
-    if (!std::filesystem::is_regular_file(classes / "com/crewgun/engine/NativeBridge.class", ec)) {
-      std::cerr << "crewgun: --java: no compiled Java side in " << classes << " (set CREWGUN_JAVA_CLASSES)\n";
-      return 2;
-    }
-    ro.java.class_path = classes.string();
-  }
+  if (auto fault = use_content(ro, o.content); !fault.empty()) return usage_fault(fault);
+  if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
 
   Runtime rt(ro, game);
   World& world = rt.world();
@@ -324,10 +232,8 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
     };
   }
   if (!rt.ok()) return 1;
-  if (!o.scene.empty() && !rt.content().scene_exists(o.scene)) {
-    std::cerr << "crewgun: --scene: no scene \"" << o.scene << "\"\n" << headless_usage() << '\n';
-    return 2;
-  }
+  if (!o.scene.empty() && !rt.content().scene_exists(o.scene))
+    return usage_fault("--scene: no scene \"" + o.scene + "\"");
   if (!rt.start(o.scene)) return 1;
 
   // --seconds shorter than a frame still runs one.
@@ -342,10 +248,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   }
   player.finish(double(frames) * o.dt);
   trace.flush();
-  if (!o.dump.empty() && !write_text(o.dump, dump_world(world, rt.registry()).dump(2, ' ', false, Json::error_handler_t::replace))) {
-    std::cerr << "crewgun: cannot write the dump " << o.dump << '\n';
-    return 1;
-  }
+  if (!o.dump.empty() && !write_dump(o.dump, world, rt.registry())) return host_fault("cannot write the dump " + o.dump, 1);
   return 0;
 }
 
@@ -370,19 +273,13 @@ int run_main(int argc, char** argv, const GameHooks& game) {
   if (args.front() != "--headless") {
     std::string error;
     auto options = parse_desktop_args(args, error);
-    if (!options) {
-      std::cerr << "crewgun: " << error << '\n' << desktop_usage() << '\n' << headless_usage() << '\n';
-      return 2;
-    }
+    if (!options) return host_fault(error, 2, desktop_usage() + "\n" + headless_usage());
     return run_desktop(*options, game);
   }
   args.erase(args.begin());
   std::string error;
   auto options = parse_headless_args(args, error);
-  if (!options) {
-    std::cerr << "crewgun: " << error << '\n' << headless_usage() << '\n';
-    return 2;
-  }
+  if (!options) return host_fault(error, 2, headless_usage());
   return run_headless(*options, game);
 }
 

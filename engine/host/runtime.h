@@ -44,8 +44,8 @@ struct RuntimeOptions {
   bool wait_for_reads = true;
   /// Sound and haptic backends; none given: the recording ones (headless, tests). A host with a
   /// device passes the device backends here.
-  std::function<std::unique_ptr<AudioBackend>(const Time& clock)> audio_backend;
-  std::function<std::unique_ptr<HapticsBackend>(const Time& clock)> haptics_backend;
+  AudioBackendFactory audio_backend;
+  HapticsBackendFactory haptics_backend;
   /// The Java side: none by default; a class path starts the JVM with the test activity; tests
   /// may hand in a backend of their own. Device::is_android is set when a Java side is present.
   JavaSetup java;

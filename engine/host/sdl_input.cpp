@@ -57,48 +57,44 @@ void SdlInput::release(Owner who) {
   push({InputEvent::Kind::release, {}});
 }
 
-bool SdlInput::handle(const SDL_Event& e) {
+void SdlInput::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
       press(Owner::mouse, glm::vec2(float(e.button.x), float(e.button.y)) * scale_);
-      return true;
+      return;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
       move(Owner::mouse, glm::vec2(float(e.button.x), float(e.button.y)) * scale_);
       release(Owner::mouse);
-      return true;
+      return;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
       move(Owner::mouse, glm::vec2(float(e.motion.x), float(e.motion.y)) * scale_);
-      return true;
+      return;
     case SDL_FINGERDOWN:
-      if (owner_ != Owner::none) return true;
+      if (owner_ != Owner::none) return;
       finger_ = e.tfinger.fingerId;
       press(Owner::finger, glm::vec2(e.tfinger.x, e.tfinger.y) * drawable_);
-      return true;
+      return;
     case SDL_FINGERMOTION:
       if (owner_ == Owner::finger && e.tfinger.fingerId == finger_)
         move(Owner::finger, glm::vec2(e.tfinger.x, e.tfinger.y) * drawable_);
-      return true;
+      return;
     case SDL_FINGERUP:
       if (owner_ == Owner::finger && e.tfinger.fingerId == finger_) {
         move(Owner::finger, glm::vec2(e.tfinger.x, e.tfinger.y) * drawable_);
         release(Owner::finger);
       }
-      return true;
+      return;
     case SDL_KEYDOWN:
-      if (e.key.repeat) return true;
+      if (e.key.repeat) return;
       if (auto k = key_from_sdl(e.key.keysym.sym)) push({InputEvent::Kind::key, {}, *k});
-      return true;
-    case SDL_KEYUP: return true;
+      return;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && owner_ != Owner::none) {
-        owner_ = Owner::none;
-        push({InputEvent::Kind::release, {}});
-      }
-      return false;
-    default: return false;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && owner_ != Owner::none) release(owner_);
+      return;
+    default: break;
   }
 }
 

@@ -29,8 +29,8 @@ class SdlInput final : public InputSource {
   /// The window's size in its units and its drawable size in pixels (at start and on resize).
   void set_sizes(glm::ivec2 window_units, glm::ivec2 drawable_px);
 
-  /// Takes one event of the window; true when it was input.
-  bool handle(const SDL_Event& e);
+  /// Takes one event of the window; events that are not input are ignored.
+  void handle(const SDL_Event& e);
 
   void poll(std::vector<InputEvent>& out) override;
 

@@ -111,36 +111,31 @@ JavaObject Java::static_field(JavaClass cls, std::string_view field) {
   return o;
 }
 
-bool Java::invoke(JavaBackend::Token target, bool is_static, std::string_view method, JavaArgs args,
-                  std::string* text, bool observe) {
+bool Java::invoke(std::uint32_t index, std::uint32_t generation, bool is_static, std::string_view method,
+                  JavaArgs args, std::string* text, bool observe) {
+  if (skipped(method)) return false;
+  const JavaBackend::Token target = token_of(index, generation, method);
   if (!target) return false;
   if (observe && on_call) on_call(method, args);
   return backend_->call(target, is_static, method, args, text);
 }
 
 bool Java::call(JavaObject target, std::string_view method, JavaArgs args) {
-  if (skipped(method)) return false;
-  return invoke(token_of(target.index, target.generation, method), false, method, args, nullptr, true);
+  return invoke(target.index, target.generation, false, method, args, nullptr, true);
 }
 
 std::optional<std::string> Java::call_text(JavaObject target, std::string_view method, JavaArgs args) {
-  if (skipped(method)) return std::nullopt;
   std::string out;
-  if (!invoke(token_of(target.index, target.generation, method), false, method, args, &out, true))
-    return std::nullopt;
+  if (!invoke(target.index, target.generation, false, method, args, &out, true)) return std::nullopt;
   return out;
 }
 
 bool Java::call_static(JavaClass cls, std::string_view method, std::initializer_list<JavaArg> args) {
-  if (skipped(method)) return false;
-  return invoke(token_of(cls.index, cls.generation, method), true, method, JavaArgs(args.begin(), args.size()),
-                nullptr, true);
+  return invoke(cls.index, cls.generation, true, method, JavaArgs(args.begin(), args.size()), nullptr, true);
 }
 
 bool Java::call_quiet(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args) {
-  if (skipped(method)) return false;
-  return invoke(token_of(target.index, target.generation, method), false, method,
-                JavaArgs(args.begin(), args.size()), nullptr, false);
+  return invoke(target.index, target.generation, false, method, JavaArgs(args.begin(), args.size()), nullptr, false);
 }
 
 void Java::release(JavaClass cls) { drop(cls.index, cls.generation); }

@@ -146,7 +146,8 @@ class Java {
   JavaBackend::Token token_of(std::uint32_t index, std::uint32_t generation, std::string_view what) const;
   void drop(std::uint32_t index, std::uint32_t generation);
   bool skipped(std::string_view method) const;
-  bool invoke(JavaBackend::Token target, bool is_static, std::string_view method, JavaArgs args,
+  /// Skips with no Java side or a null or stale target; `observe`: shown to on_call first.
+  bool invoke(std::uint32_t index, std::uint32_t generation, bool is_static, std::string_view method, JavaArgs args,
               std::string* text, bool observe);
 
   Log& log_;

@@ -24,9 +24,10 @@
 #endif
 #ifdef CREWGUN_LSAN
 // The JVM lives until the process ends (it cannot be restarted) and frees none of its own memory
-// at exit, so LeakSanitizer would report libjvm's allocations; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+// at exit, so LeakSanitizer would report libjvm's allocations; they are not ours. Weak: a program
+// with suppressions of its own defines these hooks itself (and names libjvm there if it runs one).
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 namespace eng {

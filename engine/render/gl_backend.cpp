@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gui/picture.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/meshes.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/shaders.h"
@@ -40,7 +41,6 @@ struct GpuMesh {
 
 // An instance buffer and the vertex array that binds it to one mesh.
 struct InstanceBuffer {
-  MeshKind mesh = MeshKind::box;
   GLuint vao = 0, buffer = 0;
   std::size_t capacity = 0;  // instances
 };
@@ -49,7 +49,6 @@ struct InstanceBuffer {
 
 struct GlBackend::Impl {
   Log& log;
-  bool gles = false;
   bool ok = false;
   Program lit, shadow, sky;
   std::array<GpuMesh, mesh_kind_count> meshes{};
@@ -67,7 +66,6 @@ struct GlBackend::Impl {
   explicit Impl(Log& l) : log(l) {}
   ~Impl();
 
-  GLuint compile(GLenum type, const char* body, const char* name);
   bool link(Program& p, const char* vertex, const char* fragment, const char* name);
   bool ensure_target(glm::ivec2 px);
   void bind_instances(InstanceBuffer& ib, MeshKind mesh);
@@ -104,47 +102,9 @@ GlBackend::Impl::~Impl() {
   if (depth_rb) glDeleteRenderbuffers(1, &depth_rb);
 }
 
-GLuint GlBackend::Impl::compile(GLenum type, const char* body, const char* name) {
-  const char* prefix = gles ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
-                            : "#version 330 core\n";
-  const char* parts[] = {prefix, body};
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 2, parts, nullptr);
-  glCompileShader(s);
-  GLint done = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &done);
-  if (!done) {
-    char text[1024] = {};
-    glGetShaderInfoLog(s, sizeof text, nullptr, text);
-    log.error(std::string("renderer: the ") + name + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-              " shader does not compile: " + text);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool GlBackend::Impl::link(Program& p, const char* vertex, const char* fragment, const char* name) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex, name);
-  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment, name) : 0;
-  if (!fs) {
-    if (vs) glDeleteShader(vs);
-    return false;
-  }
-  p.id = glCreateProgram();
-  glAttachShader(p.id, vs);
-  glAttachShader(p.id, fs);
-  glLinkProgram(p.id);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint done = 0;
-  glGetProgramiv(p.id, GL_LINK_STATUS, &done);
-  if (!done) {
-    char text[1024] = {};
-    glGetProgramInfoLog(p.id, sizeof text, nullptr, text);
-    log.error(std::string("renderer: the ") + name + " shaders do not link: " + text);
-    return false;
-  }
+  p.id = link_program(vertex, fragment, name, log);
+  if (!p.id) return false;
   auto at = [&](const char* u) { return glGetUniformLocation(p.id, u); };
   p.view_projection = at("u_view_projection");
   p.to_light = at("u_to_light");
@@ -199,7 +159,6 @@ bool GlBackend::Impl::ensure_target(glm::ivec2 px) {
 }
 
 void GlBackend::Impl::bind_instances(InstanceBuffer& ib, MeshKind mesh) {
-  ib.mesh = mesh;
   glGenVertexArrays(1, &ib.vao);
   glGenBuffers(1, &ib.buffer);
   glBindVertexArray(ib.vao);
@@ -275,10 +234,10 @@ bool GlBackend::init() {
   Impl& g = *impl_;
   if (g.ok) return true;
   const int version = epoxy_gl_version();
-  g.gles = !epoxy_is_desktop_gl();
-  if (g.gles ? version < 30 : version < 33) {
+  const bool gles = !epoxy_is_desktop_gl();
+  if (gles ? version < 30 : version < 33) {
     g.log.error("renderer: needs OpenGL 3.3 or OpenGL ES 3.0; the context offers " +
-                std::string(g.gles ? "ES " : "") + std::to_string(version / 10) + "." +
+                std::string(gles ? "ES " : "") + std::to_string(version / 10) + "." +
                 std::to_string(version % 10));
     return false;
   }
@@ -361,16 +320,17 @@ void GlBackend::draw(const FrameInput& f, RenderStats& stats) {
     const glm::vec3 to_light = -travel;
 
     while (g.batch_buffers.size() < f.batches.size()) g.batch_buffers.push_back({});
-    auto draw_batch = [&](std::size_t i, bool upload) {
-      const DrawBatch& b = f.batches[i];
-      InstanceBuffer& ib = g.batch_buffers[i];
-      if (!ib.vao) g.bind_instances(ib, b.mesh);
-      if (upload) g.upload(ib, b.instances);
+    auto draw_instances = [&](InstanceBuffer& ib, MeshKind mesh, std::span<const DrawInstance> instances, bool upload) {
+      if (!ib.vao) g.bind_instances(ib, mesh);
+      if (upload) g.upload(ib, instances);
       glBindVertexArray(ib.vao);
-      const GpuMesh& m = g.meshes[std::size_t(b.mesh)];
-      glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.instances.size()));
+      const GpuMesh& m = g.meshes[std::size_t(mesh)];
+      glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(instances.size()));
       ++stats.draw_calls;
-      stats.triangles += std::int64_t(m.index_count / 3) * std::int64_t(b.instances.size());
+      stats.triangles += std::int64_t(m.index_count / 3) * std::int64_t(instances.size());
+    };
+    auto draw_batch = [&](std::size_t i, bool upload) {
+      draw_instances(g.batch_buffers[i], f.batches[i].mesh, f.batches[i].instances, upload);
     };
     auto use_lit = [&] {
       glUseProgram(g.lit.id);
@@ -456,12 +416,7 @@ void GlBackend::draw(const FrameInput& f, RenderStats& stats) {
     if (!f.particles.empty()) {
       sidedness(MeshKind::box);
       glBindTexture(GL_TEXTURE_2D, g.white);
-      g.upload(g.particle_buffer, f.particles);
-      glBindVertexArray(g.particle_buffer.vao);
-      const GpuMesh& m = g.meshes[std::size_t(MeshKind::box)];
-      glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr, GLsizei(f.particles.size()));
-      ++stats.draw_calls;
-      stats.triangles += std::int64_t(m.index_count / 3) * std::int64_t(f.particles.size());
+      draw_instances(g.particle_buffer, MeshKind::box, f.particles, true);
     }
     glDepthMask(GL_TRUE);
     g.check_errors("the blended pass");

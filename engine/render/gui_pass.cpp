@@ -12,6 +12,7 @@
 #include "engine/gui/rect.h"
 #include "engine/gui/text.h"
 #include "engine/gui/text_mesh.h"
+#include "engine/render/gl_program.h"
 
 #include <epoxy/gl.h>
 
@@ -27,7 +28,7 @@ namespace eng {
 
 namespace {
 
-// GLSL ES 3.0; the version line is prefixed per context.
+// GLSL ES 3.0; link_program() puts the version line in front.
 constexpr const char* vertex_source = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -64,24 +65,6 @@ void main() {
 // Batches name atlas pages by index until the atlas is uploaded at the flush; pictures by
 // their GL texture.
 constexpr unsigned atlas_key_bit = 0x80000000u;
-
-GLuint compile(GLenum kind, const char* body, Log& log) {
-  const char* version = epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-  const char* sources[] = {version, body};
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 2, sources, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {};
-    glGetShaderInfoLog(s, sizeof info, nullptr, info);
-    log.error(std::string("gui: shader does not compile: ") + info);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 float column_length(const glm::mat4& m, int c) { return glm::length(glm::vec3(m[c])); }
 
@@ -123,27 +106,8 @@ void GuiPass::release_gl() {
 bool GuiPass::ensure_gl() {
   if (program_) return true;
   if (gl_failed_) return false;
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, log_);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, log_);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    gl_failed_ = true;
-    return false;
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char info[1024] = {};
-    glGetProgramInfoLog(p, sizeof info, nullptr, info);
-    log_.error(std::string("gui: shaders do not link: ") + info);
-    glDeleteProgram(p);
+  const GLuint p = link_program(vertex_source, fragment_source, "GUI", log_);
+  if (!p) {
     gl_failed_ = true;
     return false;
   }
@@ -259,19 +223,18 @@ void GuiPass::walk(GameObject& o, glm::vec2 to_drawable) {
   if (const Rect* rect = o.get<Rect>()) {
     const Image* image = o.get<Image>();
     const Text* text = o.get<Text>();
-    if ((image && image->is_live()) || (text && text->is_live())) {
-      if (std::optional<Box> sb = rect->screen_box()) {
-        const Box box{sb->min * to_drawable, sb->max * to_drawable};
-        if (image && image->is_live()) add_image(*image, box);
-        if (text && text->is_live()) {
-          // Pixels per point: the rect's screen width over its width in canvas units, which
-          // carries the canvas scale and every transform scale above.
-          const glm::vec2 units = rect->size();
-          const Canvas* canvas = rect->canvas();
-          float ppp = units.x > 0.0f ? sb->size().x / units.x : canvas ? canvas->scale_factor() : 1.0f;
-          ppp *= to_drawable.y;
-          add_text(*text, box.min, box.size(), ppp, 1.0f, nullptr);
-        }
+    if (image && !image->is_live()) image = nullptr;
+    if (text && !text->is_live()) text = nullptr;
+    if (std::optional<Box> sb = image || text ? rect->screen_box() : std::nullopt) {
+      const Box box{sb->min * to_drawable, sb->max * to_drawable};
+      if (image) add_image(*image, box);
+      if (text) {
+        // Pixels per point: the rect's screen width over its width in canvas units, which
+        // carries the canvas scale and every transform scale above (a screen box means a
+        // canvas above).
+        const float units = rect->size().x;
+        const float ppp = units > 0.0f ? sb->size().x / units : rect->canvas()->scale_factor();
+        add_text(*text, box.min, box.size(), ppp * to_drawable.y, 1.0f, nullptr);
       }
     }
   }

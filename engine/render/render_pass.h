@@ -22,8 +22,8 @@ class OverlayPass {
  public:
   virtual ~OverlayPass() = default;
 
-  /// Inside the 3D pass, after the opaque meshes and shadows, before particles: labels on 3D
-  /// objects (TextMesh). The scene's depth buffer is bound with depth testing on (GL_LEQUAL),
+  /// Last in the 3D pass, after the opaque meshes, shadows, blended meshes and particles:
+  /// labels on 3D objects (TextMesh). The scene's depth buffer is bound with depth testing on (GL_LEQUAL),
   /// so labels are hidden behind nearer meshes. `view` is the camera's GL eye space (looking
   /// down -Z), `projection` its perspective; `px` is the drawable size in pixels.
   virtual void draw_world_labels(const glm::mat4& view, const glm::mat4& projection, glm::ivec2 px) = 0;

@@ -65,7 +65,7 @@ constexpr float gravity = 9.81f;  // particles fall, world units / s²
 
 struct Renderer::Scratch {
   std::vector<DrawBatch> batches;  // never shrinks: the GL side keys its buffers by slot
-  std::vector<std::vector<std::pair<float, std::uint32_t>>> blend_order;  // by slot
+  std::vector<std::pair<float, std::uint32_t>> blend_order;  // (eye z, instance) of one batch
   std::vector<DrawInstance> sorted;
   std::vector<DrawInstance> particles;
 
@@ -74,7 +74,6 @@ struct Renderer::Scratch {
       if (b.mesh == mesh && b.texture == texture && b.blended == blended) return b;
     // New kinds of batch come with new content (a level's first frame), not in steady frames.
     batches.push_back({.mesh = mesh, .texture = texture, .blended = blended, .instances = {}});
-    blend_order.emplace_back();
     return batches.back();
   }
 };
@@ -119,10 +118,9 @@ void Renderer::collect(const glm::mat4& view, const glm::mat4& view_projection) 
 
   // Blended instances far to near along the view direction.
   Scratch& sc = *scratch_;
-  for (std::size_t i = 0; i < sc.batches.size(); ++i) {
-    DrawBatch& b = sc.batches[i];
+  for (DrawBatch& b : sc.batches) {
     if (!b.blended || b.instances.size() < 2) continue;
-    auto& order = sc.blend_order[i];
+    auto& order = sc.blend_order;
     order.clear();
     for (std::uint32_t k = 0; k < b.instances.size(); ++k)
       order.push_back({(view * b.instances[k].model[3]).z, k});  // eye z: more negative is farther

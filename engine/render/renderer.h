@@ -3,8 +3,8 @@
 // batches keyed by (mesh kind, texture, opaque or blended) — the colour (renderer tint times
 // material colour) travels per instance — and draws each batch with one instanced call: a sky
 // gradient, the opaque batches lit by one directional light plus ambient, planar ground shadows
-// of every caster on the ground planes, the world labels of the OverlayPass, the blended
-// batches (far to near), the particles of playing ParticleEffects, then the screen overlay.
+// of every caster on the ground planes, the blended batches (far to near), the particles of
+// playing ParticleEffects, the world labels of the OverlayPass, then the screen overlay.
 // The frame is drawn into an off-screen buffer and copied to the window's, so read_pixels()
 // returns the last frame at any time (screenshots).
 // Depends on: World (objects, Services: OverlayPass, Pictures), Camera (engine/physics), a

@@ -67,7 +67,7 @@ void TextAtlas::add_page() {
   pages_.push_back(std::move(p));
 }
 
-bool TextAtlas::place(const GlyphBitmap& b, AtlasGlyph& g) {
+void TextAtlas::place(const GlyphBitmap& b, AtlasGlyph& g) {
   const int w = std::min(b.width, page_size - 2 * padding);
   const int h = std::min(b.height, page_size - 2 * padding);
   ensure_first_page();
@@ -100,7 +100,6 @@ bool TextAtlas::place(const GlyphBitmap& b, AtlasGlyph& g) {
   g.page = static_cast<int>(pages_.size()) - 1;
   g.origin = {x, y};
   g.size = {w, h};
-  return true;
 }
 
 void TextAtlas::upload() {

@@ -72,7 +72,7 @@ class TextAtlas {
     int shelf_y = 0, shelf_h = 0, cursor_x = 0;  // shelf packer
     int dirty_min = 0, dirty_max = 0;            // rows [min, max) changed since upload
   };
-  bool place(const GlyphBitmap& b, AtlasGlyph& g);
+  void place(const GlyphBitmap& b, AtlasGlyph& g);
   void ensure_first_page();
   void add_page();
 

@@ -39,8 +39,14 @@ bool equals_lower(std::string_view a, std::string_view lower) {
   return true;
 }
 
+// A tag value without the quotes around it, if it has them ("#ff0000", '12').
+std::string_view unquoted(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  return v;
+}
+
 bool parse_colour(std::string_view v, glm::vec4& out) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  v = unquoted(v);
   if (!v.empty() && v[0] == '#') {
     v.remove_prefix(1);
     std::array<int, 8> d{};
@@ -78,7 +84,7 @@ bool parse_colour(std::string_view v, glm::vec4& out) {
 }
 
 bool parse_size(std::string_view v, float& out) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  v = unquoted(v);
   float f = 0.0f;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
   if (ec != std::errc() || end != v.data() + v.size() || !(f > 0.0f) || !std::isfinite(f)) return false;

@@ -2,6 +2,7 @@
 
 #include "engine/host/runtime.h"
 #include "support/content_fixture.h"
+#include "support/content_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +135,7 @@ class AudioRun : public testing::Test {
             "clip": {"asset": "resources/sounds/broken.wav"}, "play_on_awake": false}}]}
         ]})"},
     });
-    RuntimeOptions o;
-    o.content_dir = content_.content();
-    o.prefs_file = content_.content() / "../prefs.db";
-    o.console_log = false;
-    rt_ = std::make_unique<Runtime>(o, GameHooks{});
+    rt_ = test::runtime_on(content_);
     rt_->log().add_sink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
     ASSERT_TRUE(rt_->ok() && rt_->start("main"));
   }

@@ -4,6 +4,7 @@
 #include "engine/host/desktop.h"
 #include "engine/host/sdl_input.h"
 
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,15 @@
 // Event structs only, to feed the window input source (no SDL call is made).
 #include <SDL2/SDL_events.h>
 
-#include <fcntl.h>
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -66,23 +64,12 @@ class Child {
     }
     for (const auto& c : env_changes)
       if (c.find('=') != std::string::npos) env.push_back(c);  // "NAME" alone: unset
-    std::vector<std::string> args = argv;
-    std::vector<char*> a, e;
-    for (auto& s : args) a.push_back(s.data());
-    a.push_back(nullptr);
+    std::vector<char*> e;
     for (auto& s : env) e.push_back(s.data());
     e.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&fa, extra_fd, 3);
-    const int rc = posix_spawnp(&pid_, a[0], &fa, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-      pid_ = -1;
-      spawn_error_ = std::strerror(rc);
-    }
+    const test_support::Started child = test_support::start_process(argv, out_, err_, e.data(), extra_fd);
+    pid_ = child.pid;
+    spawn_error_ = child.error;
   }
   ~Child() {
     if (running()) {
@@ -105,7 +92,7 @@ class Child {
     while (!code_ && pid_ > 0) {
       int status = 0;
       const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      if (r == pid_) code_ = test_support::exit_code(status);
       else if (r < 0) code_ = -1000;
       else if (std::chrono::steady_clock::now() > end) return std::nullopt;
       else std::this_thread::sleep_for(20ms);
@@ -335,11 +322,7 @@ class DesktopWindow : public testing::Test {
 
 // ---------------------------------------------------------------- options
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string s;
-  for (auto& a : args) s += (s.empty() ? "" : " ") + a;
-  return s;
-}
+using test_support::joined;
 
 TEST(DesktopArgs, RejectsEachBadListNamingTheFault) {
   struct Case {

@@ -14,15 +14,10 @@
 #include "engine/gui/text_mesh.h"
 #include "engine/physics/camera.h"
 
-#include <SDL2/SDL.h>
+#include "support/gl_display.h"
+
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,91 +45,11 @@ std::optional<fs::path> test_picture(std::string_view p) {
   return std::nullopt;
 }
 
-// One Xvfb server and one GL 3.3 core context for every test of this file.
-class Display {
- public:
-  static Display& get() {
-    static Display d;
-    return d;
-  }
-  const std::string& error() const { return error_; }
-  // The context and SDL stay up until the process ends: unloading the driver would leave its
-  // allocations without the names the leak suppressions match.
-  ~Display() {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-  }
-
- private:
-  Display() {
-    if (!start_server()) return;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error_ = std::string("SDL video did not start on the Xvfb display: ") + SDL_GetError();
-      return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window_ = SDL_CreateWindow("gui draw test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window_) context_ = SDL_GL_CreateContext(window_);
-    if (!context_) error_ = std::string("no GL 3.3 core context under Xvfb: ") + SDL_GetError();
-  }
-
-  bool start_server() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      error_ = "pipe failed";
-      return false;
-    }
-    server_ = fork();
-    if (server_ == 0) {
-      close(fds[0]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, STDERR_FILENO);
-      dup2(devnull, STDOUT_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes the display number once it accepts clients.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    bool timed_out = false;
-    while (true) {
-      if (poll(&p, 1, 10000) <= 0) {
-        timed_out = true;
-        break;
-      }
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;  // end of file: the server is gone
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty() || timed_out) {
-      if (timed_out) kill(server_, SIGKILL);
-      int status = 0;
-      waitpid(server_, &status, 0);
-      server_ = -1;
-      error_ = timed_out ? "Xvfb did not start within 10 s"
-               : WIFEXITED(status) && WEXITSTATUS(status) == 127
-                   ? "Xvfb is not installed (scripts/deps.sh installs xvfb); the GL tests need it"
-                   : "Xvfb exited at start-up with status " + std::to_string(WEXITSTATUS(status));
-      return false;
-    }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    return true;
-  }
-
-  std::string error_;
-  pid_t server_ = -1;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-};
+// One Xvfb server and one GL 3.3 core context for every test of this file, kept to its end.
+const crewgun::test::GlDisplay& display() {
+  static const crewgun::test::GlDisplay d({.title = "gui draw test"});
+  return d;
+}
 
 struct Rgba {
   int r, g, b, a;
@@ -201,7 +116,7 @@ struct GuiDraw : ::testing::Test {
   std::optional<GuiPass> pass;
 
   void SetUp() override {
-    const std::string& error = Display::get().error();
+    const std::string& error = display().error();
     ASSERT_TRUE(error.empty()) << error;
     device.screen = screen;
     world.services().set<Device>(&device);

@@ -24,11 +24,7 @@ using nlohmann::json;
 
 // ---------------------------------------------------------------- arguments
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string s;
-  for (auto& a : args) s += (s.empty() ? "" : " ") + a;
-  return s;
-}
+using test_support::joined;
 
 TEST(HeadlessArgs, RejectsEachBadListNamingTheFault) {
   struct Case {

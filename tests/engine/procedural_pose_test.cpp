@@ -4,6 +4,7 @@
 #include "engine/host/runtime.h"
 #include "engine/render/animator.h"
 #include "support/content_fixture.h"
+#include "support/content_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,7 @@ class PoseRun : public testing::Test {
            "children": [{"name": "body"}, {"name": "arm_r", "position": [0.2, 1.1, 0]}]}
         ]})"},
     });
-    RuntimeOptions o;
-    o.content_dir = content_.content();
-    o.prefs_file = content_.content() / "../prefs.db";
-    o.console_log = false;
-    rt_ = std::make_unique<Runtime>(o, GameHooks{});
+    rt_ = test::runtime_on(content_);
     ASSERT_TRUE(rt_->ok() && rt_->start("main"));
     step(1);
   }

@@ -12,20 +12,15 @@
 #include "engine/render/render_pass.h"
 #include "engine/render/renderer.h"
 #include "support/game_fixture.h"
+#include "support/gl_display.h"
 #include "support/temp_dir.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include <glm/geometric.hpp>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,93 +117,15 @@ TEST(BuiltinMeshes, HaveTheAuthoredSizesAndFacesPointingOutwards) {
 
 // ---------------------------------------------------------------- a GL context
 
-// An Xvfb display and a hidden 540 x 960 SDL window with a GL 3.3 core context, for the whole
-// test program. The window and context are never torn down: Mesa and SDL keep process-lifetime
-// state that LeakSanitizer would report once their libraries were unloaded. Only the Xvfb
-// process is stopped, at exit.
-class Display {
- public:
-  static Display& get() {
-    static Display* d = new Display;  // NOLINT: deliberately kept until the process ends
-    return *d;
-  }
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
-
- private:
-  Display() {
-    if (!start_xvfb()) return;
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    // No session bus: SDL's input-method and screen-saver code would otherwise have libdbus
-    // try to launch one on the display (and leak its failed attempt).
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // a test timeout's SIGTERM must end the test
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) { fail(std::string("SDL_Init: ") + SDL_GetError()); return; }
-    // CREWGUN_RENDER_TEST_GLES=1 runs the same tests on an OpenGL ES 3.0 context (the phones').
-    const bool gles = std::getenv("CREWGUN_RENDER_TEST_GLES") != nullptr;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("render test", 0, 0, phone.x, phone.y, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window_) { fail(std::string("SDL_CreateWindow: ") + SDL_GetError()); return; }
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) { fail(std::string("SDL_GL_CreateContext: ") + SDL_GetError()); return; }
-  }
-
-  void fail(std::string why) { error_ = std::move(why); }
-
-  bool start_xvfb() {
-    std::string xvfb;
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
-      if (::access((std::string(dir) + "/Xvfb").c_str(), X_OK) == 0) xvfb = std::string(dir) + "/Xvfb";
-    if (xvfb.empty()) {
-      fail("Xvfb is not installed (scripts/deps.sh installs the package xvfb); the GL tests need it");
-      return false;
-    }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      fail("pipe failed");
-      return false;
-    }
-    xvfb_ = ::fork();
-    if (xvfb_ == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the display goes with us, even if we are killed
-    // Quiet: Xvfb reports each display number it finds taken while it looks for a free one.
-    if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, 2);
-      // -displayfd: Xvfb picks a free display number and writes it to the pipe once it is ready.
-      ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten", "tcp",
-              "-noreset", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char ch = 0;
-    while (::poll(&p, 1, 20000) > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    ::close(fds[0]);
-    if (number.empty()) {
-      fail("Xvfb did not start (no display number within 20 s)");
-      return false;
-    }
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    xvfb_pid = xvfb_;
-    std::atexit([] {
-      ::kill(xvfb_pid, SIGTERM);
-      ::waitpid(xvfb_pid, nullptr, 0);
-    });
-    return true;
-  }
-
-  static inline pid_t xvfb_pid = -1;
-  pid_t xvfb_ = -1;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::string error_;
-};
+// One hidden 540 x 960 window and GL context for the whole test program, kept to its end.
+// CREWGUN_RENDER_TEST_GLES=1 runs the same tests on an OpenGL ES 3.0 context (the phones').
+const crewgun::test::GlDisplay& display() {
+  static const crewgun::test::GlDisplay d({.title = "render test",
+                                           .width = phone.x,
+                                           .height = phone.y,
+                                           .gles = std::getenv("CREWGUN_RENDER_TEST_GLES") != nullptr});
+  return d;
+}
 
 // One frame's pixels with colour look-ups at world points.
 struct Frame {
@@ -240,7 +157,7 @@ glm::vec3 lit(const RenderSettings& s, glm::vec3 colour, glm::vec3 normal) {
 class RenderGl : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Display::get().ok()) << "no GL context for the render tests: " << Display::get().error();
+    ASSERT_TRUE(display().ok()) << "no GL context for the render tests: " << display().error();
     log_.add_sink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
   }
 

@@ -4,6 +4,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"
 #include "support/content_fixture.h"
+#include "support/content_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,7 @@ class RenderRun : public testing::Test {
   void SetUp() override {
     content_.write(Files{{"project.json", R"({"scenes": ["main"]})"}, {"resources/glass.png", "png"},
                          {"scenes/main.json", scene}});
-    RuntimeOptions o;
-    o.content_dir = content_.content();
-    o.prefs_file = content_.content() / "../prefs.db";
-    o.console_log = false;
-    rt_ = std::make_unique<Runtime>(o, GameHooks{});
+    rt_ = test::runtime_on(content_);
     rt_->log().add_sink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
     ASSERT_TRUE(rt_->ok() && rt_->start("main"));
   }

@@ -1,0 +1,45 @@
+#include "engine/host/host_run.h"
+
+#include "engine/content/scene_dump.h"
+
+#include <fstream>
+#include <iostream>
+
+namespace eng {
+
+int host_fault(const std::string& what, int code, std::string_view usage) {
+  std::cerr << "crewgun: " << what << '\n';
+  if (!usage.empty()) std::cerr << usage << '\n';
+  return code;
+}
+
+std::string use_content(RuntimeOptions& ro, const std::string& content) {
+  ro.content_dir = content.empty() ? default_content_dir() : std::filesystem::path(content);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec))
+    return "--content: no project.json in " + ro.content_dir.string();
+  return {};
+}
+
+std::string use_java_side(RuntimeOptions& ro, bool java) {
+  if (!java) return {};
+  const auto classes = default_java_classes_dir();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(classes / "com/crewgun/engine/NativeBridge.class", ec))
+    return "--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)";
+  ro.java.class_path = classes.string();
+  return {};
+}
+
+bool write_dump(const std::string& where, const World& world, const Registry& registry) {
+  const std::string text = dump_world(world, registry).dump(2, ' ', false, Json::error_handler_t::replace);
+  if (where == "-") {
+    std::cout << text << '\n';
+    return bool(std::cout);
+  }
+  std::ofstream f(where, std::ios::trunc);
+  f << text << '\n';
+  return bool(f);
+}
+
+}  // namespace eng

@@ -1,0 +1,27 @@
+// Pieces both hosts' runs share (headless.cpp, desktop.cpp): the files a run needs, checked
+// before it starts, the fault line, and the dump written at exit.
+#pragma once
+
+#include "engine/host/runtime.h"
+
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+/// Writes "crewgun: WHAT" to standard error, the usage after it when given; returns `code`.
+int host_fault(const std::string& what, int code, std::string_view usage = {});
+
+/// Points `ro` at the content folder (`content`, else default_content_dir()); the fault when it
+/// holds no project.json, else empty.
+std::string use_content(RuntimeOptions& ro, const std::string& content);
+
+/// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()); the fault
+/// when it is not there, else empty.
+std::string use_java_side(RuntimeOptions& ro, bool java);
+
+/// Writes the live tree with every registered field to `where` ("-": standard output); false
+/// when it cannot be written.
+bool write_dump(const std::string& where, const World& world, const Registry& registry);
+
+}  // namespace eng
