@@ -53,6 +53,7 @@ class Collider : public Component {
 
  private:
   friend class Physics;
+  bool out_of_range_logged_ = false;  // said once, however often it is enabled again
   Shape shape_;
   Physics* physics_ = nullptr;  // the world it joined; cleared by Physics when it goes first
   ColliderHandle handle_{};

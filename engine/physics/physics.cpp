@@ -7,6 +7,7 @@
 #include "engine/physics/physics.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/bullet_math.h"
@@ -38,6 +39,25 @@ const btVector3 kParked(1.0e7f, 1.0e7f, 1.0e7f);
 constexpr float kFriction = 0.6f;
 
 float non_negative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+
+// Bullet's tree sums and halves bounds in floats: a huge or non-finite box there corrupts its
+// rebuilds, so such bounds never reach it.
+bool within_range(const btVector3& lo, const btVector3& hi) {
+  for (int i = 0; i < 3; ++i)
+    if (!(lo[i] >= -Physics::max_extent && hi[i] <= Physics::max_extent && lo[i] <= hi[i])) return false;
+  return true;
+}
+
+bool within_range(const glm::vec3& p) { return within_range(bt::to_bt(p), bt::to_bt(p)); }
+
+std::string type_name(const Collider& c) {
+  switch (c.shape()) {
+    case Collider::Shape::box: return "BoxCollider";
+    case Collider::Shape::sphere: return "SphereCollider";
+    case Collider::Shape::capsule: return "CapsuleCollider";
+  }
+  return "Collider";
+}
 
 // What the collider's fields say, to notice edits.
 struct ShapeFields {
@@ -156,6 +176,7 @@ struct Physics::Impl {
     fresh.reserve(64);
     candidates.reserve(64);
     queriers.reserve(256);
+    flung.reserve(16);
     ray_candidates.reserve(64);
     stack.reserve(128);
   }
@@ -178,7 +199,9 @@ struct Physics::Impl {
   std::vector<std::uint32_t> free;
   std::uint64_t next_serial = 1;
   std::vector<RigidBody*> bodies;
+  std::vector<RigidBody*> flung;  // bodies this step moved out of range
   std::uint64_t body_epoch = 1;
+  Log* log = nullptr;
 
   // Joined since the last step: queries sync them first, as callers often place or size an
   // object right after showing it.
@@ -254,12 +277,6 @@ struct Physics::Impl {
     return nullptr;
   }
 
-  void set_bounds(Entry& e) {
-    btVector3 lo, hi;
-    e.object.getCollisionShape()->getAabb(e.object.getWorldTransform(), lo, hi);
-    broadphase.setAabb(e.object.getBroadphaseHandle(), lo, hi, &dispatcher);
-  }
-
   static bool same_chain(const Entry& e, const GameObject& o) {
     if (e.chain_length < 0) return false;
     const GameObject* g = &o;
@@ -286,21 +303,48 @@ struct Physics::Impl {
     e.chain_length = n;
   }
 
-  // Takes the object's world pose; cheap when neither the pose nor the fields changed.
-  void sync(Entry& e, bool force) {
+  // Takes the object's world pose; cheap when neither the pose nor the fields changed. false
+  // (and Bullet's object untouched) when the new bounds are out of range.
+  bool sync(Entry& e, bool force) {
     const GameObject& o = e.collider->object();
     const Transform& t = o.transform;
     const ShapeFields f = fields_of(*e.collider);
-    if (!force && f == e.fields && same_chain(e, o)) return;
+    if (!force && f == e.fields && same_chain(e, o)) return true;
     record_chain(e, o);
     const glm::mat4 m = t.world_matrix();
     e.fields = f;
     e.rotation = t.rotation();
     e.position = glm::vec3(m * glm::vec4(f.center, 1.0f));
     btConvexShape* shape = shape_for(e, t.lossy_scale());
+    const btTransform pose = bt::to_bt(e.rotation, e.position);
+    btVector3 lo, hi;
+    shape->getAabb(pose, lo, hi);
+    if (!within_range(lo, hi)) return false;
     e.object.setCollisionShape(shape);
-    e.object.setWorldTransform(bt::to_bt(e.rotation, e.position));
-    if (e.object.getBroadphaseHandle()) set_bounds(e);
+    e.object.setWorldTransform(pose);
+    if (btBroadphaseProxy* proxy = e.object.getBroadphaseHandle()) broadphase.setAabb(proxy, lo, hi, &dispatcher);
+    return true;
+  }
+
+  // Keeps a collider whose bounds Bullet cannot hold out of the world: it is disabled (which
+  // takes it out), and said once per collider.
+  void refuse(Collider& c) {
+    if (!c.out_of_range_logged_) {
+      c.out_of_range_logged_ = true;
+      log->warn("physics: " + type_name(c) + " on '" + c.object().path() +
+                "' disabled: its world bounds are not finite or reach beyond " + std::to_string(int(Physics::max_extent)) +
+                " units");
+    }
+    c.set_enabled(false);
+  }
+
+  void refuse(RigidBody& b) {
+    if (!b.out_of_range_logged_) {
+      b.out_of_range_logged_ = true;
+      log->warn("physics: RigidBody on '" + b.object().path() + "' disabled: its position is not finite or lies beyond " +
+                std::to_string(int(Physics::max_extent)) + " units");
+    }
+    b.set_enabled(false);
   }
 
   void sync_all() {
@@ -308,7 +352,10 @@ struct Physics::Impl {
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
       Entry& e = *entries[i];
       if (!usable(e)) continue;
-      sync(e, false);
+      if (!sync(e, false)) {
+        refuse(*e.collider);
+        continue;
+      }
       if (body_of(e)) queriers.push_back(i);
     }
     balance();
@@ -319,7 +366,7 @@ struct Physics::Impl {
   void sync_fresh() {
     if (fresh_overflow) return sync_all();
     for (ColliderHandle h : fresh)
-      if (Entry* e = entry_of(h); e && usable(*e)) sync(*e, false);
+      if (Entry* e = entry_of(h); e && usable(*e) && !sync(*e, false)) refuse(*e->collider);
   }
 
   // Leaves inserted one by one in the order a scene lists them (along the track) make a deep
@@ -382,7 +429,15 @@ struct Physics::Impl {
     // The slot's shapes still have the last occupant's sizes: build the new one's afresh.
     e.half = glm::vec3(-1.0f);
     e.radius = e.half_segment = -1.0f;
-    sync(e, true);
+    if (!sync(e, true)) {
+      // Never joined: a new slot stays out of Bullet's world, a reused one stays parked.
+      e.collider = nullptr;
+      if (++e.generation == 0) e.generation = 1;
+      e.chain_length = -1;
+      free.push_back(index);
+      refuse(c);
+      return;
+    }
     if (btBroadphaseProxy* proxy = e.object.getBroadphaseHandle()) {
       proxy->m_collisionFilterGroup = kLiveGroup;
       proxy->m_collisionFilterMask = kAllGroups;
@@ -441,13 +496,16 @@ struct Physics::Impl {
   // ---------------------------------------------------------------- step
 
   void integrate(float dt, const glm::vec3& gravity) {
+    flung.clear();
     for (RigidBody* b : bodies) {
       if (b->is_kinematic || b->object().is_destroyed()) continue;
       if (b->use_gravity) b->velocity += gravity * dt;
       if (b->velocity == glm::vec3(0.0f)) continue;
       Transform& t = b->object().transform;
       t.set_position(t.position() + b->velocity * dt);
+      if (!within_range(t.position())) flung.push_back(b);
     }
+    for (RigidBody* b : flung) refuse(*b);  // after the walk: leaving reorders `bodies`
   }
 
   // Runs right after sync_all, which listed the body-carried colliders in `queriers`.
@@ -568,6 +626,7 @@ Physics::Physics(World& world, const PhysicsSettings& settings)
   }
   settings_.max_steps_per_frame = std::max(1, settings_.max_steps_per_frame);
   impl_->last_time = world.time().time;
+  impl_->log = &world.log();
   world.services().set<Physics>(this);
   world.add_phase_hook(Phase::physics, [this](World&) { frame(); });
 }
@@ -585,6 +644,11 @@ void Physics::add(Collider& c) { impl_->add(c); }
 void Physics::remove(Collider& c) { impl_->remove(c); }
 
 void Physics::add(RigidBody& b) {
+  if (!within_range(b.object().transform.position())) {
+    b.slot_ = SIZE_MAX;
+    impl_->refuse(b);
+    return;
+  }
   b.slot_ = impl_->bodies.size();
   impl_->bodies.push_back(&b);
   ++impl_->body_epoch;

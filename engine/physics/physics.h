@@ -65,6 +65,9 @@ class Physics {
   static constexpr std::uint32_t all_layers = 0xFFFFFFFFu;
   /// Every layer but "Ignore Raycast".
   static constexpr std::uint32_t default_raycast_layers = ~(1u << Layers::ignore_raycast);
+  /// World units: every collider's world bounds, and every body's position, lie within
+  /// ±max_extent on each axis. One that does not (or is not finite) is disabled and logged once.
+  static constexpr float max_extent = 1.0e6f;
 
   /// Publishes itself in world.services() and adds its Phase::physics hook. Destroy it after
   /// the World's objects are gone, or step the World no more once it is destroyed.

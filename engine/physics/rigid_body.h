@@ -36,6 +36,7 @@ class RigidBody final : public Component {
 
  private:
   friend class Physics;
+  bool out_of_range_logged_ = false;  // said once, however often it is enabled again
   Physics* physics_ = nullptr;  // the world it joined; cleared by Physics when it goes first
   std::size_t slot_ = 0;        // index in the Physics body list
 };

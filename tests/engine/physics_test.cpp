@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -488,6 +490,98 @@ TEST_F(PhysicsTest, ReusedSlotTakesTheNewCollidersShapeAndSize) {
   auto hit = physics.raycast({0, 0, 0}, {0, 0, 1});
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 9.5f, 2e-3f);
+}
+
+// ---------------------------------------------------------------- bounds
+
+TEST_F(PhysicsTest, ColliderWithBoundsOutOfRangeStaysOutOfTheWorldLoggedOnce) {
+  // Huge or non-finite bounds used to corrupt the heap when the broadphase tree was rebuilt.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(GameObject&)> make;
+  };
+  const Case cases[] = {
+      {"position 3e38", [](GameObject& o) { o.transform.local_position = {3e38f, 0, 0}; }},
+      {"box size 1e20", [](GameObject& o) { o.get<BoxCollider>()->size = {1e20f, 1, 1}; }},
+      {"scale 3e38", [](GameObject& o) { o.transform.local_scale = {3e38f, 3e38f, 3e38f}; }},
+      {"centre 1e20", [](GameObject& o) { o.get<BoxCollider>()->center = {0, 0, 1e20f}; }},
+      {"position NaN", [=](GameObject& o) { o.transform.local_position = {nan, 0, 0}; }},
+      {"position infinite", [=](GameObject& o) { o.transform.local_position = {0, -inf, 0}; }},
+      {"parent scale 3e38", [](GameObject& o) {
+         GameObject& p = o.world().create_object("HugeParent");
+         p.transform.local_scale = glm::vec3(3e38f);
+         o.set_parent(&p, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log log{false};
+    std::vector<std::string> lines;
+    log.add_sink([&](LogLevel, std::string_view text) { lines.emplace_back(text); });
+    World w{log};
+    Physics ph{w};
+    // Enough colliders that joining them rebuilds the tree, which is where bad bounds did harm.
+    for (int i = 0; i < 40; ++i) {
+      GameObject& o = w.create_object("Block" + std::to_string(i));
+      o.transform.local_position = {float(i % 8), 0, float(10 + i / 8)};
+      o.add<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    }
+    GameObject& bad = w.create_object("Bad");
+    bad.set_active(false);
+    bad.add<BoxCollider>();
+    c.make(bad);
+    bad.set_active(true);
+    auto* collider = bad.get<BoxCollider>();
+    EXPECT_FALSE(collider->handle());
+    EXPECT_FALSE(collider->enabled());
+    for (int i = 0; i < 5; ++i) w.step(dt);
+    auto hit = ph.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->object().name, "Block0");
+    EXPECT_EQ(ph.collider_count(), 40u);
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Bad' disabled") != std::string::npos; }),
+              1)
+        << (lines.empty() ? "" : lines.back());
+  }
+}
+
+TEST_F(PhysicsTest, ColliderThatMovesOutOfRangeLeavesTheWorldAndTheRestGoOn) {
+  GameObject& target = box("Target", {0, 0, 5}, {1, 1, 1});
+  GameObject& runner = ball("Runner", {0, 0, 0}, 0.25f, false);
+  body(runner, {0, 0, 10});
+  GameObject& drifter = box("Drifter", {3, 0, 0}, {1, 1, 1});
+  RigidBody& flung = body(drifter);
+  std::vector<std::string> lines;
+  log.add_sink([&](LogLevel, std::string_view text) { lines.emplace_back(text); });
+  frames(2);
+  drifter.transform.local_position = {0, 0, 1e30f};  // then flung further each step
+  flung.velocity = {0, 0, 3e38f};
+  frames(40);
+  EXPECT_FALSE(drifter.get<BoxCollider>()->handle());
+  EXPECT_FALSE(drifter.get<BoxCollider>()->enabled());
+  EXPECT_FALSE(flung.enabled());
+  EXPECT_EQ(physics.body_count(), 1u);
+  auto said = [&](const std::string& what) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(what + " on 'Drifter'") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(said("BoxCollider"), 1);
+  EXPECT_EQ(said("RigidBody"), 1);
+  EXPECT_EQ(trace, (Trace{"Target<-Runner", "Runner<-Target"}));
+  EXPECT_TRUE(target.get<BoxCollider>()->handle());
+  // Back in range and enabled again, both take part once more.
+  drifter.transform.local_position = {0, 0, 0};
+  flung.velocity = {};
+  flung.set_enabled(true);
+  drifter.get<BoxCollider>()->set_enabled(true);
+  EXPECT_TRUE(drifter.get<BoxCollider>()->handle());
+  EXPECT_EQ(physics.body_count(), 2u);
+  frames(1);
+  EXPECT_TRUE(drifter.get<BoxCollider>()->handle());
 }
 
 // ---------------------------------------------------------------- camera
