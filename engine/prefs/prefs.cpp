@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -33,6 +34,8 @@ constexpr const char* kUpsert =
     "INSERT INTO prefs(key,kind,value) VALUES(?,?,?) "
     "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key=?";
+constexpr const char* kCopyRow =
+    "INSERT INTO prefs(key,kind,value) SELECT ?1, kind, value FROM prefs WHERE key=?2";
 
 // Waiting for another process's lock (the sqlite3 shell, say): long at open and close, never
 // inside a frame, where a busy commit fails at once and its writes stay pending for the next one.
@@ -45,6 +48,7 @@ struct Entry {
   bool dirty = false;
 };
 using Cache = std::map<std::string, Entry, std::less<>>;
+using Keys = std::set<std::string, std::less<>>;
 
 // Why the file at a path could not be used.
 enum class Failure { none, invalid, unusable };
@@ -75,8 +79,7 @@ bool same_word(const unsigned char* text, const char* want) {
 }
 
 // "<file>.corrupt-YYYYmmdd-HHMMSS", with "-2", "-3", ... when taken.
-fs::path aside_name(const fs::path& file) {
-  std::time_t now = std::time(nullptr);
+fs::path aside_name(const fs::path& file, std::time_t now) {
   std::tm tm{};
   localtime_r(&now, &tm);
   char stamp[32];
@@ -89,9 +92,26 @@ fs::path aside_name(const fs::path& file) {
   return candidate;
 }
 
+// "file:<path>?immutable=1", the path escaped as an SQLite URI wants it.
+std::string immutable_uri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += hex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 class SqlitePrefs final : public Prefs {
  public:
-  SqlitePrefs(fs::path file, Log& log) : path_(std::move(file)), log_(log) {}
+  SqlitePrefs(fs::path file, Log& log, PrefsOptions options)
+      : path_(std::move(file)), log_(log), options_(std::move(options)) {}
 
   ~SqlitePrefs() override {
     if (db_) {
@@ -112,10 +132,16 @@ class SqlitePrefs final : public Prefs {
       return;
     }
     OpenError err = open_at(path_.string());
+    if (err.failure == Failure::invalid && read_only_) {
+      err.failure = Failure::unusable;  // a file we may not write is not ours to move either
+      err.what += "; the file is read-only and left as it is";
+    }
     if (err.failure == Failure::invalid) {
       close();
       cache_.clear();
-      fs::path aside = aside_name(path_);
+      unreadable_.clear();
+      fs::path aside =
+          aside_name(path_, options_.clock ? options_.clock() : std::time(nullptr));
       std::error_code ec;
       fs::rename(path_, aside, ec);
       if (ec) {
@@ -138,6 +164,7 @@ class SqlitePrefs final : public Prefs {
     if (err.failure != Failure::none) {
       close();
       cache_.clear();
+      unreadable_.clear();
       log_.error("prefs: cannot use " + path_.string() + " (" + err.what +
                  "); preferences are kept in memory only");
       start_in_memory();
@@ -193,9 +220,16 @@ class SqlitePrefs final : public Prefs {
       settle();
       return;
     }
+    std::vector<std::pair<std::string, std::string>> kept;  // unreadable key, its copy's key
     int rc = step_once(begin_);
     if (rc == SQLITE_DONE) {
       for (auto it : dirty_) {
+        if (unreadable_.contains(it->first)) {
+          std::string copy = copy_name(it->first, kept);
+          rc = copy_row(it->first, copy);
+          if (rc != SQLITE_DONE) break;
+          kept.emplace_back(it->first, std::move(copy));
+        }
         rc = write_row(it->first, it->second.value);
         if (rc != SQLITE_DONE) break;
       }
@@ -216,6 +250,12 @@ class SqlitePrefs final : public Prefs {
     if (!last_failure_.empty()) {
       log_.info("prefs: commit to " + path_.string() + " works again");
       last_failure_.clear();
+    }
+    for (auto& [key, copy] : kept) {
+      log_.warn("prefs: key '" + key + "' in " + path_.string() +
+                " held an unreadable value; kept that row as '" + copy + "' before replacing it");
+      unreadable_.erase(key);
+      unreadable_.insert(std::move(copy));  // the copy reads no better than the original
     }
     settle();
   }
@@ -248,6 +288,33 @@ class SqlitePrefs final : public Prefs {
       if (!it->second.value) cache_.erase(it);
     }
     dirty_.clear();
+  }
+
+  // "<key>.unreadable", or with "-2", "-3", ...: a key no row and no copy of this commit holds.
+  std::string copy_name(const std::string& key,
+                        const std::vector<std::pair<std::string, std::string>>& taken) const {
+    auto free = [&](const std::string& name) {
+      if (cache_.contains(name) || unreadable_.contains(name)) return false;
+      for (const auto& t : taken)
+        if (t.second == name) return false;
+      return true;
+    };
+    const std::string base = key + ".unreadable";
+    std::string name = base;
+    for (int n = 2; !free(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+  }
+
+  // Copies the row of `key` as it is in the file, whatever its kind and value, under `copy`.
+  int copy_row(const std::string& key, const std::string& copy) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kCopyRow, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_bind_text(stmt, 1, copy.data(), static_cast<int>(copy.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    return rc;
   }
 
   int step_once(sqlite3_stmt* stmt) {
@@ -284,33 +351,61 @@ class SqlitePrefs final : public Prefs {
     return {classify(rc), std::move(what)};
   }
 
-  // Opens `name` and checks it is a usable store, loading its rows into the cache.
+  // Opens `name` and checks it is a usable store, loading its rows into the cache. A store that
+  // cannot be written is loaded and closed again: the session then runs on the cache.
   OpenError open_at(const std::string& name) {
     bool memory = name == ":memory:";
-    if (!memory) {
+    bool ask_read_only = options_.read_only && !memory;
+    if (!memory && !ask_read_only) {
       std::error_code ec;
       fs::path parent = path_.parent_path();
       if (!parent.empty()) fs::create_directories(parent, ec);
       if (ec) return {Failure::unusable, "creating " + parent.string() + ": " + ec.message()};
     }
-    int rc =
-        sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int flags = ask_read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "opening");
     sqlite3_extended_result_codes(db_, 1);
     // Until the file is known good, closing must not fold a -wal into it: a bad file goes aside
     // exactly as found, with its log.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(db_, "main") == 1) return {Failure::unusable, "the file is read-only"};
+    read_only_ = !memory && (ask_read_only || sqlite3_db_readonly(db_, "main") == 1);
     sqlite3_busy_timeout(db_, kLockWaitMs);
 
     // SQLite reads the file lazily: these first reads are what tell a store from garbage.
     std::string check;
-    rc = query(db_, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
-      if (check.empty()) check = text_at(s, 0);
-    });
+    auto quick_check = [&] {
+      return query(db_, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+        if (check.empty()) check = text_at(s, 0);
+      });
+    };
+    rc = quick_check();
+    if (rc != SQLITE_OK && read_only_ && classify(rc) != Failure::invalid) {
+      // A WAL store in a folder we cannot write either: SQLite cannot make its -shm there. Read
+      // it as a file nobody changes, which needs none.
+      close();
+      rc = sqlite3_open_v2(immutable_uri(name).c_str(), &db_,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      if (rc != SQLITE_OK) return fail(rc, "opening");
+      sqlite3_extended_result_codes(db_, 1);
+      rc = quick_check();
+    }
     if (rc != SQLITE_OK) return fail(rc, "checking");
     if (check != "ok") return {Failure::invalid, "integrity check: " + check};
-    if (OpenError err = check_schema(); err.failure != Failure::none) return err;
+    Schema schema;
+    if (OpenError err = check_schema(schema); err.failure != Failure::none) return err;
+
+    if (read_only_ || !schema.unfillable.empty()) {
+      if (schema.has_prefs)
+        if (OpenError err = load(); err.failure != Failure::none) return err;
+      close();
+      std::string why = read_only_ ? "is read-only"
+                                   : "has a column '" + schema.unfillable +
+                                         "' in its prefs table that this version cannot fill";
+      log_.warn("prefs: " + path_.string() + " " + why +
+                "; the session runs on its stored values and keeps changes in memory only");
+      return {};
+    }
 
     const char* sync = "PRAGMA synchronous=NORMAL";
     if (!memory) {
@@ -346,23 +441,19 @@ class SqlitePrefs final : public Prefs {
     return {};
   }
 
-  // A store holds no tables but prefs, and prefs has exactly our columns.
-  OpenError check_schema() {
-    std::optional<std::string> stranger;
+  struct Schema {
     bool has_prefs = false;
+    std::string unfillable;  // an extra NOT NULL column without a default: rows cannot be added
+  };
+
+  // The store's own columns must be there as created; anything else in the file (other tables,
+  // more columns) belongs to another version and is left alone.
+  OpenError check_schema(Schema& schema) {
     int rc = query(db_,
-                   "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                   "'sqlite\\_%' ESCAPE '\\'",
-                   [&](sqlite3_stmt* s) {
-                     std::string_view name = text_at(s, 0);
-                     if (name == "prefs")
-                       has_prefs = true;
-                     else if (!stranger)
-                       stranger = name;
-                   });
+                   "SELECT 1 FROM sqlite_master WHERE type='table' AND name='prefs' COLLATE NOCASE",
+                   [&](sqlite3_stmt*) { schema.has_prefs = true; });
     if (rc != SQLITE_OK) return fail(rc, "reading the schema");
-    if (stranger) return {Failure::invalid, "it holds a foreign table '" + *stranger + "'"};
-    if (!has_prefs) return {};
+    if (!schema.has_prefs) return {};
 
     struct Column {
       const char* name;
@@ -372,22 +463,26 @@ class SqlitePrefs final : public Prefs {
     };
     static constexpr Column want[] = {
         {"key", "TEXT", 0, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 1, 0}};
-    size_t n = 0;
+    bool seen[std::size(want)] = {};
     bool shape_ok = true;
     rc = query(db_, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
-      if (n >= std::size(want)) {
-        shape_ok = false;
-      } else {
-        const Column& c = want[n];
-        shape_ok = shape_ok && same_word(sqlite3_column_text(s, 1), c.name) &&
-                   same_word(sqlite3_column_text(s, 2), c.type) &&
+      const unsigned char* name = sqlite3_column_text(s, 1);
+      for (size_t i = 0; i < std::size(want); ++i) {
+        const Column& c = want[i];
+        if (!same_word(name, c.name)) continue;
+        seen[i] = true;
+        shape_ok = shape_ok && same_word(sqlite3_column_text(s, 2), c.type) &&
                    sqlite3_column_int(s, 3) == c.notnull && sqlite3_column_int(s, 5) == c.pk;
+        return;
       }
-      ++n;
+      if (sqlite3_column_int(s, 5) != 0) shape_ok = false;  // key would not be the key alone
+      if (sqlite3_column_int(s, 3) != 0 && sqlite3_column_type(s, 4) == SQLITE_NULL &&
+          schema.unfillable.empty())
+        schema.unfillable = name ? reinterpret_cast<const char*>(name) : "";
     });
     if (rc != SQLITE_OK) return fail(rc, "reading the schema");
-    if (!shape_ok || n != std::size(want))
-      return {Failure::invalid, "its prefs table has another shape"};
+    for (bool b : seen) shape_ok = shape_ok && b;
+    if (!shape_ok) return {Failure::invalid, "its prefs table has another shape"};
     return {};
   }
 
@@ -410,6 +505,7 @@ class SqlitePrefs final : public Prefs {
         cache_[std::move(key)].value.emplace(std::in_place_type<std::string>, text_at(s, 2));
         return;
       }
+      unreadable_.insert(key);
       static constexpr const char* kTypes[] = {"?", "integer", "real", "text", "blob", "null"};
       log_.warn("prefs: skipping key '" + key + "' in " + path_.string() + ": kind '" +
                 std::string(k) + "' with a " + kTypes[type >= 1 && type <= 5 ? type : 0] +
@@ -446,6 +542,8 @@ class SqlitePrefs final : public Prefs {
 
   fs::path path_;
   Log& log_;  // outlives the store
+  PrefsOptions options_;
+  bool read_only_ = false;  // the file is only read; the session runs on the cache
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
@@ -455,6 +553,7 @@ class SqlitePrefs final : public Prefs {
   Cache cache_;
   std::vector<Cache::iterator> dirty_;  // each dirty entry once, in first-write order
   std::string last_failure_;            // the last commit error logged, to log each failure once
+  Keys unreadable_;                     // keys of rows in the file that load skipped
 };
 
 fs::path env_path(const char* name) {
@@ -464,8 +563,9 @@ fs::path env_path(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file, Log& log) {
-  auto prefs = std::make_unique<SqlitePrefs>(file, log);
+std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& file, Log& log,
+                                   const PrefsOptions& options) {
+  auto prefs = std::make_unique<SqlitePrefs>(file, log, options);
   prefs->start();
   return prefs;
 }

@@ -5,12 +5,21 @@
 // leaves a half-written file. The file holds one table,
 //   prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','string')), value NOT NULL)
 // readable with the sqlite3 command line.
-// Reading a key as the wrong kind yields the default (0 or empty). A file that is not a valid store
-// is renamed aside (kept), logged, and a fresh store is started in its place.
+// Other tables, and extra columns in prefs, are left as found: a store written by a later version
+// is read and written through these three columns.
+// Reading a key as the wrong kind yields the default (0 or empty). A row whose value does not match
+// its kind (or does not fit an int) is skipped and reads as absent; it is never lost: before a
+// write replaces it, the commit keeps a copy of the row under "<key>.unreadable" ("-2", "-3", ...
+// when taken) and logs it. A file that is not a valid store is renamed aside (kept), logged, and a
+// fresh store is started in its place. A store that cannot be written (a read-only file, or a
+// prefs table with a required column this version cannot fill) is read as is; the session runs on
+// its values and keeps changes in memory, which the log says once.
 // Depends on: engine/core/log. Only prefs.cpp sees SQLite.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,11 +28,17 @@ namespace eng {
 
 class Log;
 
+struct PrefsOptions {
+  bool read_only = false;              ///< never write the file: changes live in memory only
+  std::function<std::time_t()> clock;  ///< stamps aside names; empty: the system clock
+};
+
 class Prefs {
  public:
   // Opens (creating if needed, with its folders) the store at `file`. Never throws: when the file
   // cannot be used at all, the store runs in memory only and says so in the log.
-  static std::unique_ptr<Prefs> open(const std::filesystem::path& file, Log& log);
+  static std::unique_ptr<Prefs> open(const std::filesystem::path& file, Log& log,
+                                     const PrefsOptions& options = {});
   // $CREWGUN_PREFS if set, else $XDG_DATA_HOME/crewgun/prefs.db, else ~/.local/share/crewgun/prefs.db,
   // else ./crewgun-prefs.db.
   static std::filesystem::path default_path();

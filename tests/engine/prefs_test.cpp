@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -272,11 +273,6 @@ const BadFile kBadFiles[] = {
      [](const fs::path& f) {
        write_bytes(f, std::string("SQLite format 3", 16) + random_bytes(8000));
      }},
-    {"ForeignTable", true,
-     [](const fs::path& f) {
-       sqlite3_shell(
-           f, "CREATE TABLE scores(player TEXT, points INT); INSERT INTO scores VALUES('x', 3);");
-     }},
     {"PrefsTableOfAnotherShape", true,
      [](const fs::path& f) {
        sqlite3_shell(
@@ -353,18 +349,33 @@ TEST_F(PrefsTest, DamagedStoreGoesAsideWithItsLog) {
   EXPECT_EQ(count(LogLevel::error), 0u);
 }
 
+// Bad files found in the same second: each gets its own name, skipping names already taken.
 TEST_F(PrefsTest, EachBadFileGetsItsOwnAsideName) {
+  const PrefsOptions same_second{.clock = [] { return std::time_t(1767225600); }};
   fs::create_directories(file_.parent_path());
-  write_bytes(file_, "first garbage, long enough to not be a database header.........");
-  open();
-  write_bytes(file_, "second garbage, also long enough to not be a database header...");
-  open();  // most likely within the same second as the first
+  const std::string garbage[] = {
+      "first garbage, long enough to not be a database header.........",
+      "second garbage, also long enough to not be a database header...",
+      "third garbage, still long enough to not be a database header...",
+  };
+  write_bytes(file_, garbage[0]);
+  Prefs::open(file_, log_, same_second);
   auto aside = aside_files();
-  ASSERT_EQ(aside.size(), 2u);
-  std::vector<std::string> contents = {read_bytes(aside[0]), read_bytes(aside[1])};
-  std::sort(contents.begin(), contents.end());
-  EXPECT_EQ(contents[0], "first garbage, long enough to not be a database header.........");
-  EXPECT_EQ(contents[1], "second garbage, also long enough to not be a database header...");
+  ASSERT_EQ(aside.size(), 1u);
+  const std::string first = aside[0].string();
+
+  write_bytes(file_, garbage[1]);
+  Prefs::open(file_, log_, same_second);
+  write_bytes(first + "-3", "someone else's file");
+  write_bytes(file_, garbage[2]);
+  Prefs::open(file_, log_, same_second);
+
+  EXPECT_EQ(aside_files(), (std::vector<fs::path>{first, first + "-2", first + "-3", first + "-4"}));
+  EXPECT_EQ(read_bytes(first), garbage[0]);
+  EXPECT_EQ(read_bytes(first + "-2"), garbage[1]);
+  EXPECT_EQ(read_bytes(first + "-3"), "someone else's file");
+  EXPECT_EQ(read_bytes(first + "-4"), garbage[2]);
+  EXPECT_TRUE(logged(LogLevel::warn, {first + "-4"}));
 }
 
 // Places where no store can be created: the store runs in memory and nothing on disk is touched.
@@ -426,6 +437,213 @@ TEST_F(PrefsTest, UnreadableRowsAreSkippedAndTheRestLoads) {
   }
   auto p = open();
   EXPECT_EQ(p->get_int("badint"), 2);
+}
+
+// Writing over a row the store could not read first keeps that row, exactly, under a free key.
+TEST_F(PrefsTest, ReplacingAnUnreadableRowKeepsACopyOfIt) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  {
+    auto p = open();
+    p->set_int("level", 42);
+    p->set_int("marker", 1);
+  }
+  const char* copies[] = {"marker.unreadable", "marker.unreadable-2"};
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    sqlite3_shell(file_, "update prefs set value='x" + std::to_string(round) + "' where key='marker'");
+    lines_.clear();
+    auto p = open();
+    EXPECT_FALSE(p->has_key("marker"));
+    EXPECT_EQ(p->get_int("level"), 42);
+    p->set_int("marker", round * 10);
+    p->commit();
+    EXPECT_TRUE(logged(LogLevel::warn, {"'marker'", file_.string(), copies[round - 1]}));
+  }
+  EXPECT_EQ(sqlite3_shell(file_, "select key, kind, value from prefs order by key"),
+            "level|int|42\nmarker|int|20\nmarker.unreadable|int|x1\nmarker.unreadable-2|int|x2\n");
+
+  // A row replaced by a delete is kept the same way; rows never replaced stay as they are.
+  sqlite3_shell(file_, "update prefs set value='gone' where key='level'");
+  {
+    auto p = open();
+    p->set_int("level", 1);
+    p->delete_key("level");
+  }
+  EXPECT_EQ(sqlite3_shell(file_, "select key, value from prefs where key like 'level%' order by key"),
+            "level.unreadable|gone\n");
+  EXPECT_EQ(count(LogLevel::error), 0u);
+}
+
+// A store written by a later version, with more in it than this one knows, is read and written
+// through its own columns; the rest is left as found.
+TEST_F(PrefsTest, LaterVersionStoreIsReadAndWrittenAsIs) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  struct Case {
+    const char* name;
+    const char* make;
+    const char* kept_query;
+    const char* kept;
+  };
+  const std::string table =
+      "CREATE TABLE prefs(key TEXT PRIMARY KEY, "
+      "kind TEXT NOT NULL CHECK (kind IN ('int','string')), value NOT NULL";
+  const std::string extra_table =
+      table + "); CREATE TABLE scores(player TEXT, points INT); INSERT INTO scores VALUES('x', 3);";
+  const std::string extra_column = table + ", note TEXT); UPDATE prefs SET note='hi';";
+  const std::string column_first =
+      "CREATE TABLE prefs(added INT NOT NULL DEFAULT 7, key TEXT PRIMARY KEY, kind TEXT NOT NULL, "
+      "value NOT NULL);";
+  const Case cases[] = {
+      {"another table", extra_table.c_str(), "select * from scores", "x|3\n"},
+      {"another column", extra_column.c_str(), "select key, note from prefs order by key",
+       "coin|hi\nlevel|\n"},
+      {"a column first, with a default", column_first.c_str(),
+       "select key, added, value from prefs order by key", "coin|7|6\nlevel|7|3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file_.parent_path());
+    fs::create_directories(file_.parent_path());
+    // The rows go in before any UPDATE in `make` runs.
+    std::string make = c.make;
+    const size_t cut = make.find(';') + 1;
+    sqlite3_shell(file_, make.substr(0, cut) + " INSERT INTO prefs(key,kind,value) VALUES "
+                                                "('coin','int',5),('name','string','ann');" +
+                             make.substr(cut));
+    sqlite3_shell(file_, "delete from prefs where key='name'");  // keeps one row to compare
+    lines_.clear();
+    {
+      auto p = open();
+      EXPECT_EQ(p->get_int("coin"), 5);
+      p->set_int("coin", 6);
+      p->set_int("level", 3);  // a new row: the other columns take their defaults
+      p->commit();
+    }
+    auto p = open();
+    EXPECT_EQ(p->get_int("coin"), 6);
+    EXPECT_EQ(p->get_int("level"), 3);
+    EXPECT_TRUE(aside_files().empty());
+    EXPECT_EQ(count(LogLevel::warn) + count(LogLevel::error), 0u);
+    p.reset();
+    EXPECT_EQ(sqlite3_shell(file_, c.kept_query), c.kept);
+  }
+}
+
+// Stores this version cannot write: the session runs on their stored values, changes live in
+// memory, the log says so once and the file is left exactly as it was.
+TEST_F(PrefsTest, UnwritableStoreRunsTheSessionOnItsValues) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  struct Case {
+    const char* name;
+    const char* make;  // empty: a store of this version
+    PrefsOptions options;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"opened read-only", "", {.read_only = true, .clock = {}}, "read-only"},
+      {"a required column it cannot fill",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL, "
+       "owner TEXT NOT NULL); INSERT INTO prefs VALUES('coin','int',5,'a'),('name','string','ann','a');",
+       {},
+       "'owner'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file_.parent_path());
+    fs::create_directories(file_.parent_path());
+    if (*c.make) {
+      sqlite3_shell(file_, c.make);
+    } else {
+      auto p = open();
+      p->set_int("coin", 5);
+      p->set_string("name", "ann");
+    }
+    const std::string bytes = read_bytes(file_);
+    lines_.clear();
+    {
+      auto p = Prefs::open(file_, log_, c.options);
+      EXPECT_EQ(p->get_int("coin"), 5);
+      EXPECT_EQ(p->get_string("name"), "ann");
+      p->set_int("coin", 9);
+      p->delete_key("name");
+      p->commit();
+      p->set_int("level", 2);
+      p->commit();
+      EXPECT_EQ(p->get_int("coin"), 9);
+      EXPECT_FALSE(p->has_key("name"));
+      EXPECT_EQ(p->get_int("level"), 2);
+    }
+    EXPECT_EQ(count(LogLevel::warn), 1u);
+    EXPECT_TRUE(logged(LogLevel::warn, {file_.string(), c.said, "memory"}));
+    EXPECT_EQ(count(LogLevel::error), 0u);
+    EXPECT_TRUE(read_bytes(file_) == bytes) << "the file changed";
+    EXPECT_TRUE(aside_files().empty());
+  }
+}
+
+// A store file (and folder) the process may not write, as a real read-only file: root ignores
+// file modes, so as root the session runs in a child that became an ordinary user.
+TEST_F(PrefsTest, ReadOnlyFileRunsTheSessionOnItsValues) {
+  {
+    auto p = open();
+    p->set_int("coin", 5);
+    p->set_string("name", "ann");
+  }
+  const std::string bytes = read_bytes(file_);
+  const fs::path folder = file_.parent_path();
+  // 0: as wanted; each bit a failed expectation, listed at the end.
+  auto session = [&]() -> int {
+    Log log(false);
+    int warned = 0, errors = 0;
+    log.add_sink([&](LogLevel level, std::string_view text) {
+      errors += level == LogLevel::error;
+      warned += level == LogLevel::warn && text.find("read-only") != std::string_view::npos &&
+                text.find("memory") != std::string_view::npos;
+    });
+    int code = 0;
+    {
+      auto p = Prefs::open(file_, log);
+      if (p->get_int("coin") != 5 || p->get_string("name") != "ann") code |= 1;
+      p->set_int("coin", 9);
+      p->commit();
+      if (p->get_int("coin") != 9) code |= 2;
+    }
+    if (warned != 1 || errors != 0) code |= 4;
+    return code;
+  };
+  int code = 0;
+  if (geteuid() == 0) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int c = 8;
+      if (setgid(65534) == 0 && setuid(65534) == 0) {
+        try {
+          c = session();
+        } catch (...) {
+          c = 16;
+        }
+      }
+      _exit(c);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    code = WEXITSTATUS(status);
+  } else {
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    code = session();
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(file_, fs::perms::owner_write, fs::perm_options::add);
+  }
+  EXPECT_EQ(code, 0) << "1: stored values not read, 2: change not kept in memory, "
+                        "4: not one read-only line or an error, 8: could not drop root, 16: threw";
+  EXPECT_TRUE(read_bytes(file_) == bytes) << "the file changed";
+  auto p = open();
+  EXPECT_EQ(p->get_int("coin"), 5);
+  EXPECT_EQ(p->get_string("name"), "ann");
 }
 
 // A commit that cannot take the write lock keeps its changes, logs once, and goes through later.
