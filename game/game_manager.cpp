@@ -7,6 +7,10 @@
 #include "engine/prefs/prefs.h"
 #include "game/progress_keys.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace crewgun {
 
 GameManager* GameManager::instance = nullptr;
@@ -54,37 +58,62 @@ void GameManager::on_update() {
 
 void GameManager::reload_scene() { world().scenes().reload_active(); }
 
+namespace {
+
+void put(eng::Prefs& s, const keys::Default& d) {
+  if (d.text) s.set_string(d.key, d.text);
+  else s.set_int(d.key, d.number);
+}
+
+// Every key the first-start step writes, in its order.
+template <typename F>
+void each_default(F&& f) {
+  for (const keys::Default& d : keys::defaults) f(d);
+  for (int k = 1; k < keys::skins; ++k) {
+    const std::string key = keys::skin(k);
+    f(keys::Default{key.c_str(), 0});
+  }
+}
+
+// Any progress key with a readable value: the store is not a fresh one.
+bool holds_progress(const eng::Prefs& s) {
+  bool found = false;
+  each_default([&](const keys::Default& d) {
+    found = found || (std::string_view(d.key) != keys::first_start && s.has_key(d.key));
+  });
+  return found;
+}
+
+}  // namespace
+
 void GameManager::onstartfirsttime() {
   eng::Prefs& s = store();
   if (s.has_key(keys::first_start)) return;
-  s.set_int(keys::level, 0);
-  s.set_int(keys::first_start, 0);
-  s.set_int(keys::coin, 0);
-  s.set_int(keys::coin_each_level, 75);
-  s.set_int(keys::range, 20);
-  s.set_int(keys::coin_range, 55);
-  s.set_int(keys::coin_range_level, 1);
-  s.set_int(keys::damage, 1);
-  s.set_int(keys::coin_damage, 55);
-  s.set_int(keys::coin_damage_level, 1);
-  s.set_int(keys::coin_stickman, 75);
-  s.set_int(keys::coin_stickman_level, 1);
-  s.set_int(keys::count_stickman, 1);
-  s.set_int(keys::sound, 1);
-  s.set_int(keys::vibration, 1);
-  s.set_string(keys::name_server, "none");
-  s.set_string(keys::id_server, "none");
-  s.set_int(keys::skin(0), 1);
-  s.set_int(keys::active_skin, 0);
-  s.set_int(keys::skin_count, 1);
-  s.set_int(keys::breakable_obstacle, 5);
-  s.set_int(keys::barrel, 10);
-  s.set_int(keys::giant, 6);
-  for (int k = 1; k < keys::skins; ++k) s.set_int(keys::skin(k), 0);
+  GameManager* keeper = instance ? instance : this;
+  const bool reset = std::exchange(keeper->reset_asked_, false);
+  if (!reset && holds_progress(s)) {
+    fill_missing(s);
+    return;
+  }
+  each_default([&](const keys::Default& d) { put(s, d); });
+}
+
+void GameManager::fill_missing(eng::Prefs& s) {
+  std::string written;
+  each_default([&](const keys::Default& d) {
+    if (s.has_key(d.key)) return;
+    put(s, d);
+    written += written.empty() ? "" : ", ";
+    written += d.key;
+  });
+  log().warn(std::string("GameManager: the first-start marker \"") + keys::first_start +
+             "\" is missing or unreadable but the store holds saved progress; kept the stored "
+             "values and wrote the defaults of " + written + " only");
 }
 
 void GameManager::resetall() {
   store().delete_key(keys::first_start);
+  (instance ? instance : this)->reset_asked_ = true;
   reload_scene();
 }
 

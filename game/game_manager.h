@@ -1,9 +1,14 @@
 // GameManager: the one place that reads and writes saved progress — level, coins, the three
 // upgrades with their prices and levels, gun skins, difficulty bases, sound and vibration.
-// Every accessor goes straight to the preference store; the component holds no state of its own.
-// The first GameManager publishes itself as `instance` and survives scene loads; a later one
+// Every accessor goes straight to the preference store; the component holds no progress of its
+// own. The first GameManager publishes itself as `instance` and survives scene loads; a later one
 // (the copy in the next scene) destroys itself, but both run the first-start step, so after
 // resetall() the defaults come back as soon as the reloaded scene's copy is created.
+// The first-start step never writes over saved progress: when the marker is absent (or unreadable)
+// but a progress key holds a value, and no reset was asked for, it keeps every stored value,
+// writes the defaults of the missing keys only and logs which. (An unreadable row it replaces is
+// kept aside by the store.) A reset asked for in a session that ends before the next first-start
+// step is therefore not carried into the next launch.
 // Developer keys (hardware keyboard), polled by the instance each frame in this order:
 //   U  coins to exactly 5000, reload the scene   R  resetall()   N  next level, reload the scene
 #pragma once
@@ -69,9 +74,11 @@ class GameManager : public eng::Component {
   int getskin(int numSkin);
   void setskin(int numSkin, int active);
 
-  /// Writes every default unless the first-start marker is present.
+  /// Writes every default unless the first-start marker is present; over saved progress, only
+  /// the missing keys' defaults (see above).
   void onstartfirsttime();
-  /// Forgets the first start and reloads the active scene.
+  /// Forgets the first start and reloads the active scene; the next first-start step writes
+  /// every default.
   void resetall();
 
  protected:
@@ -84,6 +91,10 @@ class GameManager : public eng::Component {
   int read(const char* key);
   void write(const char* key, int value);
   void reload_scene();
+  /// Writes the default of every key the store lacks, keeping the rest, and says so.
+  void fill_missing(eng::Prefs& s);
+
+  bool reset_asked_ = false;  ///< on the instance: resetall() ran, the next first start is whole
 };
 
 }  // namespace crewgun

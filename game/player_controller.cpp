@@ -157,8 +157,15 @@ void PlayerController::get_current_fire_point() {
 
 void PlayerController::stickman_start() {
   vibrate_and_play("stickman");
-  const int n = GameManager::instance ? GameManager::instance->get_count_stickman() : 1;
+  int n = GameManager::instance ? GameManager::instance->get_count_stickman() : 1;
   if (n < 2) return;
+  // Once the crew outnumbers the biggest gun, more stickmen change nothing that shows, only the
+  // count: the stored crew is clamped there (not rewritten), so a damaged value cannot stall the
+  // level's start.
+  int most = 0;
+  for (int k = 0; k < gun_count; ++k)
+    if (const GunController* g = gun(k)) most = std::max(most, g->capacity());
+  n = std::min(n, most);
   for (int i = 0; i < n; ++i) increase_stickman_gun();
 }
 

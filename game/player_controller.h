@@ -4,6 +4,8 @@
 // keeps the logical crew size (`count_stickman`) and moves the crew up and down its rack of 14
 // guns as the crew grows and shrinks; gun k + 1 is reached only when the crew fills it exactly
 // and skin k + 1 is owned; on the last gun the crew keeps counting while the gun stays full.
+// The stored crew it starts with is clamped to the biggest gun's capacity, past which more
+// stickmen would show nothing more.
 // Firing: the first shot leaves in the frame a target comes into range; then, with the target
 // held in range at a steady frame time dt, one every ceil(time_between_shoot / dt) + 1 frames
 // (the firing frame adds no time and the remainder is not carried over).

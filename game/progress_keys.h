@@ -34,4 +34,38 @@ inline constexpr int skins = 15;  ///< skins 0 .. 14
 /// "skin" + k in decimal: skin7, skin14.
 inline std::string skin(int k) { return "skin" + std::to_string(k); }
 
+/// One first-start default: an int, or a text when `text` is set.
+struct Default {
+  const char* key;
+  int number = 0;
+  const char* text = nullptr;
+};
+
+/// Every default before the skin keys 1 .. 14, in writing order (the marker among them).
+inline constexpr Default defaults[] = {
+    {level, 0},
+    {first_start, 0},
+    {coin, 0},
+    {coin_each_level, 75},
+    {range, 20},
+    {coin_range, 55},
+    {coin_range_level, 1},
+    {damage, 1},
+    {coin_damage, 55},
+    {coin_damage_level, 1},
+    {coin_stickman, 75},
+    {coin_stickman_level, 1},
+    {count_stickman, 1},
+    {sound, 1},
+    {vibration, 1},
+    {name_server, 0, "none"},
+    {id_server, 0, "none"},
+    {"skin0", 1},
+    {active_skin, 0},
+    {skin_count, 1},
+    {breakable_obstacle, 5},
+    {barrel, 10},
+    {giant, 6},
+};
+
 }  // namespace crewgun::keys

@@ -3,6 +3,11 @@
 #include "engine/prefs/prefs.h"
 #include "support/game_fixture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <variant>
 
 namespace crewgun {
@@ -71,6 +76,86 @@ TEST(GameManagerFirstStart, SecondLaunchRewritesNothing) {
   EXPECT_EQ(gm.getskin(5), 1);
   EXPECT_EQ(gm.get_name_from_server(), "ana");
   EXPECT_EQ(run.prefs().get_int("firsttime_genaral"), 7);
+}
+
+bool have_sqlite3() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
+
+// Runs the sqlite3 shell on `file` with `sql` (a hand edit of the store) and returns its output.
+std::string sqlite3_shell(const std::filesystem::path& file, const std::string& sql) {
+  std::string out;
+  if (FILE* f = popen(("sqlite3 '" + file.string() + "' \"" + sql + "\" 2>&1").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+const std::string* line_with(const GameRun& run, std::initializer_list<const char*> parts) {
+  auto it = std::find_if(run.lines.begin(), run.lines.end(), [&](const std::string& l) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const char* p) { return l.find(p) != std::string::npos; });
+  });
+  return it == run.lines.end() ? nullptr : &*it;
+}
+
+// A damaged or missing first-start marker never resets saved progress: the stored values stay,
+// only the missing keys get their defaults, and an unreadable row that is replaced is kept aside.
+TEST(GameManagerFirstStart, DamagedMarkerKeepsTheSavedProgress) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  struct Case {
+    const char* name;
+    const char* edit;
+    int coin;            // read after the start
+    const char* kept;    // the rows under copy keys afterwards
+    const char* filled;  // a key whose default is written, besides the marker
+  };
+  const Case cases[] = {
+      {"marker holds a text", "update prefs set value='0' where key='firsttime_genaral'", 5000,
+       "firsttime_genaral.unreadable|int|0\n", nullptr},
+      {"marker deleted", "delete from prefs where key='firsttime_genaral'", 5000, "", nullptr},
+      {"marker and coin unreadable, a skin row gone",
+       "update prefs set value='0' where key='firsttime_genaral';"
+       "update prefs set value='lots' where key='coin'; delete from prefs where key='skin9'",
+       0, "coin.unreadable|int|lots\nfirsttime_genaral.unreadable|int|0\n", "skin9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir.path() / "prefs.db";
+    {
+      GameRun run(file);
+      GameManager& gm = *GameManager::instance;
+      gm.setLevel(42);
+      gm.setcoin(5000);
+      gm.setskin(3, 1);
+      gm.set_sound(0);
+    }
+    sqlite3_shell(file, c.edit);
+    {
+      GameRun run(file);
+      GameManager& gm = *GameManager::instance;
+      EXPECT_EQ(gm.getlevel(), 42);
+      EXPECT_EQ(gm.getcoin(), c.coin);
+      EXPECT_EQ(gm.getskin(3), 1);
+      EXPECT_EQ(gm.get_sound(), 0);
+      EXPECT_EQ(gm.getskin(9), 0);
+      EXPECT_EQ(gm.get_range(), 20);
+      EXPECT_EQ(run.prefs().get_int("firsttime_genaral", -1), 0);
+      const std::string* said = line_with(run, {"firsttime_genaral", "saved progress", "kept"});
+      ASSERT_TRUE(said) << "no line about the kept progress";
+      if (c.filled) {
+        EXPECT_NE(said->find(c.filled), std::string::npos) << *said;
+      }
+      EXPECT_EQ(said->find("level_general"), std::string::npos) << *said;
+    }
+    EXPECT_EQ(sqlite3_shell(file, "select key, kind, value from prefs where key like '%.unreadable%' "
+                                  "order by key"),
+              c.kept);
+    GameRun again(file);  // the marker is back: nothing more is written or said
+    EXPECT_EQ(GameManager::instance->getlevel(), 42);
+    EXPECT_FALSE(line_with(again, {"saved progress"}));
+  }
 }
 
 TEST(GameManagerAccessors, SettersStoreUnchangedUnderTheirKeys) {

@@ -102,6 +102,35 @@ INSTANTIATE_TEST_SUITE_P(Crews, RunStartingCrew,
                          testing::Values(StartCase{1, 1, 0, true},  // the runner alone, gun 0 empty
                                          StartCase{2, 3, 3, false}));
 
+// A damaged stored crew (the largest int) starts at once: it is clamped to the biggest gun, past
+// which more stickmen show nothing more, and the stored value is left as it is.
+TEST(RunStartUp, HugeStoredCrewIsClampedToTheBiggestGun) {
+  struct Case {
+    const char* name;
+    std::vector<int> skins;
+    int gun;  // where the crew ends up
+  };
+  const Case cases[] = {
+      {"no skin: gun 0 full", {}, 0},
+      {"every skin: the last gun full", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunScene s([&](GameManager& gm) {
+      gm.set_count_stickman(2147483647);
+      for (int k : c.skins) gm.setskin(k, 1);
+    });
+    PlayerController& p = s.player();
+    int most = 0;
+    for (int k = 0; k < 14; ++k) most = std::max(most, s.gun(k).capacity());
+    EXPECT_EQ(p.count_stickman, most + 1);
+    EXPECT_EQ(p.current_gun_index, c.gun);
+    EXPECT_EQ(shown(s.gun(c.gun)), s.gun(c.gun).capacity());
+    EXPECT_FALSE(s.skin().active_self());
+    EXPECT_EQ(GameManager::instance->get_count_stickman(), 2147483647);
+  }
+}
+
 // ---------------------------------------------------------------- growing and shrinking
 
 TEST(RunCrew, FirstIncreaseShowsTwoStickmenAndHidesTheRunner) {
