@@ -1,5 +1,5 @@
-// The ad vocabulary and configuration records: the show-kind mapping, a new record's defaults,
-// channel names, and loading a channel's records (creation step, order, bad files).
+// The ad vocabulary and configuration records: the show-kind mapping's rules, channel names, and
+// loading a channel's records (creation step, order, unauthored fields, bad files).
 #include "ads/ad_records.h"
 #include "ads/channel_data.h"
 #include "ads/qor_editor_tools.h"
@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <set>
+#include <typeinfo>
 
 namespace crewgun {
 namespace {
@@ -21,60 +23,21 @@ using QorType::InitAdType;
 using QorType::ShowAdType;
 using nlohmann::json;
 
-TEST(GetTyep, MapsEveryKindAndRole) {
-  struct Row {
-    InitAdType init;
-    ShowAdType show, close;
-  };
-  using I = InitAdType;
-  using S = ShowAdType;
-  const Row rows[] = {
-      {I::initBanner, S::showBanner, S::closeBanner},
-      {I::initInterstitialAd, S::showInterstitialAd, S::showInterstitialAd},
-      {I::initNativeBanner, S::showNativeBanner, S::closeNativeBanner},
-      {I::initNativeInterstitialAd, S::showNativeInterstitialAd, S::showNativeInterstitialAd},
-      {I::initRewardVideo, S::showRewardVideo, S::showRewardVideo},
-      {I::initNativePatch, S::showNativePatch, S::closeNativePatch},
-      {I::initNativeInterstitialTemplate, S::showNativeInterstitialTemplate, S::showNativeInterstitialTemplate},
-      {I::initNativeBannerTemplate, S::showNativeBannerTemplate, S::closeNativeBannerTemplate},
-      {I::initIcon, S::showIcon, S::closeIcon},
-      {I::initFullVideo, S::showFullVideo, S::showFullVideo},
-      {I::initInterstitialVideoAd, S::showInterstitialVideoAd, S::showInterstitialVideoAd},
-      {I::initFallsBanner, S::showFallsBanner, S::closeFallsBanner},
-      {I::initFallsInterstitial, S::showFallsInterstitial, S::showFallsInterstitial},
-      {I::initFallsRewardVideo, S::showFallsRewardVideo, S::showFallsRewardVideo},
-      {I::initFallsFloat, S::showFallsFloat, S::closeFallsFloat},
-      {I::initFallsPatch, S::showFallsPatch, S::closeFallsPatch},
-      {static_cast<I>(16), S::showBanner, S::showBanner},
-      {static_cast<I>(-1), S::showBanner, S::showBanner},
-  };
+// What each kind does per role is checked where it shows, in the Java calls (the gates' dispatch
+// table); here the rules that hold for every kind.
+TEST(GetTyep, EveryRoleButOneIsTheCloseRoleAndAnUnknownKindShowsABanner) {
   std::set<ShowAdType> produced;
-  for (const Row& r : rows) {
-    SCOPED_TRACE(int(r.init));
-    EXPECT_EQ(QorEditorTools::GetTyep(r.init, 1), r.show);
-    // Every role other than 1 is the close role.
-    for (int role : {0, 2, -5}) EXPECT_EQ(QorEditorTools::GetTyep(r.init, role), r.close);
-    produced.insert(QorEditorTools::GetTyep(r.init, 1));
-    produced.insert(QorEditorTools::GetTyep(r.init, 0));
+  for (const auto& [name, kind] : QorType::InitAdTypeNames()) {
+    SCOPED_TRACE(name);
+    const ShowAdType close = QorEditorTools::GetTyep(kind, 0);
+    for (int role : {2, -5, INT_MAX, INT_MIN}) EXPECT_EQ(QorEditorTools::GetTyep(kind, role), close) << role;
+    produced.insert(QorEditorTools::GetTyep(kind, 1));
+    produced.insert(close);
   }
-  EXPECT_FALSE(produced.contains(S::showSplashAd));
-}
-
-TEST(AdData, NewRecordDefaults) {
-  const AdData d;
-  EXPECT_EQ(d.channel, Channel::NONE);
-  EXPECT_EQ(d.adType, InitAdType::initNativeBanner);
-  EXPECT_EQ(d.limit, -1);
-  EXPECT_TRUE(d.isFirst);
-  EXPECT_EQ(d.adId, std::optional<std::string>(""));
-  EXPECT_EQ(d.param, 0);
-  EXPECT_FALSE(d.isInterval || d.stopInterval || d.isPause || d.isCD || d.stopCDTime || d.isDealyTime ||
-               d.isRefresh || d.isRemoveKey || d.isBannerRefreshForScene);
-  EXPECT_EQ(d.interval + d.CDTime + d.delayTime + d.refreshTime, 0);
-  for (const std::string* s : {&d.showKey, &d.closeKey, &d.openId, &d.style, &d.testAdId, &d.removeKey, &d.sceneName,
-                               &d.height, &d.width, &d.top, &d.left, &d.bottom, &d.right})
-    EXPECT_TRUE(s->empty());
-  EXPECT_EQ(d.alignAdType, QorType::AlignAdType::TOP_LEFT);
+  EXPECT_EQ(QorType::InitAdTypeNames().size(), 16u);
+  for (InitAdType unknown : {static_cast<InitAdType>(16), static_cast<InitAdType>(-1)})
+    for (int role : {1, 0, 2}) EXPECT_EQ(QorEditorTools::GetTyep(unknown, role), ShowAdType::showBanner) << role;
+  EXPECT_FALSE(produced.contains(ShowAdType::showSplashAd)) << "no kind makes a splash ad";
 }
 
 TEST(Channel, NamesRoundTrip) {
@@ -197,6 +160,16 @@ TEST_F(AdRecordsTest, BadFilesAreLoggedAndSkippedTheRestLoads) {
   EXPECT_EQ(records[1].adId, std::nullopt);
   for (const char* part : {"2_broken", "initWhatever", "4_type", "intervall", "6_range"})
     EXPECT_TRUE(capture_.has(eng::LogLevel::error, {part})) << part;
+}
+
+TEST_F(AdRecordsTest, EveryFieldAFileLeavesOutKeepsTheValueOfANewRecord) {
+  // A plain record has no creation step: not even the channel or the number is filled in.
+  const auto records = load({file("FENDRA/only_key", "AdData", {{"showKey", "k"}})});
+  ASSERT_EQ(records.size(), 1u);
+  AdData expected;
+  expected.showKey = "k";
+  eng::WriteContext ctx{registry_};
+  EXPECT_EQ(eng::write_record(typeid(AdData), &records[0], ctx), eng::write_record(typeid(AdData), &expected, ctx));
 }
 
 TEST_F(AdRecordsTest, MissingOrEmptyFolderGivesNoRecords) {

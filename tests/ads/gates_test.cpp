@@ -1,5 +1,6 @@
 // Show requests: the gates as request sequences (first-request lock, interval count, cool-down,
-// delay), the game pause around interstitials, refresh, the dispatch table and the back key.
+// delay), a record's unauthored gates, the game pause around interstitials, refresh, the dispatch
+// table and the back key.
 #include "ads/ad_run.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,22 @@ TEST(AdGates, DispatchTable) {
         EXPECT_THAT(calls, IsEmpty()) << key;
     }
   }
+}
+
+TEST(AdGates, ARecordThatAuthorsOnlyItsKeyIsAnUngatedNativeBanner) {
+  AdRun run({.records = {{"k", {{"showKey", "k"}}}}});
+  // Initialised once as a native banner: no style, id or second id, no limit; the first number.
+  EXPECT_THAT(run.take_calls(true), ElementsAre("initNativeBanner(NativeBanner_, , 1, -1)"));
+  EXPECT_EQ(run.manager().showAdList.size(), 1u) << "no close key, no close record";
+  EXPECT_FALSE(run.logged("adid is null")) << "an empty id is not an absent one";
+  // Not locked, skipped, cooled down, delayed or paused: every request is shown in its frame.
+  for (int i = 0; i < 3; ++i) {
+    run.request("k");
+    EXPECT_THAT(run.take_calls(), ElementsAre("showNativeBanner(1)")) << i;
+    EXPECT_EQ(run.time_scale(), 1.0f);
+  }
+  run.seconds(120);
+  EXPECT_THAT(run.take_calls(), IsEmpty()) << "and it never refreshes itself";
 }
 
 TEST(AdGates, KeyOfTwoRecordsAnswersWithTheFirst) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace crewgun {
@@ -18,16 +20,49 @@ namespace {
 using test::AdRun;
 using test::AdRunOptions;
 
-TEST(Facade, EveryStartAdsIsANewChainAndEachLinkReturnsTheObjectItWasCalledOn) {
-  AdRun run;
-  ASSERT_TRUE(run.started);
-  QorResolve a = QorGlobal::StartAds(run.world());
-  QorResolve b = QorGlobal::StartAds(run.world());
-  EXPECT_NE(&a, &b);
-  QorResolve& after_call = a.CallAds("video");
-  QorResolve& after_banner = after_call.CallRefreshBanner("b", false);
-  EXPECT_EQ(&after_call, &a);
-  EXPECT_EQ(&after_banner, &a);
+// The Java calls made so far, "method(args)", without the start-up initialisations.
+std::vector<std::string> shown_calls(const eng::RecordingJava& java) {
+  std::vector<std::string> out;
+  for (const auto& c : java.calls) {
+    if (c.method.rfind("init", 0) == 0) continue;
+    std::string s = c.method + "(";
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+      if (i) s += ", ";
+      if (auto* n = std::get_if<std::int32_t>(&c.args[i]))
+        s += std::to_string(*n);
+      else
+        s += std::get<std::string>(c.args[i]);
+    }
+    out.push_back(s + ")");
+  }
+  return out;
+}
+
+TEST(Facade, EachLinkOfAChainActsInTheOrderWritten) {
+  AdRun run(AdRunOptions().on_channel("FENDRA").with_recording_java());
+  ASSERT_NE(run.java, nullptr);
+  const int video = run.manager()->SearchAdParam("video")->param;
+  const int spin = run.manager()->SearchAdParam("sp")->param;
+  const int banner = run.manager()->SearchAdParam("b")->param;
+  int granted = 0;
+
+  QorGlobal::StartAds(run.world())
+      .CallRefreshBanner("b", true)
+      .CallAds("video", [&] { ++granted; })
+      .CallAds("sp")
+      .CallRefreshBanner("b", false);
+  const std::string b = std::to_string(banner);
+  // The banner switch acts within the call; requests reach the bridge in the next routine pass.
+  EXPECT_EQ(shown_calls(*run.java), (std::vector<std::string>{"showBanner(" + b + ")", "closeBanner(" + b + ")"}));
+  EXPECT_EQ(run.manager()->ShowBannerAble(), (std::pair<std::string, bool>{"b", false})) << "the last link wins";
+  run.frames(1);
+  EXPECT_EQ(shown_calls(*run.java),
+            (std::vector<std::string>{"showBanner(" + b + ")", "closeBanner(" + b + ")",
+                                      "showRewardVideo(" + std::to_string(video) + ")",
+                                      "showNativeInterstitialAd(" + std::to_string(spin) + ")"}));
+  run.java->send("SDKManager", "onAdComplete", "{\"type\": \"40\", \"param\": \"" + std::to_string(video) + "\"}");
+  run.frames(1);
+  EXPECT_EQ(granted, 1) << "the chain's first request kept its own success action";
 }
 
 TEST(Facade, OnChannelNoneEveryRequestRunsItsSuccessActionAtOnceAndNeverTheFailureAction) {
