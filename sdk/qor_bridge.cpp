@@ -1,12 +1,12 @@
 #include "sdk/qor_bridge.h"
 
+#include "engine/content/json_limits.h"
 #include "engine/content/registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/text_clip.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
-
-#include <nlohmann/json.hpp>
 
 namespace crewgun {
 namespace {
@@ -14,10 +14,7 @@ namespace {
 // Messages are short records; anything far longer is not one of ours, and is not parsed.
 constexpr std::size_t max_message = 64 * 1024;
 
-std::string shown(std::string_view text) {
-  constexpr std::size_t limit = 120;
-  return text.size() <= limit ? std::string(text) : std::string(text.substr(0, limit)) + "...";
-}
+std::string shown(std::string_view text) { return eng::clip_text(text); }
 
 bool known_code(const std::string& t) {
   return t == "30" || t == "40" || t == "60" || t == "61" || t == "80" || t == "120" || t == "140";
@@ -35,12 +32,13 @@ std::optional<CallBackInfo> DecodeCallBackInfo(std::string_view text, std::strin
     error = "record of " + std::to_string(text.size()) + " bytes is too long";
     return std::nullopt;
   }
-  // No exceptions: a parse error gives a discarded value.
-  const auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object: " + shown(text);
+  std::string fault;
+  const std::optional<eng::Json> parsed = eng::parse_json(text, fault);
+  if (!parsed || !parsed->is_object()) {
+    error = "not a JSON object" + (fault.empty() ? "" : " (" + fault + ")") + ": " + shown(text);
     return std::nullopt;
   }
+  const eng::Json& j = *parsed;
   CallBackInfo info;
   std::string missing;
   auto fill = [&](const char* name, std::string& field, bool needed) {

@@ -1,5 +1,6 @@
 #include "engine/content/content.h"
 
+#include "engine/content/json_limits.h"
 #include "engine/content/object_builder.h"
 #include "engine/core/log.h"
 
@@ -52,14 +53,15 @@ Content::DocPtr Content::read_doc(const fs::path& file, const std::string& shown
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  auto doc = std::make_shared<Document>();
-  doc->file = shown;
-  try {
-    doc->json = Json::parse(ss.str());
-  } catch (const Json::exception& e) {  // parse_error, and out_of_range for numbers like 1e400
-    error = shown + ": not valid JSON (" + e.what() + ")";
+  std::string fault;
+  std::optional<Json> json = parse_json(ss.view(), fault);
+  if (!json) {
+    error = shown + ": " + fault;
     return nullptr;
   }
+  auto doc = std::make_shared<Document>();
+  doc->file = shown;
+  doc->json = std::move(*json);
   return doc;
 }
 

@@ -1,15 +1,13 @@
 #include "engine/content/registry.h"
 
+#include "engine/content/json_limits.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/text_clip.h"
 
 namespace eng {
 
-std::string describe(const Json& j) {
-  std::string s = j.dump();
-  if (s.size() > 60) s = s.substr(0, 57) + "...";
-  return s;
-}
+std::string describe(const Json& j) { return describe_json(j); }
 
 namespace {
 // Record codecs need the registry; field readers reach it through the context.
@@ -22,7 +20,7 @@ std::string read_record(std::type_index type, void* record, const Json& j, ReadC
   if (!j.is_object()) return "expected an object of " + t->name + " fields, got " + describe(j);
   for (auto& [name, value] : j.items()) {
     const FieldInfo* f = t->field(name);
-    if (!f) return "unknown field \"" + name + "\" of " + t->name;
+    if (!f) return "unknown field \"" + clip_text(name) + "\" of " + t->name;
     if (auto e = f->read(record, value, ctx); !e.empty()) return name + ": " + e;
   }
   return {};
@@ -73,7 +71,7 @@ void Registry::read_fields(Component& c, const TypeInfo& t, const Json& fields, 
   for (auto& [name, value] : fields.items()) {
     const FieldInfo* f = t.field(name);
     if (!f) {
-      errors.push_back("field \"" + name + "\": unknown field of " + t.name);
+      errors.push_back("field \"" + clip_text(name) + "\": unknown field of " + t.name);
       continue;
     }
     if (auto e = f->read(owner, value, ctx); !e.empty()) errors.push_back("field \"" + name + "\": " + e);

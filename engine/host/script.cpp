@@ -1,5 +1,8 @@
 #include "engine/host/script.h"
 
+#include "engine/content/json_limits.h"
+#include "engine/core/text_clip.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,7 +39,7 @@ std::string parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAct
     if (k == "at") continue;
     if (std::find_if(std::begin(actions), std::end(actions), [&](const char* a) { return k == a; }) == std::end(actions) &&
         game_action(k) == game_actions.end())
-      return "unknown key \"" + k + "\"";
+      return "unknown key \"" + clip_text(k) + "\"";
     ++found;
     action = k;
   }
@@ -56,7 +59,7 @@ std::string parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAct
   } else if (action == "key") {
     s.action = ScriptStep::Action::key;
     auto k = v.is_string() ? key_from_name(v.get<std::string>()) : std::nullopt;
-    if (!k) return "\"key\": unknown key " + v.dump();
+    if (!k) return "\"key\": unknown key " + describe_json(v);
     s.key = *k;
   } else if (action == "press" || action == "move") {
     s.action = action == "press" ? ScriptStep::Action::press : ScriptStep::Action::move;
@@ -73,7 +76,7 @@ std::string parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAct
     if (!v.is_object() || !text_member(v, "object", s.object) || !text_member(v, "handler", s.handler))
       return "\"message\": expected {\"object\": path, \"handler\": name, \"arg\": text}";
     for (auto& [k, x] : v.items())
-      if (k != "object" && k != "handler" && k != "arg") return "\"message\": unknown key \"" + k + "\"";
+      if (k != "object" && k != "handler" && k != "arg") return "\"message\": unknown key \"" + clip_text(k) + "\"";
     if (v.contains("arg")) {
       if (!v["arg"].is_string()) return "\"message\": \"arg\" must be a text";
       s.arg = v["arg"].get<std::string>();
@@ -84,7 +87,7 @@ std::string parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAct
         !text_member(v, "field", s.field) || !v.contains("value"))
       return "\"set\": expected {\"object\": path, \"component\": type, \"field\": name, \"value\": json}";
     for (auto& [k, x] : v.items())
-      if (k != "object" && k != "component" && k != "field" && k != "value") return "\"set\": unknown key \"" + k + "\"";
+      if (k != "object" && k != "component" && k != "field" && k != "value") return "\"set\": unknown key \"" + clip_text(k) + "\"";
     s.value = v["value"];
   }
   return {};
@@ -94,20 +97,16 @@ std::string parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAct
 
 std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std::string& error,
                                                     const std::vector<ScriptAction>& game_actions) {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::exception& e) {  // a number too large for a double is out_of_range, not parse_error
-    error = std::string("not valid JSON: ") + e.what();
-    return std::nullopt;
-  }
+  std::optional<Json> parsed = parse_json(text, error);
+  if (!parsed) return std::nullopt;
+  const Json& doc = *parsed;
   if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
     error = "expected {\"steps\": [...]}";
     return std::nullopt;
   }
   for (auto& [k, v] : doc.items())
     if (k != "steps") {
-      error = "unknown key \"" + k + "\"";
+      error = "unknown key \"" + clip_text(k) + "\"";
       return std::nullopt;
     }
   std::vector<ScriptStep> steps;
