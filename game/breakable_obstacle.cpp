@@ -60,10 +60,13 @@ void BreakableObstacle::decrease_count(int nbr_dec) {
   const std::size_t head = std::char_traits<char>::length(line);
   log().info({line, std::size_t(std::to_chars(line + head, line + sizeof line, nbr_dec).ptr - line)});
   const int stored = GameManager::instance ? GameManager::instance->get_damage() : 0;
+  const bool was_whole = total_count > 0;
   total_count = eng::sat_sub(total_count, eng::sat_add(stored, nbr_dec));
   eng::GameObject* model = object().child(0);
   if (model) shake_hit_model(*model, 0.08f, 0.15f);
-  if (total_count <= 0) {
+  // Bullets that reach the block in the frame it breaks still land: the break (and a finish
+  // block's payout) happens once.
+  if (total_count <= 0 && was_whole) {
     if (in_end) {
       if (auto* player = PlayerController::instance)
         collect_money_finish(player->object(), player->character_skin.get());

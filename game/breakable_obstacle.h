@@ -4,7 +4,8 @@
 // and its model go, and it spills what it holds — its coins (`rb_money`) or else its stickmen
 // (`rb_stickman`) are detached, released from kinematic and thrown forward, and the block object
 // is destroyed at the end of the frame. A finish block (`in_end`) instead flies its coin stack
-// to the player and pays `total_money` when it lands.
+// to the player and pays `total_money` when it lands. A block breaks once: hits that land after
+// the break (several bullets in one frame) wear the number down but spill and pay nothing.
 // The label shows the health as count text (see count_text.h). On level 0 the block draws its
 // own health, 1 to 4, before its first frame; on later levels the level loader sets it.
 // Depends on: GameManager::instance (getlevel, get_damage), UiManager::instance (_vibrate,

@@ -1,6 +1,10 @@
-// The end of a won run: the player, past the finish line, touched a whole obstacle (a finish
-// block). The player stops, the touched block's label, model and coin stack go, the crew is
-// thrown off with the runner dancing, and the win is shown.
+// The end of a won run: the player, past the finish line, touched a whole obstacle — the first
+// whole finish block, a safe still closed, or the end piece behind the last row (which ends the
+// run when every block has broken, so the player never runs on for ever). The player stops; a
+// touched finish block loses its label, model and coin stack, a touched safe its body and
+// money; the high-score marker glides to the place reached (the block's row, or the safe's
+// holder, plus 5 along the track; the end piece's own place); the crew is thrown off with the
+// runner dancing, and the win is shown.
 #pragma once
 
 namespace eng {
@@ -12,5 +16,8 @@ namespace crewgun {
 class PlayerController;
 
 void end_run_at_finish(PlayerController& player, eng::GameObject& touched);
+
+/// Where the high-score marker goes when `touched` ends the run, as a world z.
+float high_score_z(const eng::GameObject& touched);
 
 }  // namespace crewgun

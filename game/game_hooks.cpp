@@ -9,14 +9,23 @@
 #include "game/breakable_effect.h"
 #include "game/bullet.h"
 #include "game/bullets_controller.h"
+#include "game/collect_money.h"
+#include "game/collectable_stickman.h"
+#include "game/create_level.h"
 #include "game/effects_controller.h"
+#include "game/finish_level.h"
 #include "game/game_manager.h"
 #include "game/gate_child.h"
 #include "game/gate_operation.h"
+#include "game/generate_breakable_finish.h"
+#include "game/giant_escaping.h"
 #include "game/gun_controller.h"
+#include "game/high_score.h"
+#include "game/manage_level.h"
 #include "game/obstacle.h"
 #include "game/player_controller.h"
 #include "game/rotate_obstacle.h"
+#include "game/safe_level.h"
 #include "game/stickman.h"
 #include "sdk/qor_bridge.h"
 #include "sdk/sdk_hooks.h"
@@ -45,6 +54,15 @@ eng::GameHooks game_hooks() {
     BarellExplosive::reflect(r);
     GateOperation::reflect(r);
     GateChild::reflect(r);
+    CreateLevel::reflect(r);
+    ManageLevel::reflect(r);
+    GiantEscaping::reflect(r);
+    CollectableStickman::reflect(r);
+    CollectMoney::reflect(r);
+    FinishLevel::reflect(r);
+    GenerateBreakableFinish::reflect(r);
+    SafeLevel::reflect(r);
+    HighScore::reflect(r);
     Load::reflect(r);
     SoundManager::reflect(r);
     SettingUi::reflect(r);

@@ -16,6 +16,7 @@ void UiManager::reflect(eng::Registry& registry) {
   registry.component<UiManager>("UiManager")
       .field("ingame", &UiManager::ingame)
       .field("player_controller_script", &UiManager::player_controller_script)
+      .field("font", &UiManager::font)
       .handler("btn_play", &UiManager::btn_play)
       .handler("_vibrate", &UiManager::_vibrate)
       .handler("show_lose", &UiManager::show_lose)
@@ -47,6 +48,8 @@ void UiManager::_vibrate() {
 void UiManager::increase_money(int nbr) {
   if (auto* gm = GameManager::instance) gm->setcoin(eng::sat_add(gm->getcoin(), nbr));
 }
+
+void UiManager::animate_coin_game() { log().info("animate_coin_game"); }
 
 void UiManager::show_lose() { log().info("show_lose"); }
 

@@ -5,6 +5,7 @@
 // Depends on: GameManager::instance (vibration setting, coins), the engine's Haptics service.
 #pragma once
 
+#include "engine/content/refs.h"
 #include "engine/core/component.h"
 #include "engine/core/world.h"
 
@@ -23,6 +24,7 @@ class UiManager : public eng::Component {
 
   eng::ObjectRef ingame;                           ///< the pre-run screen; hidden when the run starts
   eng::Ref<PlayerController> player_controller_script;  ///< the scene's player, found before the first frame
+  eng::AssetRef font;                              ///< the screen's font, lent to the high-score marker
 
   /// The play control: vibrate, hide `ingame`, start the run, the runner runs.
   void btn_play();
@@ -32,6 +34,9 @@ class UiManager : public eng::Component {
   void _vibrate();
   /// Adds `nbr` coins (any integer) to the stored total, at once.
   void increase_money(int nbr);
+  /// A coin icon flies from the play field to the coin counter. For now: writes the log line
+  /// "animate_coin_game".
+  void animate_coin_game();
   /// The run was lost. For now: writes the log line "show_lose".
   void show_lose();
   /// The run was won. For now: writes the log line "show_win".

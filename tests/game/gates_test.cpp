@@ -144,7 +144,7 @@ TEST(Gate, TheLabelShowsTheSignAndTheNumber) {
 
 TEST(Gate, TheTracksFirstGateGivesTheRunnerItsCrew) {
   GateScene s;
-  eng::GameObject* first = s.world().find_path("TrackObjects/gate_0");
+  eng::GameObject* first = s.world().find_path("level_1/TrackObjects/gate_0");
   ASSERT_NE(first, nullptr);
   GateOperation& gate = *first->get<GateOperation>();
   GateChild& taken = *gate.childs[0].get();

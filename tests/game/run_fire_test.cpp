@@ -16,8 +16,10 @@
 #include "support/game_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,44 +176,50 @@ TEST(RunFire, TheRunnerAloneNeverFires) {
 }
 
 TEST(RunFire, FirstShotLeavesWhenATargetComesIntoRangeThenEveryIntervalOverFrameTimePlusOne) {
-  RunScene s(2);
-  PlayerController& p = s.player();
-  // The first block of the track, straight ahead, made to last the whole measurement.
-  eng::GameObject* first = s.world().find_path("TrackObjects/block_0");
-  ASSERT_TRUE(first && first->get<BreakableObstacle>());
-  first->get<BreakableObstacle>()->set_total_count_from_generate_finish(1'000'000);
-  p.game_run = true;
-  const int interval = int(std::ceil(p.time_between_shoot / float(GameRun::dt))) + 1;
-  int first_in_range = -1;
-  std::vector<int> shots;
-  ShotWatch watch(s.pool(0));
-  for (int f = 0; f < 150; ++f) {
-    // The ray the player casts this frame, from where its muzzle is before the frame moves it.
-    const bool in_range = s.physics()
-                              .raycast(p.actual_fire_point->transform.position(), p.transform().forward(),
-                                       float(p.distance_ray), std::uint32_t(p.breakable_layer))
-                              .has_value();
-    if (in_range && first_in_range < 0) first_in_range = f;
-    if (!in_range) {
-      ASSERT_LT(first_in_range, 0) << "the target left the range at frame " << f;
+  // Frame times whose multiples stay clear of the interval, so the expected cadence does not
+  // hang on the last bit of a float sum.
+  for (const double dt : {1.0 / 60.0, 1.0 / 48.0}) {
+    SCOPED_TRACE(dt);
+    RunScene s(2);
+    PlayerController& p = s.player();
+    // The first block of the track, straight ahead, made to last the whole measurement.
+    eng::GameObject* first = s.world().find_path("TrackObjects/block_0");
+    ASSERT_TRUE(first && first->get<BreakableObstacle>());
+    first->get<BreakableObstacle>()->set_total_count_from_generate_finish(1'000'000);
+    p.game_run = true;
+    ASSERT_GT(p.time_between_shoot, 0.0f);
+    // The timer counts up to the interval, then the next frame fires and starts it over.
+    const int interval = int(std::ceil(double(p.time_between_shoot) / dt)) + 1;
+    int first_in_range = -1;
+    std::vector<int> shots;
+    ShotWatch watch(s.pool(0));
+    for (int f = 0; f < int(std::lround(2.5 / dt)); ++f) {
+      // The ray the player casts this frame, from where its muzzle is before the frame moves it.
+      const bool in_range = s.physics()
+                                .raycast(p.actual_fire_point->transform.position(), p.transform().forward(),
+                                         float(p.distance_ray), std::uint32_t(p.breakable_layer))
+                                .has_value();
+      if (in_range && first_in_range < 0) first_in_range = f;
+      if (!in_range) {
+        ASSERT_LT(first_in_range, 0) << "the target left the range at frame " << f;
+      }
+      const glm::vec3 muzzle = p.actual_fire_point->transform.position();
+      s.step(dt);
+      const std::vector<Bullet*> fired = watch.fired();
+      ASSERT_LE(fired.size(), 1u);
+      if (fired.empty()) continue;
+      shots.push_back(f);
+      const Bullet& b = *fired.front();
+      EXPECT_EQ(b.damage, s.player().gun(0)->damage);
+      EXPECT_NEAR(glm::distance(b.transform().position(), muzzle), 0.0f, 1e-4f);
+      EXPECT_EQ(b.rb->velocity, glm::vec3(0, 0, b.rb_force));
+      EXPECT_TRUE(b.object().active_self());
     }
-    const glm::vec3 muzzle = p.actual_fire_point->transform.position();
-    s.run().frames(1);
-    const std::vector<Bullet*> fired = watch.fired();
-    ASSERT_LE(fired.size(), 1u);
-    if (fired.empty()) continue;
-    shots.push_back(f);
-    const Bullet& b = *fired.front();
-    EXPECT_EQ(b.damage, s.player().gun(0)->damage);
-    EXPECT_NEAR(glm::distance(b.transform().position(), muzzle), 0.0f, 1e-4f);
-    EXPECT_EQ(b.rb->velocity, glm::vec3(0, 0, b.rb_force));
-    EXPECT_TRUE(b.object().active_self());
+    ASSERT_GT(first_in_range, 0) << "a target must come into range during the run";
+    ASSERT_GE(shots.size(), 12u);  // the pool's bullets each fly more than once
+    EXPECT_EQ(shots.front(), first_in_range);
+    for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(shots[i] - shots[i - 1], interval) << i;
   }
-  ASSERT_GT(first_in_range, 0) << "a target must come into range during the run";
-  ASSERT_GE(shots.size(), 12u);  // the pool's bullets each fly more than once
-  EXPECT_EQ(shots.front(), first_in_range);
-  for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(shots[i] - shots[i - 1], interval) << i;
-  EXPECT_EQ(interval, 9);  // 0.12 s at 60 frames per second
 }
 
 TEST(RunFire, AnEmptyPoolSkipsTheShotAndTheCadenceStillRestarts) {
@@ -255,12 +263,15 @@ TEST(RunBullet, ExpiresOnTheFirstFrameItsTimerHasReachedTheLifetime) {
   EXPECT_TRUE(b.active);
   EXPECT_FALSE(listed(pool, b));
   EXPECT_EQ(pool.list_bullets.size(), free - 1);
-  // 0.03 s frames: the timer reads 0.42 s after 14 frames, and the 15th returns the bullet.
-  s.step(0.03, 14);
-  EXPECT_FLOAT_EQ(b.time_max, 0.4f);
+  // 0.03 s frames: the timer first reaches the lifetime after `flying` frames (no multiple of
+  // 0.03 lies close to it), and the next frame returns the bullet.
+  const double frame = 0.03;
+  const int flying = int(std::ceil(double(b.time_max) / frame));
+  ASSERT_GT(flying, 1);
+  s.step(frame, flying);
   EXPECT_TRUE(b.active);
-  EXPECT_GT(b.transform().position().z, 20.0f);
-  s.step(0.03);
+  EXPECT_NEAR(b.transform().position().z, b.rb_force * float(flying * frame), 1.0f);
+  s.step(frame);
   EXPECT_FALSE(b.active);
   EXPECT_FALSE(b.object().active_self());
   EXPECT_EQ(b.timer, 0.0f);
@@ -268,7 +279,7 @@ TEST(RunBullet, ExpiresOnTheFirstFrameItsTimerHasReachedTheLifetime) {
   ASSERT_EQ(pool.list_bullets.size(), free);
   EXPECT_EQ(pool.list_bullets.back().get(), &b);  // at the end of the free list
   const glm::vec3 where = b.transform().position();
-  s.step(0.03, 3);
+  s.step(frame, 3);
   EXPECT_EQ(b.transform().position(), where);  // stands still
 }
 
@@ -441,9 +452,11 @@ TEST(RunEffects, HitsBeyondThePoolShowNothingAndEachReturnsAfterItsTime) {
   EXPECT_TRUE(first->object().active_self());
   EXPECT_TRUE(first->effect->is_playing());
   EXPECT_EQ(first->transform().position(), glm::vec3(0, 0, 50));
-  // Time maximum 1 s, 0.03 s frames: 1.02 s after 34 frames, so the 35th returns it.
-  ASSERT_FLOAT_EQ(first->time_max_breakable_effect, 1.0f);
-  s.step(0.03, 34);
+  // 0.03 s frames: the timer first reaches the time maximum after `shown` frames, and the next
+  // frame returns the effect.
+  const int shown = int(std::ceil(double(first->time_max_breakable_effect) / 0.03));
+  ASSERT_GT(shown, 1);
+  s.step(0.03, shown);
   EXPECT_TRUE(first->active_breakable_effect);
   s.step(0.03);
   EXPECT_FALSE(first->active_breakable_effect);
@@ -459,6 +472,59 @@ TEST(RunEffects, HitsBeyondThePoolShowNothingAndEachReturnsAfterItsTime) {
   s.run().seconds(blood->time_max_bool_effect + 0.1);
   EXPECT_FALSE(blood->active_bool_effect);
   EXPECT_EQ(fx.list_blood_effects.back().get(), blood);
+}
+
+// ---------------------------------------------------------------- pools
+
+// Lends every free member of a pool once, each to a different use; each must be a different one.
+template <class T, class Lend>
+void expect_each_lent_once(std::vector<eng::Ref<T>>& free, int total, Lend lend) {
+  ASSERT_EQ(free.size(), std::size_t(total));
+  std::set<T*> lent;
+  for (int i = 0; i < total; ++i) {
+    ASSERT_FALSE(free.empty()) << i;
+    T* next = free.front().get();
+    EXPECT_TRUE(lent.insert(next).second) << "lent twice at " << i;
+    lend(*next, i);
+  }
+  EXPECT_TRUE(free.empty());
+}
+
+TEST(RunPools, ABulletOrEffectReturnedTwiceIsLentOnce) {
+  RunScene s;
+  {
+    SCOPED_TRACE("bullets");
+    Bullets_Controller& pool = s.pool(0);
+    Bullet& b = *pool.get_bullet();
+    b.shoot_bullet({30, 5, 0});
+    b.reset_bullet();
+    b.reset_bullet();
+    pool.list_bullets.back()->reset_bullet();  // one that was never lent
+    expect_each_lent_once(pool.list_bullets, pool.total_bullets,
+                          [](Bullet& x, int i) { x.shoot_bullet({30, 5, 2.0f * float(i)}); });
+    EXPECT_EQ(pool.get_bullet(), nullptr);
+  }
+  EffectsController& fx = s.effects();
+  {
+    SCOPED_TRACE("debris");
+    BreakableEffect& e = *fx.list_breakable_effects.front().get();
+    fx.show_breakable_effect({0, 0, 50});
+    e.reset_breakable_effect();
+    e.reset_breakable_effect();
+    expect_each_lent_once(fx.list_breakable_effects, fx.total_breakable_effects,
+                          [&](BreakableEffect&, int i) { fx.show_breakable_effect({float(i), 0, 50}); });
+    EXPECT_EQ(playing_debris(fx), fx.total_breakable_effects);
+  }
+  {
+    SCOPED_TRACE("blood");
+    BloodEffect& e = *fx.list_blood_effects.front().get();
+    fx.show_blood_effect({0, 0, 50});
+    e.reset_breakable_effect();
+    e.reset_breakable_effect();
+    expect_each_lent_once(fx.list_blood_effects, fx.total_blood_effects,
+                          [&](BloodEffect&, int i) { fx.show_blood_effect({float(i), 0, 50}); });
+    EXPECT_EQ(playing_blood(fx), fx.total_blood_effects);
+  }
 }
 
 }  // namespace

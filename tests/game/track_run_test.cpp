@@ -36,7 +36,7 @@ class Level : public test::StoredScene {
     EXPECT_NE(o, nullptr) << path;
     return *o;
   }
-  BreakableObstacle& block(const std::string& name) { return *object("TrackObjects/" + name).get<BreakableObstacle>(); }
+  BreakableObstacle& block(const std::string& name) { return *object("level_1/TrackObjects/" + name).get<BreakableObstacle>(); }
   /// Starts the run from `at` (x, z) with the player's own speed.
   void run_from(float x, float z) {
     player().transform().set_position({x, 0, z});
@@ -97,12 +97,12 @@ TEST(TrackRun, TheFirstBlocksCountDownAndBreakUnderFireEachHitWithADebrisBurst) 
 
 TEST(TrackRun, TheBarrelsExplosionBreaksTheBlocksAroundIt) {
   Level l;
-  eng::GameObject& barrel = l.object("TrackObjects/barrel_0");
+  eng::GameObject& barrel = l.object("level_1/TrackObjects/barrel_0");
   const glm::vec3 at = barrel.transform.position();
   BarellExplosive& b = *barrel.get<BarellExplosive>();
   std::vector<BreakableObstacle*> around;
   std::vector<BreakableObstacle*> all;
-  l.object("TrackObjects").get_in_children(all);
+  l.object("level_1/TrackObjects").get_in_children(all);
   for (BreakableObstacle* block : all)
     if (glm::distance(block->transform().position(), at) < b.radius + 0.5f) around.push_back(block);
   ASSERT_GE(around.size(), 2u);
@@ -146,7 +146,7 @@ TEST(TrackRun, EachKindOfHazardActsOnceOnTheCrew) {
   for (const Case c : {Case{"hazard_0", false}, Case{"hazard_rotating_0", false}, Case{"hazard_breakable_0", true}}) {
     SCOPED_TRACE(c.name);
     Level l;
-    eng::GameObject& hazard = l.object(std::string("TrackObjects/") + c.name);
+    eng::GameObject& hazard = l.object(std::string("level_1/TrackObjects/") + c.name);
     const eng::ObjectId id = hazard.id();
     const glm::vec3 at = hazard.transform.position();
     const int crew = l.player().count_stickman;
