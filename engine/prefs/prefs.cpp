@@ -447,13 +447,25 @@ class SqlitePrefs final : public Prefs {
   };
 
   // The store's own columns must be there as created; anything else in the file (other tables,
-  // more columns) belongs to another version and is left alone.
+  // more columns) belongs to another version and is left alone. A file with tables but no prefs
+  // table is some other database, not a store.
   OpenError check_schema(Schema& schema) {
+    std::optional<std::string> other;
     int rc = query(db_,
-                   "SELECT 1 FROM sqlite_master WHERE type='table' AND name='prefs' COLLATE NOCASE",
-                   [&](sqlite3_stmt*) { schema.has_prefs = true; });
+                   "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                   "'sqlite\\_%' ESCAPE '\\'",
+                   [&](sqlite3_stmt* s) {
+                     std::string_view name = text_at(s, 0);
+                     if (sqlite3_stricmp(std::string(name).c_str(), "prefs") == 0)
+                       schema.has_prefs = true;
+                     else if (!other)
+                       other = name;
+                   });
     if (rc != SQLITE_OK) return fail(rc, "reading the schema");
-    if (!schema.has_prefs) return {};
+    if (!schema.has_prefs) {
+      if (other) return {Failure::invalid, "it holds a table '" + *other + "' but no prefs table"};
+      return {};
+    }
 
     struct Column {
       const char* name;

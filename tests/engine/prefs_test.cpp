@@ -273,6 +273,11 @@ const BadFile kBadFiles[] = {
      [](const fs::path& f) {
        write_bytes(f, std::string("SQLite format 3", 16) + random_bytes(8000));
      }},
+    {"ForeignTableOnly", true,
+     [](const fs::path& f) {
+       sqlite3_shell(
+           f, "CREATE TABLE scores(player TEXT, points INT); INSERT INTO scores VALUES('x', 3);");
+     }},
     {"PrefsTableOfAnotherShape", true,
      [](const fs::path& f) {
        sqlite3_shell(
