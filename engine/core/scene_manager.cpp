@@ -47,9 +47,9 @@ AsyncLoad SceneManager::load_async(const std::string& name) {
   auto state = std::make_shared<AsyncLoadState>();
   state->name = name;
   if (index_of(name) < 0) {
-    world_.log().error("scene '" + name + "' is not in the build order");
     state->failed = true;
     state->done = true;  // nothing will ever finish it: a caller polling is_done() must not wait
+    load_failed(name, "not in the build order");
     return AsyncLoad(state);
   }
   AsyncLoadState* raw = state.get();
@@ -72,9 +72,22 @@ void SceneManager::on_loaded(ObjectId owner, LoadedListener listener) {
   listeners_.push_back({owner, bool(owner), std::move(listener)});
 }
 
+void SceneManager::on_load_failed(FailedListener listener) { failed_listeners_.push_back(std::move(listener)); }
+
+void SceneManager::load_failed(const std::string& name, const std::string& error) {
+  world_.log().error("scene '" + name + "' not loaded: " + error);
+  const std::size_t n = failed_listeners_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    auto fn = failed_listeners_[i];  // a listener may add listeners
+    fn(name, error);
+  }
+}
+
 bool SceneManager::has_pending() const { return !pending_name_.empty() || !async_.empty(); }
 
-bool SceneManager::load_now(const std::string& name) {
+bool SceneManager::load_now(const std::string& name) { return load_now(name, false); }
+
+bool SceneManager::load_now(const std::string& name, bool notify) {
   if (!source_) {
     world_.log().error("no scene source");
     return false;
@@ -82,7 +95,8 @@ bool SceneManager::load_now(const std::string& name) {
   std::string error;
   auto scene = source_->prepare(name, error);
   if (!scene) {
-    world_.log().error("scene '" + name + "' not loaded: " + error);
+    if (notify) load_failed(name, error);
+    else world_.log().error("scene '" + name + "' not loaded: " + error);
     return false;
   }
   return switch_to(name, *scene);
@@ -100,9 +114,9 @@ bool SceneManager::process_pending() {
     }
     if (s->worker.joinable()) s->worker.join();
     if (s->failed) {
-      world_.log().error("scene '" + s->name + "' not loaded: " + s->error);
       s->done = true;
       async_.erase(async_.begin() + std::ptrdiff_t(i));
+      load_failed(s->name, s->error);
       continue;
     }
     // Progress reaches 0.9 only here, at the end of a frame, so what the game sees mid-frame
@@ -123,7 +137,7 @@ bool SceneManager::process_pending() {
   if (!pending_name_.empty()) {
     const std::string name = std::move(pending_name_);
     pending_name_.clear();
-    switched = load_now(name) || switched;
+    switched = load_now(name, true) || switched;
   }
   return switched;
 }

@@ -6,7 +6,8 @@
 // progress becomes 0.9 at the end of the frame in which the read is seen finished (with
 // wait_for_reads, the frame that started it) and stops there until allow_activation is set; it
 // activates at the end of the first frame after that. A scene that cannot be read is logged and
-// leaves the current scene running.
+// leaves the current scene running; the load-failed listeners hear of it (a host ends its run
+// there: a loader waiting on a failed load would wait for ever).
 #pragma once
 
 #include "engine/core/handle.h"
@@ -49,6 +50,8 @@ class AsyncLoad {
   /// 0 .. 0.9 while reading and waiting for activation; 1 once the scene is active.
   float progress() const { return s_ ? s_->progress.load() : 0.0f; }
   bool is_done() const { return s_ && s_->done; }
+  /// Done without a scene: not in the build order, or it could not be read.
+  bool failed() const { return s_ && s_->done && s_->failed; }
   bool allow_activation() const { return s_ && s_->allow_activation; }
   void set_allow_activation(bool on) {
     if (s_) s_->allow_activation = on;
@@ -61,6 +64,7 @@ class AsyncLoad {
 class SceneManager {
  public:
   using LoadedListener = std::function<void(const std::string& name, int index)>;
+  using FailedListener = std::function<void(const std::string& name, const std::string& error)>;
 
   explicit SceneManager(World& world) : world_(world) {}
   ~SceneManager();
@@ -85,6 +89,10 @@ class SceneManager {
 
   /// Called after each scene build. `owner`'s listener is dropped once the owner is gone.
   void on_loaded(ObjectId owner, LoadedListener listener);
+  /// Called when a requested load cannot happen: an asynchronous load of a scene off the build
+  /// order, or a scene (asynchronous or at a frame end) that cannot be read. Not for the first
+  /// scene, whose failure load_now returns.
+  void on_load_failed(FailedListener listener);
 
   /// Loads and builds `name` now, outside any frame (the host's first scene).
   bool load_now(const std::string& name);
@@ -94,6 +102,8 @@ class SceneManager {
 
  private:
   bool switch_to(const std::string& name, PreparedScene& scene);
+  bool load_now(const std::string& name, bool notify);
+  void load_failed(const std::string& name, const std::string& error);
   World& world_;
   SceneSource* source_ = nullptr;
   bool wait_for_reads_ = false;
@@ -107,6 +117,7 @@ class SceneManager {
     LoadedListener fn;
   };
   std::vector<Listener> listeners_;
+  std::vector<FailedListener> failed_listeners_;
 };
 
 }  // namespace eng

@@ -189,6 +189,10 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     ro.haptics_backend = sdl_rumble_backend_factory();
   }
   Runtime rt(ro, game);
+  std::string scene_fault;
+  rt.world().scenes().on_load_failed([&](const std::string& name, const std::string& why) {
+    if (scene_fault.empty()) scene_fault = scene_load_fault(name, why);
+  });
   set_sdl_mixer_log(rt.audio().backend(), rt.log());
   if (!no_vsync.empty()) rt.log().info(no_vsync);
   if (!rt.ok()) return 1;
@@ -245,6 +249,11 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     rt.step(dt);
     elapsed += dt;
     ++frame;
+    // A loader waiting on a scene that cannot load would show its screen for ever.
+    if (!scene_fault.empty()) {
+      rc = host_fault(scene_fault, 1);
+      break;
+    }
     renderer.draw(px);
 
     if (screenshot && frame == shot_frame) {
@@ -262,7 +271,8 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     if (!screenshot && spent + 0.001 < refresh) SDL_Delay(Uint32((refresh - spent) * 1000.0));
   }
   player.finish(elapsed);
-  if (screenshot && frame < shot_frame) rc = host_fault("the run ended before the screenshot's moment", 1);
+  if (screenshot && frame < shot_frame && scene_fault.empty())
+    rc = host_fault("the run ended before the screenshot's moment", 1);
   if (frame > 0) {
     char line[160];
     std::snprintf(line, sizeof line, "desktop: %llu frames in %.2f s (unscaled); work per frame %.2f ms mean, %.2f ms max",

@@ -9,7 +9,9 @@
 // engine/host/script.h) runs on top of the real input at unscaled time. The window's drawable
 // size in pixels (high-DPI aware) is the viewport and the Device's screen size, also on resize.
 // Closing the window, SDL_QUIT, SIGINT and SIGTERM end the loop cleanly: the dump is written and
-// the Runtime is destroyed normally, which commits the preference store.
+// the Runtime is destroyed normally, which commits the preference store. A scene load that fails
+// ends the loop the same way, with the fault on standard error and exit status 1 (rather than a
+// loading screen for ever).
 // Sound plays through SDL_mixer and haptic pulses rumble a gamepad (a screenshot run is silent).
 // Depends on: Runtime, Renderer and GuiPass (engine/render), the SDL audio and haptics backends,
 // SDL2 (desktop.cpp and sdl_input.cpp only).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,6 +22,7 @@ class Trace {
  public:
   explicit Trace(double dt) : dt_(dt) {}
   bool open(const std::string& where, std::string& error) {
+    where_ = where;
     if (where.empty()) return true;
     if (where == "-") {
       out_ = &std::cout;
@@ -45,12 +47,25 @@ class Trace {
   void flush() {
     if (out_) out_->flush();
   }
+  /// A write or a flush failed (a full disk): lines are lost from here on.
+  bool failed() const { return out_ && out_->fail(); }
+  std::string fault() const {
+    return where_ == "-" ? "cannot write the trace to standard output" : "cannot write the trace file " + where_;
+  }
 
  private:
   double dt_;
+  std::string where_;
   std::ofstream file_;
   std::ostream* out_ = nullptr;
 };
+
+// A number as a person would write it: "0.001", "1e+10".
+std::string shown(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
 
 }  // namespace
 
@@ -145,13 +160,22 @@ std::string headless_usage() {
          "                         [--language NAME]";
 }
 
+std::uint64_t HeadlessOptions::frame_count() const {
+  if (frames) return frames;
+  // --seconds shorter than a frame still runs one. The bounds keep seconds / dt below 1e13.
+  if (seconds > 0.0) return std::max<std::uint64_t>(1, std::uint64_t(std::llround(seconds / dt)));
+  return default_frames;
+}
+
 std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error) {
-  HeadlessOptions o;
+  using H = HeadlessOptions;
+  H o;
   const ArgOption options[] = {
-      {"--frames", "a whole number above 0",
-       [&](const std::string& v) { return parse_number(v, o.frames) && o.frames != 0; }},
-      {"--seconds", "a number of seconds above 0 and at most 10000000", seconds_to(o.seconds, 1e7)},
-      {"--dt", "seconds per frame in (0, 1]", seconds_to(o.dt, 1.0)},
+      {"--frames", "a whole number from 1 to 600000000",
+       [&](const std::string& v) { return parse_number(v, o.frames) && o.frames != 0 && o.frames <= H::max_frames; }},
+      {"--seconds", "a number of seconds above 0 and at most 10000000", seconds_to(o.seconds, H::max_seconds)},
+      {"--dt", "seconds per frame from 0.000001 to 1",
+       [&](const std::string& v) { return parse_double(v, o.dt) && o.dt >= H::min_dt && o.dt <= H::max_dt; }},
       seed_option(o.seed),
       {"--screen", "WIDTHxHEIGHT in pixels",
        [&](const std::string& v) { return parse_size(v, 1, 16384, o.screen_w, o.screen_h); }},
@@ -169,6 +193,17 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
   // Valid values are above 0, so 0 is "not given".
   if (o.frames != 0 && o.seconds != 0.0) {
     error = "--frames and --seconds exclude each other";
+    return std::nullopt;
+  }
+  // Each bound holds however the run's length is asked for.
+  if (o.frame_count() > H::max_frames) {
+    error = "--seconds " + shown(o.seconds) + " in frames of --dt " + shown(o.dt) + " is " +
+            std::to_string(o.frame_count()) + " frames; a run is at most 600000000";
+    return std::nullopt;
+  }
+  if (double(o.frame_count()) * o.dt > H::max_seconds) {
+    error = "--frames " + std::to_string(o.frame_count()) + " of --dt " + shown(o.dt) + " is " +
+            shown(double(o.frame_count()) * o.dt) + " s of game time; a run is at most 10000000 s";
     return std::nullopt;
   }
   return o;
@@ -231,25 +266,30 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
       trace.write(world, "java", {{"dir", "out"}, {"method", method}, {"args", a}});
     };
   }
+  std::string scene_fault;
+  world.scenes().on_load_failed([&](const std::string& name, const std::string& why) {
+    if (scene_fault.empty()) scene_fault = scene_load_fault(name, why);
+  });
   if (!rt.ok()) return 1;
   if (!o.scene.empty() && !rt.content().scene_exists(o.scene))
     return usage_fault("--scene: no scene \"" + o.scene + "\"");
   if (!rt.start(o.scene)) return 1;
 
-  // --seconds shorter than a frame still runs one.
-  const std::uint64_t frames =
-      o.frames          ? o.frames
-      : o.seconds > 0.0 ? std::max<std::uint64_t>(1, std::uint64_t(std::llround(o.seconds / o.dt)))
-                        : 600;
+  const std::uint64_t frames = o.frame_count();
   ScriptPlayer player(std::move(steps), rt, game.script_actions);
-  for (std::uint64_t k = 0; k < frames; ++k) {
-    player.before_frame(double(k) * o.dt);
+  std::uint64_t ran = 0;
+  while (ran < frames && scene_fault.empty() && !trace.failed()) {
+    player.before_frame(double(ran) * o.dt);
     rt.step(o.dt);
+    ++ran;
   }
-  player.finish(double(frames) * o.dt);
+  player.finish(double(ran) * o.dt);
   trace.flush();
-  if (!o.dump.empty() && !write_dump(o.dump, world, rt.registry())) return host_fault("cannot write the dump " + o.dump, 1);
-  return 0;
+  int rc = 0;
+  if (!scene_fault.empty()) rc = host_fault(scene_fault, 1);
+  if (trace.failed()) rc = host_fault(trace.fault(), 1);
+  if (!o.dump.empty() && !write_dump(o.dump, world, rt.registry())) rc = host_fault("cannot write the dump " + o.dump, 1);
+  return rc;
 }
 
 int run_main(int argc, char** argv, const GameHooks& game) {

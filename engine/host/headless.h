@@ -14,6 +14,8 @@
 // ticked by the frame clock; the trace then also has "java" dir "out" events (method, args) for
 // every call into Java. The device's language is --language NAME ("English", "Chinese", ...), else
 // the one the locale environment (LANG) names.
+// A scene load that fails ends the run (the loader would wait for it for ever), as does a trace
+// that can no longer be written; both exit 1 with the fault on standard error.
 #pragma once
 
 #include "engine/host/runtime.h"
@@ -27,15 +29,26 @@
 namespace eng {
 
 struct HeadlessOptions {
+  /// A frame time from a microsecond to a second; a run of at most max_seconds of game time in
+  /// at most max_frames frames (max_seconds of default frames), however it is asked for.
+  static constexpr double min_dt = 1e-6, max_dt = 1.0, default_dt = 1.0 / 60.0;
+  static constexpr double max_seconds = 1e7;
+  static constexpr std::uint64_t max_frames = 600'000'000;
+  static constexpr std::uint64_t default_frames = 600;
+
   std::uint64_t frames = 0;     ///< 0 with seconds == 0: the default run length
   double seconds = 0.0;         ///< simulated unscaled seconds
-  double dt = 1.0 / 60.0;       ///< seconds per frame
+  double dt = default_dt;       ///< seconds per frame
   std::uint32_t seed = Random::default_seed;
   int screen_w = 1080, screen_h = 1920;
   std::string prefs, content, scene, script, trace, dump;
   std::string channel;   ///< empty: the build's settings record decides
   std::string language;  ///< empty: the locale environment decides
   bool java = false;     ///< run with the JVM and the test activity
+
+  /// Frames the run lasts: `frames`, else `seconds` in frames of `dt` (at least one), else the
+  /// default length.
+  std::uint64_t frame_count() const;
 };
 
 /// Plays a script's steps on a runtime as their time comes (the headless and the desktop host).
@@ -67,7 +80,8 @@ std::optional<std::vector<ScriptStep>> read_script_file(const std::string& path,
 std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error);
 std::string headless_usage();
 
-/// Runs the game headless; returns the process exit code.
+/// Runs the game headless; returns the process exit code: 0, 2 for a usage fault, 1 when the
+/// run fails (the project or a scene cannot be loaded, the trace or the dump cannot be written).
 int run_headless(const HeadlessOptions& options, const GameHooks& game);
 
 /// crewgun's main: "--headless ..." runs headless; other arguments, or none, open the desktop

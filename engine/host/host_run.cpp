@@ -31,6 +31,10 @@ std::string use_java_side(RuntimeOptions& ro, bool java) {
   return {};
 }
 
+std::string scene_load_fault(const std::string& name, const std::string& error) {
+  return "the scene \"" + name + "\" cannot be loaded, so the run ends: " + error;
+}
+
 bool write_dump(const std::string& where, const World& world, const Registry& registry) {
   const std::string text = dump_world(world, registry).dump(2, ' ', false, Json::error_handler_t::replace);
   if (where == "-") {

@@ -1,5 +1,5 @@
 // Pieces both hosts' runs share (headless.cpp, desktop.cpp): the files a run needs, checked
-// before it starts, the fault line, and the dump written at exit.
+// before it starts, the fault lines, and the dump written at exit.
 #pragma once
 
 #include "engine/host/runtime.h"
@@ -19,6 +19,9 @@ std::string use_content(RuntimeOptions& ro, const std::string& content);
 /// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()); the fault
 /// when it is not there, else empty.
 std::string use_java_side(RuntimeOptions& ro, bool java);
+
+/// The fault line for a scene load that failed during a run, which ends the run.
+std::string scene_load_fault(const std::string& name, const std::string& error);
 
 /// Writes the live tree with every registered field to `where` ("-": standard output); false
 /// when it cannot be written.

@@ -324,35 +324,7 @@ class DesktopWindow : public testing::Test {
 
 using test_support::joined;
 
-TEST(DesktopArgs, RejectsEachBadListNamingTheFault) {
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::string> named;  // each must appear in the error
-  };
-  const Case cases[] = {
-      {{"--bogus"}, {"unknown argument", "--bogus"}},
-      {{"--frames", "3"}, {"unknown argument", "--frames"}},  // a headless option
-      {{"--size"}, {"--size needs a value"}},
-      {{"--prefs", "--java"}, {"--prefs needs a value"}},
-      {{"--size", "540"}, {"--size", "\"540\""}},
-      {{"--size", "0x960"}, {"--size", "\"0x960\""}},
-      {{"--size", "540x"}, {"--size", "\"540x\""}},
-      {{"--size", "99999x960"}, {"--size", "\"99999x960\""}},
-      {{"--seed", "-1"}, {"--seed", "\"-1\""}},
-      {{"--screenshot", "a.png"}, {"--screenshot needs --at"}},
-      {{"--at", "2"}, {"--at", "--screenshot"}},
-      {{"--screenshot", "a.png", "--at", "0"}, {"--at", "\"0\""}},
-      {{"--screenshot", "a.png", "--at", "nan"}, {"--at", "\"nan\""}},
-      {{"--screenshot", "a.png", "--at", "99999"}, {"--at", "\"99999\""}},
-      {{"--quit-after", "-3"}, {"--quit-after", "\"-3\""}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.args));
-    std::string error;
-    EXPECT_FALSE(parse_desktop_args(c.args, error));
-    for (auto& n : c.named) EXPECT_NE(error.find(n), std::string::npos) << error;
-  }
-}
+// The fault rows of both hosts' option readers are in options_test.cpp.
 
 TEST(DesktopArgs, FillsTheOptionsOverTheirDefaults) {
   std::string error;

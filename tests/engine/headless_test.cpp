@@ -26,40 +26,7 @@ using nlohmann::json;
 
 using test_support::joined;
 
-TEST(HeadlessArgs, RejectsEachBadListNamingTheFault) {
-  struct Case {
-    std::vector<std::string> args;
-    std::vector<std::string> named;  // each must appear in the error
-  };
-  const Case cases[] = {
-      {{"--bogus"}, {"unknown argument", "--bogus"}},
-      {{"--frames", "3", "extra"}, {"unknown argument", "extra"}},
-      {{"--frames"}, {"--frames needs a value"}},
-      {{"--trace"}, {"--trace needs a value"}},
-      {{"--prefs", "--frames", "5"}, {"--prefs needs a value"}},
-      {{"--frames", "0"}, {"--frames", "\"0\""}},
-      {{"--frames", "abc"}, {"--frames", "\"abc\""}},
-      {{"--frames", "-2"}, {"--frames", "\"-2\""}},
-      {{"--frames", "5", "--seconds", "1"}, {"--frames", "--seconds"}},
-      {{"--seconds", "0"}, {"--seconds", "\"0\""}},
-      {{"--dt", "0"}, {"--dt", "\"0\""}},
-      {{"--dt", "-1"}, {"--dt", "\"-1\""}},
-      {{"--dt", "2"}, {"--dt", "\"2\""}},
-      {{"--dt", "nan"}, {"--dt", "\"nan\""}},
-      {{"--screen", "10"}, {"--screen", "\"10\""}},
-      {{"--screen", "0x5"}, {"--screen", "\"0x5\""}},
-      {{"--screen", "axb"}, {"--screen", "\"axb\""}},
-      {{"--screen", "100x"}, {"--screen", "\"100x\""}},
-      {{"--seed", "-1"}, {"--seed", "\"-1\""}},
-      {{"--seed", "4294967296"}, {"--seed", "\"4294967296\""}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.args));
-    std::string error;
-    EXPECT_FALSE(parse_headless_args(c.args, error));
-    for (auto& n : c.named) EXPECT_NE(error.find(n), std::string::npos) << error;
-  }
-}
+// The fault rows of both hosts' option readers are in options_test.cpp.
 
 TEST(HeadlessArgs, FillsTheOptionsOverTheirDefaults) {
   std::string error;
@@ -287,6 +254,9 @@ TEST_F(HeadlessBinary, BadInputExitsNonZeroWithTheUsageNamingTheFault) {
   const Case cases[] = {
       {{"--frames", "1", "--bogus"}, nullptr, "--bogus"},
       {{"--dt", "2"}, nullptr, "--dt"},
+      {{"--dt", "1e-300", "--seconds", "1"}, nullptr, "--dt"},  // would never end
+      {{"--frames", "600000001"}, nullptr, "--frames"},
+      {{"--seconds", "10000000", "--dt", "0.000001"}, nullptr, "a run is at most"},
       {{"--frames", "1"}, R"({"steps": [{"at": -1, "key": "U"}]})", "step 1"},
       {{"--frames", "1"}, R"({"steps": [{"at": 1e400, "key": "U"}]})", "not valid JSON"},
       {{"--frames", "1", "--script", "/nonexistent/script.json"}, nullptr, "/nonexistent/script.json"},
@@ -298,9 +268,69 @@ TEST_F(HeadlessBinary, BadInputExitsNonZeroWithTheUsageNamingTheFault) {
     if (c.script) args.insert(args.end(), {"--script", write("script.json", c.script).string()});
     SCOPED_TRACE(joined(args));
     const Exit e = headless(args);
-    EXPECT_GT(e.code, 0);  // an exit status, not a crash
+    EXPECT_EQ(e.code, 2);  // a usage fault, not a crash or a run
     EXPECT_NE(e.err.find("usage: crewgun --headless"), std::string::npos) << e.err;
     EXPECT_NE(e.err.find(c.named), std::string::npos) << e.err;
+  }
+}
+
+TEST_F(HeadlessBinary, ATraceThatCannotBeWrittenFailsTheRunAndTheDumpIsStillWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  struct Case {
+    const char* trace;
+    const char* out;  // the run's standard output
+    const char* named;
+  };
+  const Case cases[] = {
+      {"/dev/full", "stdout.txt", "cannot write the trace file /dev/full"},
+      {"-", "/dev/full", "cannot write the trace to standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    const fs::path dump = path("dump.json");
+    fs::remove(dump);
+    const std::vector<std::string> argv = {CREWGUN_BINARY, "--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs",
+                                           path("prefs.db").string(), "--frames", "3", "--trace", c.trace,
+                                           "--dump", dump.string()};
+    const fs::path out = fs::path(c.out).is_absolute() ? fs::path(c.out) : path(c.out);
+    const test_support::Started child = test_support::start_process(argv, out, path("stderr.txt"));
+    ASSERT_GT(child.pid, 0) << child.error;
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    const std::string err = read_file(path("stderr.txt"));
+    EXPECT_EQ(test_support::exit_code(status), 1) << err;
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    EXPECT_TRUE(json::parse(read_file(dump), nullptr, false).is_object()) << "the dump is lost too";
+  }
+}
+
+TEST_F(HeadlessBinary, ASceneThatCannotLoadEndsTheRunWithExit1ThroughTheLoaderAsWithSceneFlag) {
+  // The real content with a broken game scene: the loader's background load of it fails.
+  fs::copy(CREWGUN_CONTENT_DIR, path("content"), fs::copy_options::recursive);
+  write("content/scenes/levels.json", "{ \"objects\": [");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> scenes;  // the scenes the trace shows built
+    const char* says;                 // besides the log line
+  };
+  const Case cases[] = {
+      {{"--seconds", "7"}, {"loader"}, "crewgun: the scene \"levels\" cannot be loaded, so the run ends"},
+      {{"--seconds", "7", "--scene", "levels"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--content", path("content").string(), "--trace", path("t.jsonl").string()});
+    const Exit e = headless(args);
+    EXPECT_EQ(e.code, 1) << e.err;
+    EXPECT_NE(e.err.find("scene 'levels' not loaded: scenes/levels.json: not valid JSON"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find(c.says), std::string::npos) << e.err;
+    const auto lines = parse_trace(read_file(path("t.jsonl")));
+    std::vector<std::string> built;
+    for (auto& s : of_kind(lines, "scene")) built.push_back(s["name"]);
+    EXPECT_EQ(built, c.scenes);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.back()["frame"].get<int>(), 2) << "the run went on after the failed load";
   }
 }
 

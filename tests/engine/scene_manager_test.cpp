@@ -28,6 +28,7 @@ struct SceneTest : ::testing::Test {
   Log log{false};
   Trace trace;
   std::vector<std::pair<std::string, int>> loaded;
+  std::vector<std::string> failed;  // "name: error" of each failed load heard
   HookRecorder::Action menu_action;
   FakeSceneSource source{{"menu", "level", "shop", "broken"}};  // "broken" cannot be read
   LogCapture logs{log};
@@ -64,6 +65,8 @@ struct SceneTest : ::testing::Test {
       loaded.emplace_back(name, index);
       trace.push_back("loaded:" + name);
     });
+    world.scenes().on_load_failed(
+        [this](const std::string& name, const std::string& error) { failed.push_back(name + ": " + error); });
   }
 
   void start() {
@@ -177,17 +180,27 @@ TEST_F(SceneTest, SceneOffTheBuildOrderIsAnErrorAndChangesNothing) {
     const char* what;
     std::function<bool(SceneManager&)> load;
     const char* logged;
+    std::vector<std::string> heard_failed;  // a refused call returns false to its caller instead
   };
   const Case cases[] = {
-      {"name", [](SceneManager& s) { return s.load("nowhere"); }, "nowhere"},
-      {"negative index", [](SceneManager& s) { return s.load(-1); }, "-1"},
-      {"index past the end", [](SceneManager& s) { return s.load(4); }, "4"},
-      // Refused at once: done, so nobody waits on it.
-      {"async name", [](SceneManager& s) { return !s.load_async("elsewhere").is_done(); }, "elsewhere"},
+      {"name", [](SceneManager& s) { return s.load("nowhere"); }, "nowhere", {}},
+      {"negative index", [](SceneManager& s) { return s.load(-1); }, "-1", {}},
+      {"index past the end", [](SceneManager& s) { return s.load(4); }, "4", {}},
+      // Refused at once: done and failed, so nobody waits on it; a loader polling it would, so
+      // the load-failed listeners hear of it.
+      {"async name",
+       [](SceneManager& s) {
+         AsyncLoad op = s.load_async("elsewhere");
+         return !(op.is_done() && op.failed());
+       },
+       "elsewhere",
+       {"elsewhere: not in the build order"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    failed.clear();
     EXPECT_FALSE(c.load(world.scenes()));
+    EXPECT_EQ(failed, c.heard_failed);
     EXPECT_TRUE(logs.has(LogLevel::error, {c.logged}));
     EXPECT_FALSE(world.scenes().has_pending());
     world.step(dt);
@@ -204,13 +217,16 @@ TEST_F(SceneTest, UnreadableSceneIsLoggedAndTheCurrentSceneRunsOn) {
   EXPECT_TRUE(world.scenes().load("broken")) << "in the build order; read at the end of the frame";
   world.step(dt);
   EXPECT_TRUE(logs.has(LogLevel::error, {"broken", "cannot read"}));
+  EXPECT_EQ(failed, std::vector<std::string>{"broken: cannot read 'broken'"});
 
   AsyncLoad op = world.scenes().load_async("broken");
   ASSERT_TRUE(spin_until([&] {
     world.step(dt);
     return op.is_done();
   }));
+  EXPECT_TRUE(op.failed());
   EXPECT_LT(op.progress(), 0.9f);
+  EXPECT_EQ(failed, (std::vector<std::string>{"broken: cannot read 'broken'", "broken: cannot read 'broken'"}));
 
   world.step(dt);
   EXPECT_EQ(world.scenes().active_name(), "menu");
@@ -270,6 +286,8 @@ TEST_F(SceneTest, AsyncLoadAllowedFromTheStartActivatesAtTheEndOfTheFrameThatRea
   EXPECT_EQ(op.progress(), 0.0f) << "progress moves only at a frame end";
   world.step(dt);
   EXPECT_TRUE(op.is_done());
+  EXPECT_FALSE(op.failed());
+  EXPECT_TRUE(failed.empty());
   EXPECT_EQ(world.scenes().active_name(), "shop");
   EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int>>{{"shop", 2}}));
 }
