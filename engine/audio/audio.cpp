@@ -12,7 +12,7 @@ namespace eng {
 // ---------------------------------------------------------------- recording backend
 
 void RecordingAudioBackend::play(const PlayEvent& e) {
-  plays_.push_back({e.clip ? e.clip->name : std::string(), std::string(e.source), e.voice, e.volume,
+  plays_.push_back({e.clip ? e.clip->name : std::string(), std::string(e.source), e.voice, e.volume, e.loop,
                     clock_ ? clock_->frame : 0});
   voice_clip_[e.voice] = e.clip ? e.clip->name : std::string();
 }
@@ -85,7 +85,7 @@ void Audio::close_voice(VoiceId id) {
   free_.push_back(id);
 }
 
-bool Audio::play(VoiceId id, const AudioClip& c, float volume, std::string_view source) {
+bool Audio::play(VoiceId id, const AudioClip& c, float volume, std::string_view source, bool loop) {
   Voice* v = voice(id);
   if (!v) return false;
   const ClipInfo* info = clip(c);
@@ -95,7 +95,8 @@ bool Audio::play(VoiceId id, const AudioClip& c, float volume, std::string_view 
   }
   v->clip = info;
   v->started = clock_.unscaled_time;
-  const PlayEvent e{id, info, source, std::clamp(volume, 0.0f, 1.0f)};
+  v->loop = loop;
+  const PlayEvent e{id, info, source, std::clamp(volume, 0.0f, 1.0f), loop};
   backend_->play(e);
   if (on_play) on_play(e);
   return true;
@@ -110,7 +111,7 @@ void Audio::stop(VoiceId id) {
 
 bool Audio::is_playing(VoiceId id) const {
   const Voice* v = voice(id);
-  return v && v->clip && clock_.unscaled_time - v->started < v->clip->seconds;
+  return v && v->clip && (v->loop || clock_.unscaled_time - v->started < v->clip->seconds);
 }
 
 }  // namespace eng

@@ -2,7 +2,7 @@
 // so playing again on a voice restarts it instead of layering it); the service reads each
 // clip's header lazily, tells the backend, and keeps when each voice started so it can say
 // whether it still sounds (by the clip's length, in unscaled time: sounds run on while the game
-// time is paused).
+// time is paused). A looping play starts again at its end and sounds until it is stopped.
 // Backends: RecordingAudioBackend (tests, headless: keeps every play with its clip, source and
 // frame), NullAudioBackend (silence). The device backend (SDL_mixer) plugs into the same
 // contract; only it may include SDL headers.
@@ -35,6 +35,7 @@ struct PlayEvent {
   const ClipInfo* clip = nullptr;
   std::string_view source{};  ///< name of the object that plays it
   float volume = 1.0f;      ///< 0-1
+  bool loop = false;        ///< starts again at its end, until stopped
 };
 
 class AudioBackend {
@@ -63,6 +64,7 @@ class RecordingAudioBackend final : public AudioBackend {
     std::string source{};  ///< object name
     VoiceId voice = 0;
     float volume = 1.0f;
+    bool loop = false;
     std::uint64_t frame = 0;
   };
   /// `clock` stamps each record with its frame (none: frame 0).
@@ -100,11 +102,11 @@ class Audio {
   VoiceId open_voice();
   /// Stops the voice and frees it; an unknown or 0 id is ignored.
   void close_voice(VoiceId voice);
-  /// Plays the clip on the voice from the start. false (nothing plays, the voice is stopped)
-  /// when the clip cannot play or the voice is not open.
-  bool play(VoiceId voice, const AudioClip& clip, float volume, std::string_view source);
+  /// Plays the clip on the voice from the start, once or `loop`ing. false (nothing plays, the
+  /// voice is stopped) when the clip cannot play or the voice is not open.
+  bool play(VoiceId voice, const AudioClip& clip, float volume, std::string_view source, bool loop = false);
   void stop(VoiceId voice);
-  /// Started and not stopped, and less than the clip's length has passed since.
+  /// Started and not stopped, and looping or less than the clip's length has passed since.
   bool is_playing(VoiceId voice) const;
   std::size_t open_voices() const { return voices_.size() - free_.size(); }
 
@@ -117,6 +119,7 @@ class Audio {
     bool open = false;
     const ClipInfo* clip = nullptr;  ///< what it plays; nullptr when stopped
     double started = 0.0;            ///< unscaled seconds
+    bool loop = false;
   };
   struct ClipEntry {
     bool ok = false;

@@ -11,6 +11,7 @@ void AudioSource::reflect(Registry& registry) {
       .field("clip", &AudioSource::clip)
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("volume", &AudioSource::volume)
+      .field("loop", &AudioSource::loop)
       .handler("play", &AudioSource::play)
       .handler("stop", &AudioSource::stop);
 }
@@ -21,7 +22,7 @@ void AudioSource::play() {
   Audio* a = audio();
   if (!a || !clip) return;
   if (voice_ == 0) voice_ = a->open_voice();
-  a->play(voice_, clip, volume, object().name);
+  a->play(voice_, clip, volume, object().name, loop);
 }
 
 void AudioSource::stop() {

@@ -1,7 +1,8 @@
 // AudioSource: a component that plays one clip on its own voice of the Audio service.
 // play() starts the clip from the beginning; playing again while it sounds restarts it (one
 // source never layers its clip over itself). With play_on_awake the clip starts each time the
-// source becomes enabled; disabling or destroying the source stops it.
+// source becomes enabled; disabling or destroying the source stops it. A looping source sounds
+// until it is stopped.
 // Can be added at run time (obj.add<AudioSource>()), then given its clip.
 // Depends on: the Audio service from world().services(); without one it plays nothing.
 #pragma once
@@ -20,6 +21,7 @@ class AudioSource : public Component {
   AudioClip clip;
   bool play_on_awake = true;  ///< play when enabled
   float volume = 1.0f;        ///< 0-1; values outside are clamped at play
+  bool loop = false;          ///< start again at the clip's end, until stopped
 
   void play();
   void stop();

@@ -81,8 +81,8 @@ void SdlMixerBackend::play(const PlayEvent& e) {
     return;
   }
   Mix_Volume(ch, int(std::clamp(e.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
-  // A channel that is playing is cut off and restarted with the new chunk.
-  if (Mix_PlayChannel(ch, it->second, 0) < 0) write(true, std::string("audio: cannot play \"") + file + "\": " + Mix_GetError());
+  // A channel that is playing is cut off and restarted with the new chunk; -1 loops for ever.
+  if (Mix_PlayChannel(ch, it->second, e.loop ? -1 : 0) < 0) write(true, std::string("audio: cannot play \"") + file + "\": " + Mix_GetError());
 }
 
 void SdlMixerBackend::stop(VoiceId voice) {

@@ -251,6 +251,25 @@ TEST_F(AudioRun, SoundsRunInRealTimeWhileGameTimeStandsStill) {
   EXPECT_FALSE(s.is_playing());
 }
 
+TEST_F(AudioRun, ALoopingSourceSoundsUntilStoppedAndAPlainPlayAfterItEnds) {
+  AudioSource& s = source("Speaker");
+  s.loop = true;
+  s.play();
+  seconds(2.0);  // four times the clip's length
+  EXPECT_TRUE(s.is_playing());
+  ASSERT_FALSE(recorded().plays().empty());
+  EXPECT_TRUE(recorded().plays().back().loop);
+  s.stop();
+  EXPECT_FALSE(s.is_playing());
+
+  // The same voice played once again ends with its clip.
+  s.loop = false;
+  s.play();
+  EXPECT_FALSE(recorded().plays().back().loop);
+  seconds(0.55);
+  EXPECT_FALSE(s.is_playing());
+}
+
 TEST_F(AudioRun, ABadClipIsLoggedOnceByPathAndPlaysNothing) {
   AudioSource& s = source("Broken");
   const std::size_t before = recorded().plays().size();

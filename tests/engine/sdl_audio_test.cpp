@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace eng {
@@ -62,27 +64,29 @@ class SdlMixer : public testing::Test {
   Lines lines;
 };
 
+// The device mixes in real time on its own thread, so a clip played once may end at any moment
+// of a slow run: the plays that must still sound while the test looks are looping ones.
 TEST_F(SdlMixer, PlaysEachVoiceOnItsOwnChannelAndReplayingRestartsIt) {
   SdlMixerBackend b({}, &lines.log());
   EXPECT_FALSE(b.is_open()) << "the device opens at the first play, not before";
-  const ClipInfo win = real_clip("win");  // 0.8 s: still sounding while the test looks
+  const ClipInfo win = real_clip("win");
   const ClipInfo lose = real_clip("lose");
 
-  b.play({.voice = 1, .clip = &win, .source = "Speaker"});
+  b.play({.voice = 1, .clip = &win, .source = "Speaker", .loop = true});
   ASSERT_TRUE(b.is_open()) << (lines.size() ? lines.all().front() : "");
   EXPECT_EQ(b.channel_of(1), 0);
   EXPECT_TRUE(b.is_playing(1));
   EXPECT_EQ(b.playing_channels(), 1);
 
   // Again on the same voice: the channel restarts, nothing layers, the file is not reloaded.
-  b.play({.voice = 1, .clip = &win, .source = "Speaker"});
-  b.play({.voice = 1, .clip = &win, .source = "Speaker"});
+  b.play({.voice = 1, .clip = &win, .source = "Speaker", .loop = true});
+  b.play({.voice = 1, .clip = &win, .source = "Speaker", .loop = true});
   EXPECT_EQ(b.playing_channels(), 1);
   EXPECT_EQ(b.cached_clips(), 1u);
 
   // Another voice sounds beside it, on the next channel, even a voice beyond the first batch.
-  b.play({.voice = 2, .clip = &lose, .source = "Other"});
-  b.play({.voice = 40, .clip = &win, .source = "Far"});
+  b.play({.voice = 2, .clip = &lose, .source = "Other", .loop = true});
+  b.play({.voice = 40, .clip = &win, .source = "Far", .loop = true});
   EXPECT_EQ(b.channel_of(40), 39);
   EXPECT_EQ(b.playing_channels(), 3);
   EXPECT_EQ(b.cached_clips(), 2u);
@@ -90,6 +94,15 @@ TEST_F(SdlMixer, PlaysEachVoiceOnItsOwnChannelAndReplayingRestartsIt) {
   b.stop(1);
   EXPECT_FALSE(b.is_playing(1));
   EXPECT_TRUE(b.is_playing(2));
+
+  // Played once, a clip frees its channel by itself at its end (waited for, not timed).
+  const ClipInfo click = real_clip("click");  // 0.1 s
+  b.play({.voice = 2, .clip = &click, .source = "Other"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (b.is_playing(2) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(b.is_playing(2)) << "a clip of 0.1 s still sounds after 30 s";
+  EXPECT_TRUE(b.is_playing(40));
   EXPECT_EQ(lines.size(), 0u);
 }
 
@@ -127,7 +140,8 @@ TEST_F(SdlMixer, WithoutAnAudioDeviceLogsOneLineAndStaysSilent) {
 }
 
 // The factory as a host hands it in: a source playing through the Audio service reaches the
-// device; a clip whose file is gone is refused by the service before the device sees it.
+// device (looping, so it still sounds when the test looks); a clip whose file is gone is refused
+// by the service before the device sees it.
 TEST_F(SdlMixer, SourcesPlayThroughTheFactoryBackend) {
   test::ContentDir content;
   content.write({
@@ -135,7 +149,7 @@ TEST_F(SdlMixer, SourcesPlayThroughTheFactoryBackend) {
       {"resources/sounds/win.wav", file_text(sounds / "win.wav")},
       {"scenes/main.json", R"({"objects": [
         {"name": "Speaker", "components": [{"type": "AudioSource", "fields": {
-          "clip": {"asset": "resources/sounds/win.wav"}, "play_on_awake": false}}]}
+          "clip": {"asset": "resources/sounds/win.wav"}, "play_on_awake": false, "loop": true}}]}
       ]})"},
   });
   RuntimeOptions o;
