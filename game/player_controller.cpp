@@ -88,8 +88,9 @@ void PlayerController::on_start() {
 
 void PlayerController::on_update() {
   if (const auto* input = services().get<eng::Input>()) {
-    if (input->key_went_down(eng::Key::W)) increase_stickman_gun();
-    if (input->key_went_down(eng::Key::C)) decrease_stickman_gun();
+    // One stickman per press, also for two presses within one frame.
+    for (int n = input->key_presses(eng::Key::W); n > 0; --n) increase_stickman_gun();
+    for (int n = input->key_presses(eng::Key::C); n > 0; --n) decrease_stickman_gun();
   }
   if (!game_run) return;
   if (count_stickman > 1) shoot();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 namespace eng {
@@ -31,7 +32,7 @@ std::string_view key_name(Key k) { return k < Key::count ? names[std::size_t(k)]
 
 void Input::snapshot() {
   went_down_ = went_up_ = false;
-  keys_.reset();
+  presses_.fill(0);
   events_.clear();
   if (source_) source_->poll(events_);
   for (const InputEvent& e : events_) {
@@ -48,7 +49,10 @@ void Input::snapshot() {
         held_ = false;
         break;
       case InputEvent::Kind::key:
-        keys_.set(std::size_t(e.key));
+        if (e.key >= Key::A && e.key < Key::count) {
+          std::uint8_t& n = presses_[std::size_t(e.key)];
+          if (n < UINT8_MAX) ++n;
+        }
         break;
     }
   }

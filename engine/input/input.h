@@ -1,11 +1,16 @@
 // Input: the frame's snapshot of the primary pointer and of the keys that went down, taken in
-// step 2 of each frame from an InputSource (the scripted source of the headless host now; the
-// window's events later). Positions are screen pixels, origin top-left.
+// step 2 of each frame from an InputSource (the headless script, or the window's events with the
+// script on top). Positions are screen pixels, origin top-left.
+// Keys count presses: a key pressed twice between two snapshots (a quick double tap, or a slow
+// frame) went down twice in that frame. key_went_down() is the yes/no view of that count, for
+// keys whose effect happens once however often they are pressed; key_presses() is for keys whose
+// effect is per press (a developer key that adds one stickman per press).
 #pragma once
 
 #include <glm/vec2.hpp>
 
-#include <bitset>
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -72,14 +77,17 @@ class Input {
   bool pointer_held() const { return held_; }
   bool pointer_went_up() const { return went_up_; }
   glm::vec2 pointer_position() const { return position_; }
-  bool key_went_down(Key k) const { return keys_.test(std::size_t(k)); }
+  /// The key went down at least once since the last snapshot.
+  bool key_went_down(Key k) const { return key_presses(k) > 0; }
+  /// Times the key went down since the last snapshot (0 for an unknown key; saturates).
+  int key_presses(Key k) const { return k >= Key::A && k < Key::count ? presses_[std::size_t(k)] : 0; }
 
  private:
   InputSource* source_;
   std::vector<InputEvent> events_;
   bool went_down_ = false, held_ = false, went_up_ = false;
   glm::vec2 position_{0.0f};
-  std::bitset<std::size_t(Key::count)> keys_;
+  std::array<std::uint8_t, std::size_t(Key::count)> presses_{};
 };
 
 }  // namespace eng

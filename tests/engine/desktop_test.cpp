@@ -191,16 +191,27 @@ PlayerState player_of(const fs::path& dump) {
   return s;
 }
 
+// Paths of the objects named `name` anywhere in the tree.
+void paths_named(const json& objects, const std::string& name, std::vector<std::string>& out) {
+  for (const json& o : objects) {
+    const std::string path = o.value("path", "");
+    if (path == name || (path.size() > name.size() && path.ends_with("/" + name))) out.push_back(path);
+    if (o.contains("children")) paths_named(o["children"], name, out);
+  }
+}
+
 // The stickmen the track's gates added (or took) by the end of a run, from a dump: a panel that
-// acted wears its gate's "used" material.
+// acted wears its gate's "used" material. Gates are found by name, wherever the level puts them.
 int gate_gain(const fs::path& dump) {
   const json d = read_json(dump);
   if (!d.is_object() || !d.contains("objects")) return 0;
+  std::vector<std::string> gates;
+  for (const char* gate : {"gate_0", "gate_1", "gate_2"}) paths_named(d["objects"], gate, gates);
   int gain = 0;
-  for (const char* gate : {"TrackObjects/gate_0", "TrackObjects/gate_1", "TrackObjects/gate_2"})
+  for (const std::string& gate : gates)
     for (const char* side : {"left", "right"}) {
-      const json* panel = find_object(d["objects"], std::string(gate) + "/" + side);
-      const json* mesh = find_object(d["objects"], std::string(gate) + "/" + side + "/panel");
+      const json* panel = find_object(d["objects"], gate + "/" + side);
+      const json* mesh = find_object(d["objects"], gate + "/" + side + "/panel");
       if (!panel || !mesh) continue;
       const json& fields = (*panel)["components"][0]["fields"];
       const json& materials = (*mesh)["components"][0]["fields"]["materials"];
@@ -244,6 +255,34 @@ constexpr const char* drag_script = R"({"steps": [
 constexpr const char* run_script = R"({"steps": [
   {"at": 0.1, "set": {"object": "Player", "component": "PlayerController", "field": "game_run", "value": true}}
 ]})";
+
+// A live game's clock, as its log shows it. The script gets a step every clock_step seconds of
+// game time that sends the Player a message it has no handler for, which the game logs as
+// "message 'clock T' has no handler on 'Player'"; a test that waits on these waits on frames the
+// game ran, however slowly it runs.
+constexpr double clock_step = 0.1;
+constexpr double clock_end = 600.0;
+std::string with_clock(const char* script) {
+  json j = json::parse(script);
+  for (int i = 2; i * clock_step <= clock_end; ++i) {
+    char handler[32];
+    std::snprintf(handler, sizeof handler, "clock %.1f", i * clock_step);
+    j["steps"].push_back({{"at", i * clock_step}, {"message", {{"object", "Player"}, {"handler", handler}}}});
+  }
+  return j.dump();
+}
+// The latest game time in the log, or -1 before the first.
+double clock_of(const std::string& log) {
+  static constexpr std::string_view mark = "message 'clock ", tail = "' has no handler on 'Player'";
+  double latest = -1.0;
+  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+    const char* number = log.c_str() + at + mark.size();
+    char* end = nullptr;
+    const double t = std::strtod(number, &end);
+    if (end != number && std::string_view(end).substr(0, tail.size()) == tail) latest = std::max(latest, t);
+  }
+  return latest;
+}
 
 // Under AddressSanitizer the leak check runs at exit, after Mesa has unloaded its driver, whose
 // allocations then cannot be named (so not suppressed either): the game gets the driver
@@ -311,6 +350,26 @@ class DesktopWindow : public testing::Test {
     const auto code = x.wait_for(30s);
     EXPECT_EQ(code.value_or(-999), 0) << "xdotool " << args.front() << ": " << x.err();
     return x.out();
+  }
+
+  /// Waits (a minute at most) until the game's clock (with_clock) reads `seconds` or more; false
+  /// when it ends or stalls before.
+  bool wait_for_clock(Child& game, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (clock_of(game.err()) < seconds) {
+      if (!game.running() || std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  /// Waits until the game has polled the window and run a whole frame after this call, so the
+  /// input sent before it has had its effect. With the log showing clock C now, only the frame
+  /// under way may have polled before and not logged yet; it starts before C + one step + one
+  /// longest frame, so the frame after it starts before C + one step + two longest frames: a
+  /// marker past that comes from a later frame still. A step more leaves the X server time to
+  /// hand the input over.
+  bool settle(Child& game) {
+    return wait_for_clock(game, std::max(clock_of(game.err()), 0.0) + 2 * (clock_step + max_frame_seconds));
   }
 
   fs::path path(const std::string& name) const { return dir_.path() / name; }
@@ -488,20 +547,40 @@ TEST(SdlInput, MouseAndTheFirstFingerShareOnePointerInDrawablePixels) {
   EXPECT_TRUE(out.empty()) << "a poll hands each event over once";
 }
 
-TEST(SdlInput, KeysGoDownOnceAndTheScriptRunsOnTopOfTheWindow) {
+TEST(SdlInput, EachKeyPressCountsOnceAndTheScriptRunsOnTopOfTheWindow) {
   ScriptedInput script;
   SdlInput in(&script);
-  for (const SDL_Event& e : {key_down(SDLK_w), key_down(SDLK_w, true), key_down(SDLK_ESCAPE), key_down(SDLK_AC_BACK),
-                             key_down(SDLK_BACKSPACE), key_down(SDLK_F1), key_down(SDLK_7), key_down(SDLK_KP_7)})
+  // W pressed twice, the key's auto-repeat in between not counted; Escape and the back key are
+  // the same key; F1 is none of the game's.
+  for (const SDL_Event& e : {key_down(SDLK_w), key_down(SDLK_w, true), key_down(SDLK_w), key_down(SDLK_ESCAPE),
+                             key_down(SDLK_AC_BACK), key_down(SDLK_BACKSPACE), key_down(SDLK_F1), key_down(SDLK_7),
+                             key_down(SDLK_KP_7)})
     in.handle(e);
   script.key(Key::U);
+  script.key(Key::W);
   script.press({5, 6});
   Input input(&in);
   input.snapshot();
-  for (Key k : {Key::W, Key::Escape, Key::Backspace, Key::Num7, Key::U}) EXPECT_TRUE(input.key_went_down(k)) << key_name(k);
-  EXPECT_FALSE(input.key_went_down(Key::C));
+  const std::pair<Key, int> presses[] = {{Key::W, 3}, {Key::Escape, 2}, {Key::Backspace, 1}, {Key::Num7, 2},
+                                         {Key::U, 1},  {Key::C, 0}};
+  for (auto [k, n] : presses) EXPECT_EQ(input.key_presses(k), n) << key_name(k);
   EXPECT_TRUE(input.pointer_went_down());
   EXPECT_EQ(input.pointer_position(), glm::vec2(5, 6));
+}
+
+// The game reads a key's presses, not only that it went down: two presses of W that land in one
+// frame (a quick double tap, a slow frame) add two stickmen. Headless, so both are in one frame.
+TEST(DeveloperKeys, TwoPressesOfWInOneFrameAddTwoStickmen) {
+  TempDir dir;
+  write_text(dir.path() / "keys.json", R"({"steps": [{"at": 0.1, "key": "W"}, {"at": 0.1, "key": "W"}]})");
+  Child g({CREWGUN_BINARY, "--headless", "--scene", "levels", "--seconds", "0.3", "--script",
+           (dir.path() / "keys.json").string(), "--dump", (dir.path() / "dump.json").string()},
+          {"CREWGUN_PREFS=" + (dir.path() / "prefs.db").string(), "XDG_DATA_HOME=" + (dir.path() / "data").string()},
+          dir.path(), "game");
+  ASSERT_EQ(g.wait_for(60s).value_or(-999), 0) << g.err();
+  const PlayerState p = player_of(dir.path() / "dump.json");
+  ASSERT_FALSE(std::isnan(p.x)) << "no Player in the dump";
+  EXPECT_EQ(p.fields.value("count_stickman", 0) - gate_gain(dir.path() / "dump.json"), 3);
 }
 
 // ---------------------------------------------------------------- in a window
@@ -608,29 +687,28 @@ TEST_F(DesktopWindow, QuitAfterEndsALiveRunWhoseGameTimeFollowsTheClock) {
 }
 
 TEST_F(DesktopWindow, RealPointerDragAndKeysSteerTheLiveGameAndSigtermQuitsCleanly) {
-  write_text(path("run.json"), run_script);
+  write_text(path("run.json"), with_clock(run_script));
   auto game = start_game({"--scene", "levels", "--size", "540x960", "--script", path("run.json").string(), "--dump",
                           path("dump.json").string()});
   ASSERT_TRUE(game->started()) << game->spawn_error();
   const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^crewgun$"});
   const std::string window = found.substr(0, found.find('\n'));
   ASSERT_FALSE(window.empty()) << "no window named crewgun";
-  std::this_thread::sleep_for(1500ms);  // the level is built and the run started
-  ASSERT_TRUE(game->running()) << game->err();
+  // The level is built before the first frame; the script starts the run at 0.1 s.
+  ASSERT_TRUE(wait_for_clock(*game, 0.3)) << "the game's clock did not reach 0.3 s\n" << game->err();
 
+  // Each edge of the drag lands in a frame of its own, the moves between them in any number.
   xdotool({"mousemove", "--window", window, "270", "700"});
   xdotool({"mousedown", "1"});
-  for (int x = 290; x <= 390; x += 20) {
-    std::this_thread::sleep_for(60ms);
-    xdotool({"mousemove", "--window", window, std::to_string(x), "700"});
-  }
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(settle(*game)) << game->err();
+  for (int x = 290; x <= 390; x += 20) xdotool({"mousemove", "--window", window, std::to_string(x), "700"});
+  ASSERT_TRUE(settle(*game)) << game->err();
   xdotool({"mouseup", "1"});
-  // The developer key W adds a stickman; the window under the pointer has the keyboard.
+  // The developer key W adds a stickman per press, also two presses within one frame; the window
+  // under the pointer has the keyboard.
   xdotool({"key", "w"});
-  std::this_thread::sleep_for(50ms);
   xdotool({"key", "w"});
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(settle(*game)) << game->err();
 
   game->signal(SIGTERM);
   const auto code = game->wait_for(60s);
@@ -640,7 +718,7 @@ TEST_F(DesktopWindow, RealPointerDragAndKeysSteerTheLiveGameAndSigtermQuitsClean
   ASSERT_FALSE(std::isnan(p.x)) << "no dump written at exit\n" << game->err();
   EXPECT_GT(p.x, 0.3) << "the drag to the right did not steer the player";
   EXPECT_EQ(p.fields.value("count_stickman", 0) - gate_gain(path("dump.json")), 3)
-      << "each W adds one stickman to the one at the start (besides what a gate gave)";
+      << "each W adds one stickman to the one at the start (besides what a gate gave)\n" << p.fields.dump();
   EXPECT_TRUE(fs::exists(path("prefs.db")));
 }
 

@@ -41,17 +41,32 @@ TEST(Input, TapWithinOneFrameShowsBothEdges) {
   EXPECT_FALSE(input.pointer_held());
 }
 
-TEST(Input, KeysCountOnlyInTheFrameTheyWentDown) {
+TEST(Input, EachPressOfAKeyCountsInTheFrameItWentDown) {
   ScriptedInput source;
   Input input(&source);
-  source.key(Key::U);
+  // A double tap between two snapshots is two presses, not one.
+  source.key(Key::W);
   source.key(Key::Escape);
+  source.key(Key::W);
   input.snapshot();
-  EXPECT_TRUE(input.key_went_down(Key::U));
+  EXPECT_EQ(input.key_presses(Key::W), 2);
+  EXPECT_EQ(input.key_presses(Key::Escape), 1);
+  EXPECT_TRUE(input.key_went_down(Key::W));
   EXPECT_TRUE(input.key_went_down(Key::Escape));
+  EXPECT_EQ(input.key_presses(Key::N), 0);
   EXPECT_FALSE(input.key_went_down(Key::N));
+
   input.snapshot();
-  EXPECT_FALSE(input.key_went_down(Key::U));
+  EXPECT_EQ(input.key_presses(Key::W), 0);
+  EXPECT_FALSE(input.key_went_down(Key::W));
+
+  // A flood of presses saturates, a key outside the table counts nothing and breaks nothing.
+  for (int i = 0; i < 1000; ++i) source.key(Key::C);
+  source.key(Key(int(Key::count) + 5));
+  input.snapshot();
+  EXPECT_EQ(input.key_presses(Key::C), 255);
+  EXPECT_EQ(input.key_presses(Key(int(Key::count) + 5)), 0);
+  EXPECT_EQ(input.key_presses(Key::W), 0);
 }
 
 TEST(Input, KeyNames) {
