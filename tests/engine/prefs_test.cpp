@@ -509,13 +509,12 @@ TEST_F(PrefsTest, LaterVersionStoreIsReadAndWrittenAsIs) {
     SCOPED_TRACE(c.name);
     fs::remove_all(file_.parent_path());
     fs::create_directories(file_.parent_path());
-    // The rows go in before any UPDATE in `make` runs.
-    std::string make = c.make;
+    // The stored row goes in right after the prefs table is made, before the rest of `make`.
+    const std::string make = c.make;
     const size_t cut = make.find(';') + 1;
-    sqlite3_shell(file_, make.substr(0, cut) + " INSERT INTO prefs(key,kind,value) VALUES "
-                                                "('coin','int',5),('name','string','ann');" +
+    sqlite3_shell(file_, make.substr(0, cut) +
+                             " INSERT INTO prefs(key,kind,value) VALUES ('coin','int',5);" +
                              make.substr(cut));
-    sqlite3_shell(file_, "delete from prefs where key='name'");  // keeps one row to compare
     lines_.clear();
     {
       auto p = open();
