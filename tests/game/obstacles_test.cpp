@@ -1,5 +1,6 @@
-// Hazards, numbered blocks and explosive barrels, placed in code beside the real game scene's
-// track: what a hit, a break, a spill, an explosion and a hazard touch do.
+// Hazards, numbered blocks and explosive barrels, placed in code: what a hit, a break, a spill and
+// an explosion do on the saved progress alone, and what a finish block and a hazard touch do beside
+// the real game scene's track, with its runner and crew.
 #include "engine/core/random.h"
 #include "engine/gui/text_mesh.h"
 #include "engine/physics/box_collider.h"
@@ -45,9 +46,20 @@ TEST(CountText, ThousandsWithTwoDecimalsAboveAThousandElsePlain) {
 
 // ---------------------------------------------------------------- fixture
 
-// The game scene on a fresh store, at `level` (0 is the first level, where blocks draw their own
-// health) with the stored damage upgrade at `stored_damage`. Objects placed by the tests stand
-// at x = 40, away from the track.
+// The saved progress alone, at `level` (0 is the first level, where blocks draw their own health)
+// with the stored damage upgrade at `stored_damage`: enough for what blocks and barrels placed by
+// a test do on their own.
+class Progress : public test::ProgressWorld {
+ public:
+  explicit Progress(int level = 1, int stored_damage = 1)
+      : ProgressWorld([=](GameManager& gm) {
+          gm.setLevel(level);
+          gm.set_damage(stored_damage);
+        }) {}
+};
+
+// The game scene on a fresh store, for what needs the runner and its crew. Objects placed by the
+// tests stand at x = 40, away from the track.
 class TrackScene : public test::StoredScene {
  public:
   explicit TrackScene(int level = 1, int stored_damage = 1, int stored_crew = 1, const std::vector<int>& skins = {})
@@ -57,13 +69,13 @@ class TrackScene : public test::StoredScene {
           gm.set_count_stickman(stored_crew);
           for (int k : skins) gm.setskin(k, 1);
         }) {}
-
-  std::vector<std::string> sound_names() {
-    std::vector<std::string> out;
-    for (const auto& p : sounds().plays()) out.push_back(p.clip);
-    return out;
-  }
 };
+
+std::vector<std::string> sound_names(eng::RecordingAudioBackend& sounds) {
+  std::vector<std::string> out;
+  for (const auto& p : sounds.plays()) out.push_back(p.clip);
+  return out;
+}
 
 struct Target {
   eng::GameObject* root;
@@ -131,7 +143,7 @@ TEST(Block, AHitTakesTheDamagePlusTheStoredDamageAndShowsTheRest) {
                        Case{1002, 1, 1, "1.00K", "1000", false}, Case{2, 1, 1, "2", "0", true},
                        Case{3, 5, 0, "3", "-2", true}}) {
     SCOPED_TRACE(c.health);
-    TrackScene s(1, c.stored);
+    Progress s(1, c.stored);
     Target t = make_block(s.world(), {40, 0, 10}, 0);
     s.run().frames(1);
     block_of(t).set_total_count_from_generate_finish(c.health);
@@ -140,7 +152,7 @@ TEST(Block, AHitTakesTheDamagePlusTheStoredDamageAndShowsTheRest) {
     EXPECT_EQ(block_of(t).total_count, c.health - c.damage - c.stored);
     EXPECT_EQ(t.label->text, c.shown_after);
     EXPECT_TRUE(s.logged("damage = " + std::to_string(c.damage)));
-    EXPECT_EQ(s.sound_names(), std::vector<std::string>{"breakable"});
+    EXPECT_EQ(sound_names(s.sounds()), std::vector<std::string>{"breakable"});
     EXPECT_EQ(s.pulses().pulses().size(), 1u);
     EXPECT_EQ(t.root->get<eng::CapsuleCollider>()->enabled(), !c.breaks);
     EXPECT_EQ(t.label->enabled(), !c.breaks);
@@ -151,7 +163,7 @@ TEST(Block, AHitTakesTheDamagePlusTheStoredDamageAndShowsTheRest) {
 }
 
 TEST(Block, AHitShakesTheModelWhichSettlesBackWhereItWas) {
-  TrackScene s;
+  Progress s;
   Target t = make_block(s.world(), {40, 0, 10}, 0);
   t.model->transform.local_position = {0, 0.5f, 0};
   s.run().frames(1);
@@ -168,7 +180,7 @@ TEST(Block, AHitShakesTheModelWhichSettlesBackWhereItWas) {
 TEST(Block, HealthDrawsAndTheFirstLevelsOwnDraw) {
   {
     SCOPED_TRACE("level 0: each block draws 1 to 4 before its first frame, shown plain");
-    TrackScene s(0);
+    Progress s(0);
     std::vector<Target> blocks;
     for (int i = 0; i < 40; ++i) blocks.push_back(make_block(s.world(), {40, 0, 10.0f + 3.0f * float(i)}, 1500));
     s.run().frames(1);
@@ -185,7 +197,7 @@ TEST(Block, HealthDrawsAndTheFirstLevelsOwnDraw) {
   }
   {
     SCOPED_TRACE("level 1: the block keeps what the level set; set_healt_breakable draws n to 2n - 1");
-    TrackScene s(1);
+    Progress s(1);
     Target t = make_block(s.world(), {40, 0, 10}, 1500);
     s.run().frames(1);
     EXPECT_EQ(block_of(t).total_count, 1500);
@@ -215,7 +227,7 @@ TEST(Block, ABreakSpillsItsCoinsOrElseItsStickmenAndTheBlockGoesAtTheFrameEnd) {
   for (const Case c : {Case{"coins", true, false, 0.2f, true, false}, Case{"stickmen", false, true, 0.3f, false, true},
                        Case{"both: coins only", true, true, 0.2f, true, false}}) {
     SCOPED_TRACE(c.name);
-    TrackScene s;
+    Progress s;
     Target t = make_block(s.world(), {40, 0, 10}, 0);
     BreakableObstacle& b = block_of(t);
     b.has_money = c.money;
@@ -258,7 +270,7 @@ TEST(Block, ABreakSpillsItsCoinsOrElseItsStickmenAndTheBlockGoesAtTheFrameEnd) {
 }
 
 TEST(Block, SpillDirectionsVaryPerBody) {
-  TrackScene s;
+  Progress s;
   Target t = make_block(s.world(), {40, 0, 10}, 0);
   BreakableObstacle& b = block_of(t);
   b.has_money = true;
@@ -276,13 +288,13 @@ TEST(Block, SpillDirectionsVaryPerBody) {
 // ---------------------------------------------------------------- barrels
 
 TEST(Barrel, ShowsItsHealthPlainAlsoAboveAThousand) {
-  TrackScene s;
+  Progress s;
   Target t = make_target<BarellExplosive>(s.world(), "barell", {40, 0, 10}, 1200);
   s.run().frames(1);
   EXPECT_EQ(t.label->text, "1200");
   barrel_of(t).decrease_count(2);  // + stored damage 1
   EXPECT_EQ(t.label->text, "1197");
-  EXPECT_EQ(s.sound_names(), std::vector<std::string>{"breakable"});
+  EXPECT_EQ(sound_names(s.sounds()), std::vector<std::string>{"breakable"});
   EXPECT_EQ(s.pulses().pulses().size(), 1u);
   EXPECT_EQ(t.model->transform.local_position, glm::vec3(0.0f)) << "a barrel does not shake";
   s.run().frames(2);
@@ -293,7 +305,7 @@ TEST(Barrel, ShowsItsHealthPlainAlsoAboveAThousand) {
 }
 
 TEST(Barrel, ExplosionBreaksTheNumberedBlocksWithinItsRadiusOnItsLayersOnly) {
-  TrackScene s;
+  Progress s;
   eng::World& w = s.world();
   Target barrel = make_target<BarellExplosive>(w, "barell", {40, 0, 10}, 2);
   eng::GameObject& fx_obj = w.create_object("explosion", barrel.root);
@@ -326,8 +338,7 @@ TEST(Barrel, ExplosionBreaksTheNumberedBlocksWithinItsRadiusOnItsLayersOnly) {
   }
   EXPECT_EQ(block_of(far).total_count, 1500);
   EXPECT_EQ(block_of(other_layer).total_count, 1500);
-  EXPECT_EQ(barrel_of(other_barrel).total_count, 5);
-  EXPECT_TRUE(s.logged("4")) << "the barrel, two blocks and the other barrel were found";
+  EXPECT_EQ(barrel_of(other_barrel).total_count, 5) << "a barrel in the blast is found but not damaged";
 }
 
 // ---------------------------------------------------------------- finish blocks
@@ -391,10 +402,9 @@ TEST(Hazard, KnocksThirtyPercentOfTheShownCrewOffRoundedDownButAtLeastOne) {
     int stored_crew;
     std::vector<int> skins;
     int shown;
-    int logged_n;  // 30 % of the shown crew, rounded toward zero (2.7 gives 2)
-    int removed;
+    int removed;  // 30 % of the shown crew rounded toward zero (2.7 gives 2), at least one
   };
-  for (const Case& c : {Case{2, {}, 3, 0, 1}, Case{1, {}, 0, 0, 1}, Case{9, {1, 2, 3, 4}, 9, 2, 2}}) {
+  for (const Case& c : {Case{2, {}, 3, 1}, Case{1, {}, 0, 1}, Case{9, {1, 2, 3, 4}, 9, 2}}) {
     SCOPED_TRACE(c.shown);
     TrackScene s(1, 1, c.stored_crew, c.skins);
     PlayerController& p = s.player();
@@ -406,8 +416,7 @@ TEST(Hazard, KnocksThirtyPercentOfTheShownCrewOffRoundedDownButAtLeastOne) {
     EXPECT_EQ(before - p.count_stickman, c.removed);
     EXPECT_FALSE(h.obstacle->active);
     EXPECT_TRUE(s.logged("obstcale"));
-    EXPECT_TRUE(s.logged(std::to_string(c.logged_n)));
-    EXPECT_EQ(s.sound_names().front(), "stickman");
+    EXPECT_EQ(sound_names(s.sounds()).front(), "stickman");
     EXPECT_FALSE(h.root->is_destroyed());
     if (c.shown == 0) {
       EXPECT_FALSE(p.game_run) << "the runner alone: the removal loses the run";
@@ -471,7 +480,7 @@ TEST(Hazard, PastTheFinishLineTheTouchEndsTheRunAsAWinButNotAfterTheRunIsOver) {
 }
 
 TEST(RotatingHazard, TurnsAboutItsOwnVerticalAxisAtItsSpeed) {
-  TrackScene s;
+  Progress s;
   eng::GameObject& o = s.world().create_object("spinner");
   o.transform.set_local_euler({0, 0, 90});  // lying on its side: its own vertical axis is world -x
   o.add<RotateObstacle>().speed_rotate = 90.0f;

@@ -1,5 +1,6 @@
-// GameRun: the real game, its real content and a fresh preference store in a temporary folder,
-// driven frame by frame through the same runtime the headless host uses.
+// GameRun: the real game, its real content (or a small project of the test's own) and a fresh
+// preference store in a temporary folder, driven frame by frame through the same runtime the
+// headless host uses.
 #pragma once
 
 #include "engine/audio/audio.h"
@@ -8,9 +9,11 @@
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "support/content_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +31,10 @@ class GameRun {
  public:
   static constexpr double dt = 1.0 / 60.0;
 
-  explicit GameRun(const std::filesystem::path& prefs, const std::string& first_scene = {}) {
+  explicit GameRun(const std::filesystem::path& prefs, const std::string& first_scene = {},
+                   const std::filesystem::path& content_dir = CREWGUN_CONTENT_DIR) {
     eng::RuntimeOptions o;
-    o.content_dir = CREWGUN_CONTENT_DIR;
+    o.content_dir = content_dir;
     o.prefs_file = prefs;
     o.console_log = false;
     rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
@@ -95,6 +99,47 @@ class StoredScene {
 
  private:
   TempDir dir_;
+  std::unique_ptr<GameRun> run_;
+};
+
+/// The saved progress without the track: a project of one scene holding the progress store
+/// (GameManager), the screen controller (UiManager) and the shipped sound player, with the game's
+/// layers, on a fresh store whose first-start defaults `progress` then edits, one frame in, with
+/// the sound and haptic records cleared. For the rules of objects a test places itself (a block's
+/// arithmetic, a barrel's blast, the coin total): it starts in a fraction of the game scene's time.
+class ProgressWorld {
+ public:
+  explicit ProgressWorld(const std::function<void(GameManager&)>& progress = {}) {
+    namespace fs = std::filesystem;
+    const fs::path real = CREWGUN_CONTENT_DIR;
+    nlohmann::json project = nlohmann::json::parse(test_support::read_file(real / "project.json"));
+    project["scenes"] = {"progress"};
+    fs::create_directories(content_.content() / "resources");
+    fs::copy(real / "resources/sound_manager.json", content_.content() / "resources/sound_manager.json");
+    fs::copy(real / "resources/sounds", content_.content() / "resources/sounds", fs::copy_options::recursive);
+    content_.write({{"project.json", project.dump()},
+                    {"scenes/progress.json", R"({"objects": [
+                       {"name": "GameManager", "components": [{"type": "GameManager"}]},
+                       {"name": "UiManager", "components": [{"type": "UiManager"}]},
+                       {"template": "sound_manager"}]})"}});
+    run_ = std::make_unique<GameRun>(content_.content() / "../prefs.db", "progress", content_.content());
+    if (progress && GameManager::instance) progress(*GameManager::instance);
+    run_->frames(1);
+    run_->sounds().clear();
+    run_->pulses().clear();
+  }
+
+  GameRun& run() { return *run_; }
+  eng::World& world() { return run_->world(); }
+  eng::RecordingAudioBackend& sounds() { return run_->sounds(); }
+  eng::RecordingHapticsBackend& pulses() { return run_->pulses(); }
+  /// The line was logged, exactly.
+  bool logged(const std::string& line) const {
+    return std::find(run_->lines.begin(), run_->lines.end(), line) != run_->lines.end();
+  }
+
+ private:
+  eng::test::ContentDir content_;
   std::unique_ptr<GameRun> run_;
 };
 
