@@ -195,15 +195,15 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
     error = "--frames and --seconds exclude each other";
     return std::nullopt;
   }
-  // Each bound holds however the run's length is asked for.
+  // Each bound holds however the run's length is asked for (--seconds rounds to whole frames).
   if (o.frame_count() > H::max_frames) {
     error = "--seconds " + shown(o.seconds) + " in frames of --dt " + shown(o.dt) + " is " +
             std::to_string(o.frame_count()) + " frames; a run is at most 600000000";
     return std::nullopt;
   }
-  if (double(o.frame_count()) * o.dt > H::max_seconds) {
-    error = "--frames " + std::to_string(o.frame_count()) + " of --dt " + shown(o.dt) + " is " +
-            shown(double(o.frame_count()) * o.dt) + " s of game time; a run is at most 10000000 s";
+  if (o.frames != 0 && double(o.frames) * o.dt > H::max_seconds) {
+    error = "--frames " + std::to_string(o.frames) + " of --dt " + shown(o.dt) + " is " +
+            shown(double(o.frames) * o.dt) + " s of game time; a run is at most 10000000 s";
     return std::nullopt;
   }
   return o;

@@ -103,6 +103,7 @@ TEST(HeadlessArgs, TakesTheRunLimitsAtTheirBounds) {
       {{"--dt", "0.000001", "--seconds", "600"}, 600000000},
       {{"--dt", "1", "--frames", "10000000"}, 10000000},
       {{"--dt", "1", "--seconds", "10000000"}, 10000000},
+      {{"--dt", "0.6", "--seconds", "10000000"}, 16666667},  // rounded up past the game time: still the asked run
       {{"--dt", "0.5", "--seconds", "0.001"}, 1},  // shorter than a frame: still one
   };
   for (const Case& c : cases) {
