@@ -188,8 +188,8 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     ro.audio_backend = sdl_mixer_backend_factory();
     ro.haptics_backend = sdl_rumble_backend_factory();
   }
+  std::string scene_fault;  // outlives the runtime, whose teardown may still report a load
   Runtime rt(ro, game);
-  std::string scene_fault;
   rt.world().scenes().on_load_failed([&](const std::string& name, const std::string& why) {
     if (scene_fault.empty()) scene_fault = scene_load_fault(name, why);
   });

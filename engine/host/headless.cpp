@@ -231,6 +231,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   if (auto fault = use_content(ro, o.content); !fault.empty()) return usage_fault(fault);
   if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
 
+  std::string scene_fault;  // outlives the runtime, whose teardown may still report a load
   Runtime rt(ro, game);
   World& world = rt.world();
   // The trace sink reads the World; lines written while the runtime shuts down (pool reports
@@ -266,7 +267,6 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
       trace.write(world, "java", {{"dir", "out"}, {"method", method}, {"args", a}});
     };
   }
-  std::string scene_fault;
   world.scenes().on_load_failed([&](const std::string& name, const std::string& why) {
     if (scene_fault.empty()) scene_fault = scene_load_fault(name, why);
   });
