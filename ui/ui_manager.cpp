@@ -51,8 +51,16 @@ void UiManager::increase_money(int nbr) {
 
 void UiManager::animate_coin_game() { log().info("animate_coin_game"); }
 
-void UiManager::show_lose() { log().info("show_lose"); }
+void UiManager::show_lose() {
+  ending_ = Ending::lose;
+  endings_shown_ = eng::sat_add(endings_shown_, 1);
+  log().info("show_lose");
+}
 
-void UiManager::show_win() { log().info("show_win"); }
+void UiManager::show_win() {
+  ending_ = Ending::win;
+  endings_shown_ = eng::sat_add(endings_shown_, 1);
+  log().info("show_win");
+}
 
 }  // namespace crewgun

@@ -42,10 +42,20 @@ class UiManager : public eng::Component {
   /// The run was won. For now: writes the log line "show_win".
   void show_win();
 
+  /// Which end of the run this screen has shown: none until show_win or show_lose runs, then the
+  /// last of them; `endings_shown` counts both (each is meant to run once per run).
+  enum class Ending { none, win, lose };
+  Ending ending() const { return ending_; }
+  int endings_shown() const { return endings_shown_; }
+
  protected:
   void on_create() override;
   void on_start() override;
   void on_destroy() override;
+
+ private:
+  Ending ending_ = Ending::none;
+  int endings_shown_ = 0;
 };
 
 }  // namespace crewgun

@@ -15,6 +15,7 @@
 #include "game/obstacle.h"
 #include "game/player_controller.h"
 #include "game/rotate_obstacle.h"
+#include "ui/ui_manager.h"
 #include "support/game_fixture.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -418,9 +419,14 @@ TEST(Hazard, KnocksThirtyPercentOfTheShownCrewOffRoundedDownButAtLeastOne) {
     EXPECT_TRUE(s.logged("obstcale"));
     EXPECT_EQ(sound_names(s.sounds()).front(), "stickman");
     EXPECT_FALSE(h.root->is_destroyed());
+    ASSERT_NE(UiManager::instance, nullptr);
     if (c.shown == 0) {
       EXPECT_FALSE(p.game_run) << "the runner alone: the removal loses the run";
       EXPECT_TRUE(p.is_finish);
+      EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::lose);
+    } else {
+      EXPECT_TRUE(p.game_run);
+      EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::none);
     }
     // Acts once: leaving and touching again does nothing.
     const int after = p.count_stickman;
@@ -471,7 +477,9 @@ TEST(Hazard, PastTheFinishLineTheTouchEndsTheRunAsAWinButNotAfterTheRunIsOver) {
     EXPECT_TRUE(s.logged("obstcale"));
     EXPECT_EQ(p.count_stickman, before) << "no stickman is knocked off past the line";
     EXPECT_FALSE(p.game_run);
-    EXPECT_EQ(s.logged("show_win"), running);
+    ASSERT_NE(UiManager::instance, nullptr);
+    EXPECT_EQ(UiManager::instance->ending(), running ? UiManager::Ending::win : UiManager::Ending::none);
+    EXPECT_EQ(UiManager::instance->endings_shown(), running ? 1 : 0);
     EXPECT_EQ(block.label->enabled(), !running);
     EXPECT_EQ(block.model->active_self(), !running);
     EXPECT_EQ(stack.active_self(), !running);

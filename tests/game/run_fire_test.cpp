@@ -182,8 +182,9 @@ TEST(RunFire, FirstShotLeavesWhenATargetComesIntoRangeThenEveryIntervalOverFrame
     SCOPED_TRACE(dt);
     RunScene s(2);
     PlayerController& p = s.player();
+    s.run().frames(1);  // the level's blocks, made in the first frame, draw their health in this one
     // The first block of the track, straight ahead, made to last the whole measurement.
-    eng::GameObject* first = s.world().find_path("TrackObjects/block_0");
+    eng::GameObject* first = s.world().find_path("level_1/TrackObjects/block_0");
     ASSERT_TRUE(first && first->get<BreakableObstacle>());
     first->get<BreakableObstacle>()->set_total_count_from_generate_finish(1'000'000);
     p.game_run = true;
