@@ -1,7 +1,9 @@
 // The Java side's answers: interstitial closes and failures, rewarded video completion, failure
-// and readiness, bad placement numbers, and toasts.
+// and readiness, actions that request their own placement again, bad placement numbers, and
+// toasts, also those asked for before the manager starts.
 #include "ads/ad_run.h"
 #include "engine/gui/text.h"
+#include "sdk/qor_bridge.h"
 #include "sdk/qor_tools.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,47 @@ TEST(AdCallbacks, RewardedVideoFailureRunsOnlyItsOwnFailureAction) {
   EXPECT_EQ(failed, 1);
 }
 
+TEST(AdCallbacks, AnActionThatRequestsItsOwnPlacementAgainIsRegisteredAndGrantedAgain) {
+  AdRun run(video_and_interstitial());
+  run.take_calls();
+  // Each answer comes a frame after the request it answers has reached the Java side.
+  const auto answer = [&](const char* handler, const json& record) {
+    run.from_java(handler, record);
+    run.frames(1);
+  };
+  {
+    SCOPED_TRACE("rewarded video");
+    int granted = 0;
+    Action again = [&] {
+      if (++granted < 3) run.manager().ShowAD("video", again);
+    };
+    run.request("video", again);
+    for (int i = 0; i < 4; ++i) answer("onAdComplete", msg("40", 9));
+    EXPECT_EQ(granted, 3) << "the last grant asked for nothing more";
+    EXPECT_THAT(run.take_calls(), ElementsAre("showRewardVideo(9)", "showRewardVideo(9)", "showRewardVideo(9)"));
+  }
+  {
+    SCOPED_TRACE("paused interstitial");
+    int closed = 0;
+    Action again = [&] {
+      if (++closed < 2) run.manager().ShowAD("ins", again);
+    };
+    run.request("ins", again);
+    run.frames(1);
+    EXPECT_EQ(run.time_scale(), 0.0f);
+    answer("onAdClose", msg("30", 7));
+    EXPECT_EQ(closed, 1);
+    run.frames(1);
+    EXPECT_EQ(run.time_scale(), 0.0f) << "the request made by the close pauses the game again";
+    EXPECT_TRUE(run.manager().isPause);
+    answer("onAdClose", msg("30", 7));
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(run.time_scale(), 1.0f);
+    EXPECT_FALSE(run.manager().isPause);
+    EXPECT_THAT(run.take_calls(), ElementsAre("showInterstitialAd(7)", "showInterstitialAd(7)"));
+  }
+}
+
 TEST(AdCallbacks, ReadinessIsReportedPerPlacement) {
   AdRun run(video_and_interstitial());
   QorAdManager& m = run.manager();
@@ -156,6 +199,30 @@ TEST(AdCallbacks, ToastsGoThroughTheToolsOrWaitForThem) {
   m.ShowToast("later");
   EXPECT_THAT(m.msgArr, ElementsAre("later"));
   EXPECT_THAT(toast_texts(run), IsEmpty());
+}
+
+TEST(AdCallbacks, ToastsAskedForBeforeTheManagerStartsAreShownWhenItDoes) {
+  AdRun run(video_and_interstitial());
+  eng::World& w = run.world();
+  // One manager at a time: the one the start-up made goes, with its bridge and tools.
+  QorAdManager& first = run.manager();
+  w.destroy(*first.qorToolsObj.get());
+  w.destroy(first.qorBridge->object());
+  w.destroy(first.object());
+  run.frames(1);
+  ASSERT_THAT(w.find_all_by_type<QorAdManager>(), IsEmpty());
+
+  w.begin_build();
+  eng::GameObject& o = w.create_object("late manager");
+  QorAdManager& m = o.add<QorAdManager>();
+  m.ShowToast("first");
+  m.ShowToast("second");
+  EXPECT_THAT(m.msgArr, ElementsAre("first", "second"));
+  EXPECT_THAT(toast_texts(run), IsEmpty());
+  w.end_build({&o});
+  ASSERT_TRUE(m.qorToolsObj);
+  EXPECT_THAT(toast_texts(run), ElementsAre("first", "second"));
+  for (eng::Text* t : w.find_all_by_type<eng::Text>()) EXPECT_EQ(t->font_size, 70.0f);
 }
 
 TEST(AdCallbacks, MoreGamesGoesToTheBridge) {
