@@ -381,9 +381,8 @@ class DesktopWindow : public testing::Test {
 
 // ---------------------------------------------------------------- options
 
-using test_support::joined;
-
-// The fault rows of both hosts' option readers are in options_test.cpp.
+// The fault rows of both hosts' option readers, and bad command lines through the binary, are
+// in options_test.cpp.
 
 TEST(DesktopArgs, FillsTheOptionsOverTheirDefaults) {
   std::string error;
@@ -414,30 +413,6 @@ TEST(DesktopArgs, FillsTheOptionsOverTheirDefaults) {
   EXPECT_EQ(o->quit_after, 2.5);
   EXPECT_EQ(o->screenshot, "x.png");
   EXPECT_EQ(o->at, 1.5);
-}
-
-// Through the binary: a bad option is a usage fault before any window opens, so these need no
-// display at all.
-TEST(DesktopMain, BadOptionsPrintTheUsageAndExit2) {
-  TempDir dir;
-  write_text(dir.path() / "bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
-  const std::vector<std::vector<std::string>> cases = {
-      {"--size", "1x1"},
-      {"--screenshot", "x.png"},
-      {"--script", (dir.path() / "missing.json").string()},
-      {"--script", (dir.path() / "bad.json").string()},
-      {"--content", dir.path().string()},
-  };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(joined(args));
-    std::vector<std::string> argv = {CREWGUN_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Child g(argv, {"DISPLAY", "WAYLAND_DISPLAY"}, dir.path(), "game");
-    const auto code = g.wait_for(60s);
-    EXPECT_EQ(code.value_or(-999), 2) << g.err();
-    EXPECT_NE(g.err().find("usage: crewgun"), std::string::npos) << g.err();
-    EXPECT_NE(g.err().find(args.front()), std::string::npos) << g.err();
-  }
 }
 
 TEST(DesktopMain, WithoutADisplayNoArgumentsRunHeadlessAndWindowOptionsFail) {

@@ -245,34 +245,7 @@ TEST_F(HeadlessBinary, StartsLikeALaunchWithATraceAndADump) {
   EXPECT_TRUE(c->contains("fields") && (*c)["fields"].is_object());
 }
 
-TEST_F(HeadlessBinary, BadInputExitsNonZeroWithTheUsageNamingTheFault) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* script;  // written to script.json and passed with --script when set
-    const char* named;
-  };
-  const Case cases[] = {
-      {{"--frames", "1", "--bogus"}, nullptr, "--bogus"},
-      {{"--dt", "2"}, nullptr, "--dt"},
-      {{"--dt", "1e-300", "--seconds", "1"}, nullptr, "--dt"},  // would never end
-      {{"--frames", "600000001"}, nullptr, "--frames"},
-      {{"--seconds", "10000000", "--dt", "0.000001"}, nullptr, "a run is at most"},
-      {{"--frames", "1"}, R"({"steps": [{"at": -1, "key": "U"}]})", "step 1"},
-      {{"--frames", "1"}, R"({"steps": [{"at": 1e400, "key": "U"}]})", "not valid JSON"},
-      {{"--frames", "1", "--script", "/nonexistent/script.json"}, nullptr, "/nonexistent/script.json"},
-      {{"--frames", "1", "--scene", "nosuch"}, nullptr, "nosuch"},
-      {{"--frames", "1", "--content", "/nonexistent/content"}, nullptr, "project.json"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> args = c.args;
-    if (c.script) args.insert(args.end(), {"--script", write("script.json", c.script).string()});
-    SCOPED_TRACE(joined(args));
-    const Exit e = headless(args);
-    EXPECT_EQ(e.code, 2);  // a usage fault, not a crash or a run
-    EXPECT_NE(e.err.find("usage: crewgun --headless"), std::string::npos) << e.err;
-    EXPECT_NE(e.err.find(c.named), std::string::npos) << e.err;
-  }
-}
+// Bad command lines through the binary, for both hosts, are in options_test.cpp.
 
 TEST_F(HeadlessBinary, ATraceThatCannotBeWrittenFailsTheRunAndTheDumpIsStillWritten) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";

@@ -1,4 +1,5 @@
-// The hosts' option readers: the faults both share, read alike by each, and each host's own.
+// The hosts' option readers and the faults of a command line through the binary: the faults
+// both hosts share, met alike by each, and each host's own.
 #include "engine/host/desktop.h"
 #include "engine/host/headless.h"
 
@@ -6,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace eng {
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::joined;
 
 struct Fault {
@@ -131,6 +138,96 @@ TEST(DesktopArgs, RejectsEachBadListNamingTheFault) {
       {{"--quit-after", "-3"}, {"--quit-after", "\"-3\""}},
   };
   expect_faults(desktop_reader, faults);
+}
+
+// ---------------------------------------------------------------- through the binary
+
+// A bad command line is a usage fault, exit status 2 with the host's usage, before anything runs;
+// the desktop host meets its faults before a window opens, so these runs need no display.
+class HostMain : public testing::Test {
+ protected:
+  struct BadRun {
+    std::vector<std::string> args;
+    std::string named;  // in the fault
+  };
+
+  HostMain() {
+    write("bad_step.json", R"({"steps": [{"at": -1, "key": "U"}]})");
+    write("bad_number.json", R"({"steps": [{"at": 1e400, "key": "U"}]})");
+    write("bad_action.json", R"({"steps": [{"at": 1, "jump": true}]})");
+    fs::create_directories(path("empty"));
+  }
+
+  std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
+  void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+  /// Runs `host` (the words before the options: {"--headless"}, or none for the window) with each
+  /// row's arguments, on the checkout's content and a fresh store, without a display.
+  void expect_usage_faults(const std::vector<std::string>& host, const char* usage, const std::vector<BadRun>& rows) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    for (const BadRun& r : rows) {
+      std::vector<std::string> argv = {CREWGUN_BINARY};
+      argv.insert(argv.end(), host.begin(), host.end());
+      argv.insert(argv.end(), {"--content", CREWGUN_CONTENT_DIR, "--prefs", path("prefs.db")});
+      argv.insert(argv.end(), r.args.begin(), r.args.end());  // a later --content wins
+      SCOPED_TRACE(joined(argv));
+      const test_support::Started child = test_support::start_process(argv, path("out.txt"), path("err.txt"), envp.data());
+      ASSERT_GT(child.pid, 0) << child.error;
+      int status = 0;
+      waitpid(child.pid, &status, 0);
+      const std::string err = test_support::read_file(path("err.txt"));
+      EXPECT_EQ(test_support::exit_code(status), 2) << err;  // a usage fault, not a crash or a run
+      EXPECT_NE(err.find(usage), std::string::npos) << err;
+      EXPECT_NE(err.find(r.named), std::string::npos) << err;
+    }
+  }
+
+  test_support::TempDir dir_;
+};
+
+constexpr const char* headless_usage_line = "usage: crewgun --headless";
+constexpr const char* desktop_usage_line = "usage: crewgun [--size";
+
+TEST_F(HostMain, BothHostsMeetTheSharedFaultsAlike) {
+  const std::vector<BadRun> shared = {
+      {{"--bogus"}, "--bogus"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--script", path("missing.json")}, path("missing.json")},
+      {{"--script", path("bad_step.json")}, "step 1"},
+      {{"--script", path("bad_number.json")}, "not valid JSON"},
+      {{"--script", path("bad_action.json")}, "unknown key \"jump\""},
+      {{"--content", path("empty")}, "project.json"},
+      {{"--content", "/nonexistent/content"}, "project.json"},
+  };
+  {
+    SCOPED_TRACE("headless");
+    expect_usage_faults({"--headless"}, headless_usage_line, shared);
+  }
+  {
+    SCOPED_TRACE("desktop");
+    expect_usage_faults({}, desktop_usage_line, shared);
+  }
+}
+
+TEST_F(HostMain, EachHostMeetsItsOwnFaults) {
+  expect_usage_faults({"--headless"}, headless_usage_line,
+                      {
+                          {{"--dt", "2"}, "--dt"},
+                          {{"--dt", "1e-300", "--seconds", "1"}, "--dt"},  // would never end
+                          {{"--frames", "600000001"}, "--frames"},
+                          {{"--seconds", "10000000", "--dt", "0.000001"}, "a run is at most"},
+                          {{"--frames", "1", "--scene", "nosuch"}, "nosuch"},
+                      });
+  expect_usage_faults({}, desktop_usage_line,
+                      {
+                          {{"--size", "1x1"}, "--size"},
+                          {{"--screenshot", "x.png"}, "--screenshot"},
+                      });
 }
 
 }  // namespace
