@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need. Idempotent: does nothing
 # when every package is already present.
+#   bash scripts/deps.sh         everything: the desktop player, the JVM tests, the GL tests
+#   bash scripts/deps.sh core    the core only: the headless game and its suite (preset headless)
 set -euo pipefail
 
-packages=(
+core=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   nlohmann-json3-dev libspdlog-dev libglm-dev
   libbullet-dev libstb-dev
+)
+desktop=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   xvfb xauth xdotool libgl1-mesa-dri
   openjdk-17-jdk-headless
 )
+case "${1:-all}" in
+  core) packages=("${core[@]}") ;;
+  all) packages=("${core[@]}" "${desktop[@]}") ;;
+  *) echo "deps.sh: unknown set '$1' (core, or nothing for everything)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

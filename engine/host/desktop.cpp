@@ -3,7 +3,6 @@
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/device/system_language.h"
 #include "engine/haptics/sdl_rumble_backend.h"
-#include "engine/host/arg_parse.h"
 #include "engine/host/headless.h"
 #include "engine/host/host_run.h"
 #include "engine/host/sdl_input.h"
@@ -25,9 +24,6 @@
 
 namespace eng {
 namespace {
-
-// Longest run a --screenshot or --quit-after may ask for: an hour.
-constexpr double max_run_seconds = 3600.0;
 
 // The SDL library, its video subsystem and the window with its GL context, released in reverse.
 struct SdlVideo {
@@ -96,54 +92,6 @@ double refresh_seconds(SDL_Window* window) {
 }
 
 }  // namespace
-
-std::string desktop_usage() {
-  return "usage: crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR] [--scene NAME]\n"
-         "               [--script FILE] [--channel NAME] [--java] [--language NAME] [--dump FILE|-]\n"
-         "               [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]";
-}
-
-std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error) {
-  DesktopOptions o;
-  const ArgOption options[] = {
-      {"--size", "WIDTHxHEIGHT from 16x16 to 16384x16384",
-       [&](const std::string& v) { return parse_size(v, 16, 16384, o.width, o.height); }},
-      seed_option(o.seed),
-      {"--at", "a number of seconds above 0 and at most 3600", seconds_to(o.at, max_run_seconds)},
-      {"--quit-after", "a number of seconds above 0 and at most 3600", seconds_to(o.quit_after, max_run_seconds)},
-      flag_option("--java", o.java),
-      text_option("--prefs", o.prefs),
-      text_option("--content", o.content),
-      text_option("--scene", o.scene),
-      text_option("--script", o.script),
-      text_option("--channel", o.channel),
-      text_option("--language", o.language),
-      text_option("--dump", o.dump),
-      text_option("--screenshot", o.screenshot),
-  };
-  if (!parse_args(args, options, error)) return std::nullopt;
-  // A valid --at is above 0, so 0 is "not given".
-  if (!o.screenshot.empty() && o.at == 0.0) {
-    error = "--screenshot needs --at SECONDS";
-    return std::nullopt;
-  }
-  if (o.screenshot.empty() && o.at != 0.0) {
-    error = "--at is the moment of a --screenshot FILE";
-    return std::nullopt;
-  }
-  return o;
-}
-
-std::string display_missing() {
-#if defined(__linux__) && !defined(__ANDROID__)
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return "DISPLAY and WAYLAND_DISPLAY are unset";
-#endif
-  return {};
-}
 
 int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_display) {
   auto usage_fault = [](const std::string& what) { return host_fault(what, 2, desktop_usage()); };

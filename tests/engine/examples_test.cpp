@@ -1,6 +1,7 @@
 // Every examples/*.json script runs through the binary for 7 s of the game without a script
 // fault, and is listed in examples/README.md. An example that needs more options of the host
 // ("--channel FENDRA --java") keeps them beside it in <name>.args, separated by white space.
+#include "support/jvm.h"
 #include "support/spawn.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,11 @@ TEST_P(ExampleScript, RunsSevenSecondsWithoutAScriptFault) {
   std::vector<std::string> args = {"--headless", "--content", CREWGUN_CONTENT_DIR, "--prefs",
                                    (dir.path() / "prefs.db").string(), "--seconds", "7", "--script",
                                    script.string(), "--trace", trace.string()};
-  for (auto& a : example_args(script)) args.push_back(a);
+  const std::vector<std::string> extra = example_args(script);
+  if (std::find(extra.begin(), extra.end(), "--java") != extra.end()) {
+    SKIP_WITHOUT_JVM();
+  }
+  args.insert(args.end(), extra.begin(), extra.end());
   const auto e = test_support::spawn_game(args, dir.path());
   ASSERT_EQ(e.code, 0) << e.err;
 

@@ -8,6 +8,7 @@
 #include "engine/java/recording_java.h"
 #include "engine/java/utf16.h"
 #include "game/game_hooks.h"
+#include "support/jvm.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 
@@ -47,6 +48,7 @@ struct JavaTest : ::testing::Test {
   JavaObject activity;
 
   void SetUp() override {
+    SKIP_WITHOUT_JVM();
     log.add_sink([this](LogLevel, std::string_view t) { lines.emplace_back(t); });
     java = open_java(jvm_setup(), log);
     ASSERT_TRUE(java->present()) << "no JVM; log: " << (lines.empty() ? "" : lines.back());
@@ -177,13 +179,14 @@ struct JavaMessagesTest : JavaTest {
 
   void SetUp() override {
     JavaTest::SetUp();
+    if (IsSkipped()) return;
     registry.component<Receiver>("Receiver").handler("note", &Receiver::note).handler("ping", &Receiver::ping);
     world.set_dispatcher(&registry);
     world.create_object("Receiver").add<Receiver>().seen = &seen;
     java->deliver_to(&world);
   }
   void TearDown() override {
-    java->deliver_to(nullptr);
+    if (java) java->deliver_to(nullptr);
     JavaTest::TearDown();
   }
 };
@@ -242,6 +245,7 @@ TEST_F(JavaMessagesTest, TestActivityAnswersOnTheEngineClock) {
 // ---------------------------------------------------------------- the headless host
 
 TEST(HeadlessJava, TraceHasEveryCallOutAndEveryMessageInAndReplaysExactly) {
+  SKIP_WITHOUT_JVM();
   test_support::TempDir dir;
   {
     std::ofstream script(dir.path() / "script.json");

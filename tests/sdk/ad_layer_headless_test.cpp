@@ -1,6 +1,7 @@
 // The ad layer end to end through the headless host, as a player's launch runs it: the script's
 // "ads" steps call the public facade exactly as game code does, the Java side is the desktop
 // test activity in a JVM (--java), and what happened is read back from the trace.
+#include "support/jvm.h"
 #include "support/spawn.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ TEST(AdLayerHeadless, OnChannelNoneEveryRequestRunsItsSuccessActionInTheFrameOfT
 }
 
 TEST(AdLayerHeadless, ARewardedVideoCallsJavaWithItsPlacementNumberAndItsCompletionRunsTheGrantOnce) {
+  SKIP_WITHOUT_JVM();
   const HeadlessRun r = run_script(R"({"steps": [
       {"at": 1.0, "ads": {"call": "video"}},
       {"at": 1.5, "message": {"object": "SDKManager", "handler": "onAdComplete",
@@ -92,6 +94,7 @@ TEST(AdLayerHeadless, ARewardedVideoCallsJavaWithItsPlacementNumberAndItsComplet
 }
 
 TEST(AdLayerHeadless, TheBannerIsRequestedEverySettingsPeriodAndTheScheduledPlacementEveryFifteenSeconds) {
+  SKIP_WITHOUT_JVM();
   const HeadlessRun r = run_script(R"({"steps": [
       {"at": 0.5, "ads": {"banner": ["b", true]}},
       {"at": 0.5, "ads": {"schedule": ["sf", 15, 0]}}]})",

@@ -3,6 +3,7 @@
 #include "ad_run.h"
 #include "engine/java/java.h"
 #include "sdk/qor_global.h"
+#include "support/jvm.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ struct JvmAdRun : test::AdRun {
 };
 
 TEST(AdLayerJvm, APausedInterstitialHoldsTheGameUntilItsCloseMessage) {
+  SKIP_WITHOUT_JVM();
   JvmAdRun run;
   ASSERT_TRUE(run.started);
   ASSERT_TRUE(run.has_java());
@@ -53,6 +55,7 @@ TEST(AdLayerJvm, APausedInterstitialHoldsTheGameUntilItsCloseMessage) {
 }
 
 TEST(AdLayerJvm, TheBackKeyCallsTheJavaQuitMethod) {
+  SKIP_WITHOUT_JVM();
   JvmAdRun run;
   ASSERT_TRUE(run.started);
   ASSERT_TRUE(run.has_java());

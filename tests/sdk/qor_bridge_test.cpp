@@ -8,6 +8,7 @@
 #include "engine/device/device.h"
 #include "engine/java/java.h"
 #include "engine/java/recording_java.h"
+#include "support/jvm.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -317,6 +318,7 @@ struct JvmBridge : BridgeWorld {
 };
 
 TEST(QorBridgeWire, EveryOperationCallsItsJavaMethodWithItsArguments) {
+  SKIP_WITHOUT_JVM();
   JvmBridge w;
   ASSERT_TRUE(w.java->present());
   ASSERT_NE(w.bridge, nullptr);
@@ -391,6 +393,7 @@ TEST(QorBridgeWire, EveryOperationCallsItsJavaMethodWithItsArguments) {
 }
 
 TEST(QorBridgeWire, RewardedVideoRoundTripFollowsTheEngineClock) {
+  SKIP_WITHOUT_JVM();
   JvmBridge w;
   ASSERT_NE(w.bridge, nullptr);
   w.bridge->InitRewardVideo("reward", "", 102, -1);
