@@ -1,5 +1,7 @@
 #include "engine/core/world.h"
 
+#include "engine/core/text_clip.h"
+
 #include <algorithm>
 
 namespace eng {
@@ -15,7 +17,7 @@ World::World(Log& log, std::uint32_t seed) : log_(log), random_(seed) {
 
 World::~World() {
   // Everything goes, persistent objects included, with their destroy hooks.
-  for (ObjectId r : std::vector<ObjectId>(roots_)) destroy_now(r);
+  for (ObjectId r : std::vector<ObjectId>(roots_)) destroy_now(r, false);
   for (auto& e : routines_)
     if (e.handle) e.handle.destroy();
 }
@@ -100,7 +102,7 @@ void World::keep_across_loads(GameObject& obj) {
 
 void World::detach(GameObject& obj) {
   auto& list = obj.parent_ ? resolve(obj.parent_)->children_ : roots_;
-  std::erase(list, obj.id_);
+  if (auto it = std::find(list.begin(), list.end(), obj.id_); it != list.end()) list.erase(it);
   obj.parent_ = {};
 }
 
@@ -139,7 +141,7 @@ void World::refresh_component(Component& c) {
     c.created_ = true;
     c.update_slot_ = updaters_.size();
     updaters_.push_back(&c);
-    pending_start_.push_back(&c);
+    pending_start_.push_back({&c, id});
     c.on_create();
     if (!alive(id)) return;
   }
@@ -180,7 +182,7 @@ void World::flush_destroys() {
   }
 }
 
-void World::destroy_now(ObjectId root) {
+void World::destroy_now(ObjectId root, bool detach_root) {
   GameObject* r = resolve(root);
   if (!r) return;
   // Hooks only mark further destroys, so this never re-enters and one buffer serves.
@@ -207,7 +209,9 @@ void World::destroy_now(ObjectId root) {
       if (c.created_) c.on_destroy();
     }
   }
-  if (GameObject* again = resolve(root)) detach(*again);
+  // A root a hook moved under a parent leaves that parent; one still at the root waits for the
+  // caller, which compacts the root list once for a whole batch.
+  if (GameObject* again = resolve(root); again && (detach_root || again->parent_)) detach(*again);
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* o = resolve(*it);
     if (!o) continue;
@@ -217,7 +221,6 @@ void World::destroy_now(ObjectId root) {
         updaters_[c->update_slot_] = nullptr;
         updaters_dirty_ = true;
       }
-      std::erase(pending_start_, c.get());
     }
     Slot& s = slots_[it->index];
     s.object.reset();
@@ -232,8 +235,9 @@ void World::destroy_scene_objects() {
   const std::vector<ObjectId> roots = roots_;
   for (ObjectId r : roots) {
     GameObject* o = resolve(r);
-    if (o && !o->persistent_) destroy_now(r);
+    if (o && !o->persistent_) destroy_now(r, false);
   }
+  std::erase_if(roots_, [this](ObjectId id) { return !alive(id); });
 }
 
 // ---------------------------------------------------------------- finding
@@ -270,7 +274,7 @@ bool World::send_message(GameObject& target, std::string_view name, const Messag
     if (dispatcher_ && dispatcher_->dispatch(*o->components_[i], name, arg)) ran = true;
   }
   if (!ran)
-    log_.warn("message '" + std::string(name) + "' has no handler on '" + target.path() + "'");
+    log_.warn("message '" + clip_text(name) + "' has no handler on '" + clip_text(target.path()) + "'");
   return ran;
 }
 
@@ -290,7 +294,7 @@ void World::deliver_external() {
     if (GameObject* target = find_path(m.object))
       send_message(*target, m.name, m.arg);
     else
-      log_.warn("message '" + m.name + "' for missing object '" + m.object + "' dropped");
+      log_.warn("message '" + clip_text(m.name) + "' for missing object '" + clip_text(m.object) + "' dropped");
   }
   external_swap_.clear();
 }
@@ -417,18 +421,19 @@ void World::step(double unscaled_dt) {
   run_phase(Phase::external_messages);
   deliver_external();
 
-  // 4 first-frame hooks; those not live yet wait for their first activation
+  // 4 first-frame hooks; those not live yet wait for their first activation. Entries of
+  // destroyed objects are dropped here, unread.
   if (!pending_start_.empty()) {
-    std::vector<Component*>& starting = starting_;
+    std::vector<PendingStart>& starting = starting_;
     starting.swap(pending_start_);
     for (std::size_t i = 0; i < starting.size(); ++i) {
-      Component* c = starting[i];
-      if (!c) continue;
+      if (!alive(starting[i].object)) continue;
+      Component* c = starting[i].component;
       if (c->live_ && !c->started_) {
         c->started_ = true;
         c->on_start();
       } else if (!c->started_) {
-        pending_start_.push_back(c);
+        pending_start_.push_back(starting[i]);
       }
     }
     starting.clear();

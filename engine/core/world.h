@@ -149,7 +149,8 @@ class World {
   void attach_component(GameObject& obj, std::unique_ptr<Component> c);
   void set_component_enabled(Component& c, bool on);
   void flush_destroys();
-  void destroy_now(ObjectId id);
+  /// `detach_root` false: a root stays in roots_ (stale) for the caller to compact.
+  void destroy_now(ObjectId id, bool detach_root = true);
   void detach(GameObject& obj);
   /// After `obj` moved: its subtree's destroy marks follow its new ancestors and the queue.
   void remark_destroys(GameObject& obj);
@@ -189,11 +190,17 @@ class World {
 
   std::vector<Component*> updaters_;  // creation order; nulled on destroy, compacted at frame end
   bool updaters_dirty_ = false;
-  std::vector<Component*> pending_start_;
+  // Components awaiting their first frame, with their object: an entry whose object is gone is
+  // skipped, so destroying never searches this list.
+  struct PendingStart {
+    Component* component;
+    ObjectId object;
+  };
+  std::vector<PendingStart> pending_start_;
   std::vector<ObjectId> destroy_queue_;
   // Reused buffers, so steady frames do not allocate.
   std::vector<ObjectId> destroy_batch_, subtree_scratch_, mark_scratch_, walk_stack_;
-  std::vector<Component*> starting_;
+  std::vector<PendingStart> starting_;
 
   std::vector<RoutineEntry> routines_;
   RoutineId next_routine_ = 1;

@@ -3,6 +3,7 @@
 // logged. Main thread only; each operation runs in its own local-reference frame, since the main
 // thread never returns to Java to free them.
 #include "engine/core/log.h"
+#include "engine/core/text_clip.h"
 #include "engine/java/jni_backend.h"
 #include "engine/java/jni_natives.h"
 #include "engine/java/utf16.h"
@@ -240,7 +241,7 @@ class JniJava final : public JavaBackend {
       if (s) e->DeleteLocalRef(s);
       e->DeleteLocalRef(t);
     }
-    log_.warn("java: " + what + (detail.empty() ? "" : ": " + detail));
+    log_.warn("java: " + what + (detail.empty() ? "" : ": " + clip_text(detail)));  // a Java message may be huge
     return true;
   }
 

@@ -1,9 +1,15 @@
 // The physics backend: Bullet's collision world for the broadphase tree, narrowphase pair tests
 // and ray tests; motion, pair bookkeeping and event delivery are ours.
-// Slots are never taken out of Bullet's world: a collider that leaves parks its slot far away
-// with a filter that matches nothing, and the next collider to join reuses it, so showing and
-// hiding pooled objects allocates nothing. Bullet's pair cache is a null one: candidate pairs
-// come from querying the tree with each body-carried collider's bounds.
+// Slots are never taken out of Bullet's world: a collider that leaves keeps its slot's leaf where
+// it was, with a filter that matches nothing (queries skip it), and the next collider to join
+// reuses it, so showing and hiding pooled objects allocates nothing and costs no tree update.
+// Bullet's pair cache is a null one: candidate pairs come from querying the tree with each
+// body-carried collider's bounds.
+// Building: the tree inserts a leaf next to its nearest one, so leaves inserted in the order a
+// scene lists them (along the track) make a chain as deep as the scene is long, and each insert
+// walks all of it. New slots therefore wait for the next query or step and go in as one batch,
+// in an order that halves the batch's span at each level (sorted along its widest axis, taken
+// in bit-reversed order), which keeps the tree shallow; the step then rebuilds it.
 #include "engine/physics/physics.h"
 
 #include "engine/core/game_object.h"
@@ -32,8 +38,6 @@ constexpr int kLiveGroup = 1;
 constexpr int kAllGroups = -1;
 // Longest ray handed to Bullet; an unlimited ray stops here.
 constexpr float kMaxRayLength = 10000.0f;
-// Where left slots wait, away from every query.
-const btVector3 kParked(1.0e7f, 1.0e7f, 1.0e7f);
 // Friction of dynamic bodies resting on solid colliders: tangential speed lost per unit of
 // normal speed taken away.
 constexpr float kFriction = 0.6f;
@@ -112,6 +116,7 @@ struct Physics::Impl {
     Collider* collider = nullptr;  // null: a free slot
     std::uint32_t generation = 1;
     std::uint64_t serial = 0;  // order of joining the world
+    bool queued = false;       // in `unplaced`: its leaf goes into the tree with the next batch
 
     // The local transforms of the object and its ancestors it was last synced from (equal
     // locals give an equal world pose, and comparing them is cheaper than building matrices),
@@ -176,6 +181,7 @@ struct Physics::Impl {
     fresh.reserve(64);
     candidates.reserve(64);
     queriers.reserve(256);
+    unplaced.reserve(256);
     flung.reserve(16);
     ray_candidates.reserve(64);
     stack.reserve(128);
@@ -207,6 +213,7 @@ struct Physics::Impl {
   // object right after showing it.
   std::vector<ColliderHandle> fresh;
   bool fresh_overflow = false;  // more joined than `fresh` holds: the next query syncs all
+  std::vector<std::uint32_t> unplaced;  // new slots without a leaf in the tree yet
   std::vector<Pair> current, previous, enters;
   std::vector<Contact> contacts;
   std::vector<std::uint32_t> queriers;  // slots of body-carried colliders, this step
@@ -358,6 +365,7 @@ struct Physics::Impl {
       }
       if (body_of(e)) queriers.push_back(i);
     }
+    place_unplaced();
     balance();
     fresh.clear();
     fresh_overflow = false;
@@ -367,6 +375,36 @@ struct Physics::Impl {
     if (fresh_overflow) return sync_all();
     for (ColliderHandle h : fresh)
       if (Entry* e = entry_of(h); e && usable(*e) && !sync(*e, false)) refuse(*e->collider);
+    place_unplaced();
+  }
+
+  // Puts the leaves of new slots into the tree (see the top of the file). Slots whose collider
+  // left meanwhile stay out until one joins them again.
+  void place_unplaced() {
+    if (unplaced.empty()) return;
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (std::uint32_t i : unplaced) {
+      lo = glm::min(lo, entries[i]->position);
+      hi = glm::max(hi, entries[i]->position);
+    }
+    const glm::vec3 span = hi - lo;
+    const int axis = span.x >= span.y && span.x >= span.z ? 0 : span.y >= span.z ? 1 : 2;
+    std::sort(unplaced.begin(), unplaced.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const float pa = entries[a]->position[axis], pb = entries[b]->position[axis];
+      return pa != pb ? pa < pb : a < b;
+    });
+    const std::size_t n = unplaced.size();
+    int bits = 0;
+    while ((std::size_t(1) << bits) < n) ++bits;
+    for (std::size_t k = 0; k < (std::size_t(1) << bits); ++k) {
+      std::size_t r = 0;
+      for (int b = 0; b < bits; ++b) r |= ((k >> b) & 1u) << (bits - 1 - b);
+      if (r >= n) continue;
+      Entry& e = *entries[unplaced[r]];
+      e.queued = false;
+      if (e.collider) world.addCollisionObject(&e.object, kLiveGroup, kAllGroups);
+    }
+    unplaced.clear();
   }
 
   // Leaves inserted one by one in the order a scene lists them (along the track) make a deep
@@ -441,8 +479,9 @@ struct Physics::Impl {
     if (btBroadphaseProxy* proxy = e.object.getBroadphaseHandle()) {
       proxy->m_collisionFilterGroup = kLiveGroup;
       proxy->m_collisionFilterMask = kAllGroups;
-    } else {
-      world.addCollisionObject(&e.object, kLiveGroup, kAllGroups);
+    } else if (!e.queued) {
+      e.queued = true;
+      unplaced.push_back(index);
     }
     c.handle_ = {index, e.generation};
     if (fresh.size() < fresh.capacity())
@@ -459,10 +498,10 @@ struct Physics::Impl {
     if (++e->generation == 0) e->generation = 1;
     e->body = nullptr;
     e->chain_length = -1;
-    btBroadphaseProxy* proxy = e->object.getBroadphaseHandle();
-    proxy->m_collisionFilterGroup = 0;
-    proxy->m_collisionFilterMask = 0;
-    broadphase.setAabb(proxy, kParked, kParked, &dispatcher);
+    if (btBroadphaseProxy* proxy = e->object.getBroadphaseHandle()) {
+      proxy->m_collisionFilterGroup = 0;
+      proxy->m_collisionFilterMask = 0;
+    }
     free.push_back(std::uint32_t(e->object.getUserIndex()));
   }
 
@@ -474,7 +513,7 @@ struct Physics::Impl {
     using btDbvt::ICollide::Process;
     void Process(const btDbvtNode* leaf) override {
       const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-      if (proxy->m_collisionFilterGroup == 0) return;  // a parked slot
+      if (proxy->m_collisionFilterGroup == 0) return;  // a left slot
       out.push_back(std::uint32_t(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex()));
     }
   };

@@ -492,6 +492,29 @@ TEST_F(PhysicsTest, ReusedSlotTakesTheNewCollidersShapeAndSize) {
   EXPECT_NEAR(hit->distance, 9.5f, 2e-3f);
 }
 
+TEST_F(PhysicsTest, ABurstOfJoinsAlongATrackIsFoundByEveryQuery) {
+  // A scene's worth of colliders joins at once; one leaves and another takes its slot before
+  // any query has seen them.
+  std::vector<GameObject*> blocks;
+  for (int i = 0; i < 2000; ++i) blocks.push_back(&box("B" + std::to_string(i), {float(i % 3), 0, 2.0f * float(i)}, {1, 1, 1}, false));
+  blocks[0]->set_active(false);
+  GameObject& late = box("Late", {0, 0, 1}, {1, 1, 1}, false);
+  std::vector<Collider*> out;
+  for (int pass = 0; pass < 2; ++pass) {  // before the first step and after it
+    SCOPED_TRACE(pass);
+    auto hit = physics.raycast({0, 0, -5}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, late.get<BoxCollider>());
+    EXPECT_EQ(physics.overlap_sphere({1, 0, 2000}, 1.2f, out), 1u);
+    EXPECT_EQ(out.front()->object().name, "B1000");
+    hit = physics.raycast({1, 0, 3996}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->object().name, "B1999");
+    frames(1);
+  }
+  EXPECT_EQ(physics.collider_count(), 2000u);
+}
+
 // ---------------------------------------------------------------- bounds
 
 TEST_F(PhysicsTest, ColliderWithBoundsOutOfRangeStaysOutOfTheWorldLoggedOnce) {

@@ -214,6 +214,46 @@ TEST_F(WorldTest, DestroyedSlotReuseKeepsOldHandlesAbsent) {
   EXPECT_EQ(world.object_count(), 8u);
 }
 
+TEST_F(WorldTest, SceneTeardownLeavesOnlyLiveRootsInOrderWhateverItsHooksDo) {
+  GameObject& keep = world.create_object("Keep");
+  world.keep_across_loads(keep);
+  GameObject* fresh = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& o = world.create_object("s" + std::to_string(i));
+    recorder(o, "s" + std::to_string(i), [&, i](std::string_view h, HookRecorder& self) {
+      if (h != "destroy") return;
+      if (i == 1) self.object().set_parent(&keep, false);  // a dying root moves under a survivor
+      if (i == 3) fresh = &self.world().create_object("Fresh");  // and one makes a new root
+    });
+  }
+  GameObject& late = world.create_object("Late");
+  world.keep_across_loads(late);
+  world.destroy_scene_objects();
+
+  std::vector<std::string> roots;
+  for (ObjectId id : world.roots()) {
+    GameObject* o = world.resolve(id);
+    ASSERT_TRUE(o) << "a stale root is left behind";
+    roots.push_back(o->name);
+  }
+  EXPECT_EQ(roots, (std::vector<std::string>{"Keep", "Late", "Fresh"}));
+  EXPECT_EQ(keep.child_count(), 0u) << "the moved object went with its scene";
+  EXPECT_EQ(only(trace, "destroy"), (Trace{"s0:destroy", "s1:destroy", "s2:destroy", "s3:destroy", "s4:destroy",
+                                         "s5:destroy"}));
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(world.object_count(), 3u);
+}
+
+TEST_F(WorldTest, ComponentsDestroyedBeforeTheirFirstFrameNeverStart) {
+  // Torn down before any frame: the first-frame list still names them, and their slots are
+  // reused by the next scene's objects.
+  for (int i = 0; i < 4; ++i) recorder(world.create_object("old" + std::to_string(i)), "old" + std::to_string(i));
+  world.destroy_scene_objects();
+  for (int i = 0; i < 4; ++i) recorder(world.create_object("new" + std::to_string(i)), "new" + std::to_string(i));
+  world.step(dt);
+  EXPECT_EQ(only(trace, "start"), (Trace{"new0:start", "new1:start", "new2:start", "new3:start"}));
+}
+
 // ---------------------------------------------------------------- finding
 
 struct Marker : Component {};
@@ -313,6 +353,20 @@ TEST_F(MessageTest, UnregisteredNameIsLoggedAndDoesNothing) {
   EXPECT_FALSE(world.send_message(plain, "Ping"));
   EXPECT_TRUE(logs.has(LogLevel::warn, {"Ping", "Plain"}));
   EXPECT_TRUE(p.got.empty());
+}
+
+TEST_F(MessageTest, HugeNamesFromTheJavaSideGiveShortLogLines) {
+  const std::string huge(1 << 20, 'N');
+  GameObject& target = world.create_object("Target");
+  target.add<Bystander>();
+  world.queue_external(huge, "Ping");      // no such object
+  world.queue_external("Target", huge);   // no such handler
+  world.step(dt);
+  ASSERT_EQ(logs.count(), 2u);
+  for (const auto& line : logs.lines()) {
+    EXPECT_LT(line.text.size(), 400u);
+    EXPECT_NE(line.text.find("NNNN..."), std::string::npos) << line.text.substr(0, 200);
+  }
 }
 
 TEST_F(MessageTest, ExternalMessagesArriveInOrderInTheNextFrameBeforeFirstFrameHooks) {
