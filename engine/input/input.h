@@ -79,7 +79,7 @@ class Input {
   glm::vec2 pointer_position() const { return position_; }
   /// The key went down at least once since the last snapshot.
   bool key_went_down(Key k) const { return key_presses(k) > 0; }
-  /// Times the key went down since the last snapshot (0 for an unknown key; saturates).
+  /// Times the key went down since the last snapshot (0 for an unknown key; stops at 255).
   int key_presses(Key k) const { return k >= Key::A && k < Key::count ? presses_[std::size_t(k)] : 0; }
 
  private:

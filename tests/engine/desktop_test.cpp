@@ -341,13 +341,13 @@ class DesktopWindow : public testing::Test {
     return code.value_or(-999);
   }
 
-  /// xdotool with `args`; its standard output.
-  std::string xdotool(const std::vector<std::string>& args) {
+  /// xdotool with `args` (waiting for it at most `limit`); its standard output.
+  std::string xdotool(const std::vector<std::string>& args, std::chrono::milliseconds limit = 30s) {
     std::vector<std::string> all = {"xdotool"};
     all.insert(all.end(), args.begin(), args.end());
     Child x(all, env(), dir_.path(), "xdotool");
     EXPECT_TRUE(x.started()) << "xdotool cannot be started (" << x.spawn_error() << "); install xdotool (scripts/deps.sh)";
-    const auto code = x.wait_for(30s);
+    const auto code = x.wait_for(limit);
     EXPECT_EQ(code.value_or(-999), 0) << "xdotool " << args.front() << ": " << x.err();
     return x.out();
   }
@@ -666,10 +666,11 @@ TEST_F(DesktopWindow, RealPointerDragAndKeysSteerTheLiveGameAndSigtermQuitsClean
   auto game = start_game({"--scene", "levels", "--size", "540x960", "--script", path("run.json").string(), "--dump",
                           path("dump.json").string()});
   ASSERT_TRUE(game->started()) << game->spawn_error();
-  const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^crewgun$"});
+  // The window shows once its first frame is drawn, after the level is built.
+  const std::string found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^crewgun$"}, 60s);
   const std::string window = found.substr(0, found.find('\n'));
-  ASSERT_FALSE(window.empty()) << "no window named crewgun";
-  // The level is built before the first frame; the script starts the run at 0.1 s.
+  ASSERT_FALSE(window.empty()) << "no window named crewgun\n" << game->err();
+  // The script starts the run at 0.1 s of game time.
   ASSERT_TRUE(wait_for_clock(*game, 0.3)) << "the game's clock did not reach 0.3 s\n" << game->err();
 
   // Each edge of the drag lands in a frame of its own, the moves between them in any number.
