@@ -21,6 +21,11 @@ struct ObjectId {
 template <>
 struct std::hash<eng::ObjectId> {
   std::size_t operator()(eng::ObjectId id) const noexcept {
-    return (std::size_t(id.generation) << 32) ^ id.index;
+    // 64-bit: the generation in the high half. A 32-bit size_t (armhf) cannot take a shift by
+    // 32, so there the generation is spread by a Fibonacci multiplier and mixed into the index.
+    if constexpr (sizeof(std::size_t) >= sizeof(std::uint64_t))
+      return std::size_t((std::uint64_t(id.generation) << 32) | id.index);
+    else
+      return std::size_t(id.index ^ (id.generation * 0x9e3779b9u));
   }
 };
