@@ -4,6 +4,7 @@
 #include "engine/content/registry.h"
 #include "engine/physics/rigid_body.h"
 #include "game/bullet.h"
+#include "game/free_list.h"
 
 #include <string>
 
@@ -11,7 +12,7 @@ namespace crewgun {
 
 void Bullets_Controller::reflect(eng::Registry& registry) {
   registry.component<Bullets_Controller>("Bullets_Controller")
-      .field("total_bullets", &Bullets_Controller::total_bullets)
+      .field("total_bullets", &Bullets_Controller::total_bullets, eng::IntRange{0, max_pool_size})
       .field("bullet_pref", &Bullets_Controller::bullet_pref)
       .field("list_bullets", &Bullets_Controller::list_bullets);
 }

@@ -23,7 +23,7 @@ class Bullets_Controller : public eng::Component {
  public:
   static void reflect(eng::Registry& registry);
 
-  int total_bullets = 0;               ///< bullets the pool makes
+  int total_bullets = 0;               ///< bullets the pool makes, 0 to max_pool_size
   eng::TemplateRef bullet_pref;        ///< carries a Bullet and a rigid body
   std::vector<eng::Ref<Bullet>> list_bullets;  ///< free bullets, in the order they became free
 

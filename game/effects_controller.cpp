@@ -5,6 +5,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/blood_effect.h"
 #include "game/breakable_effect.h"
+#include "game/free_list.h"
 
 #include <string>
 
@@ -14,10 +15,11 @@ EffectsController* EffectsController::instance = nullptr;
 
 void EffectsController::reflect(eng::Registry& registry) {
   registry.component<EffectsController>("EffectsController")
-      .field("total_breakable_effects", &EffectsController::total_breakable_effects)
+      .field("total_breakable_effects", &EffectsController::total_breakable_effects,
+             eng::IntRange{0, max_pool_size})
       .field("breakable_effect_pref", &EffectsController::breakable_effect_pref)
       .field("list_breakable_effects", &EffectsController::list_breakable_effects)
-      .field("total_blood_effects", &EffectsController::total_blood_effects)
+      .field("total_blood_effects", &EffectsController::total_blood_effects, eng::IntRange{0, max_pool_size})
       .field("blood_effect_pref", &EffectsController::blood_effect_pref)
       .field("list_blood_effects", &EffectsController::list_blood_effects);
 }

@@ -29,10 +29,10 @@ class EffectsController : public eng::Component {
   static EffectsController* instance;
   static void reflect(eng::Registry& registry);
 
-  int total_breakable_effects = 0;      ///< debris pool size
+  int total_breakable_effects = 0;      ///< debris pool size, 0 to max_pool_size
   eng::TemplateRef breakable_effect_pref;  ///< carries a BreakableEffect and a particle effect
   std::vector<eng::Ref<BreakableEffect>> list_breakable_effects;  ///< free debris effects
-  int total_blood_effects = 0;          ///< blood pool size
+  int total_blood_effects = 0;          ///< blood pool size, 0 to max_pool_size
   eng::TemplateRef blood_effect_pref;   ///< carries a BloodEffect and a particle effect
   std::vector<eng::Ref<BloodEffect>> list_blood_effects;  ///< free blood effects
 

@@ -10,6 +10,10 @@
 
 namespace crewgun {
 
+/// Largest size content may give a pool (bullets per gun, effects of a kind): the shipped levels
+/// use 6 bullets per gun and 8 and 4 effects. Larger sizes are refused at load.
+inline constexpr int max_pool_size = 256;
+
 /// Takes `c` out of the free list: it is in use.
 template <class T>
 void take_from_free_list(std::vector<eng::Ref<T>>& list, const eng::Component& c) {

@@ -42,7 +42,23 @@ std::optional<fs::path> Content::safe_file(std::string_view relative) const {
     if (part == "..") return std::nullopt;
   const fs::path rel = raw.lexically_normal();
   if (rel.is_absolute() || rel.empty()) return std::nullopt;
-  return root_ / rel;
+  return inside_root(root_ / rel);
+}
+
+std::optional<fs::path> Content::inside_root(const fs::path& file) const {
+  // The text checks above cannot see a symbolic link inside content/ that points outside it.
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(root_, ec);
+  if (ec) return std::nullopt;
+  fs::path real = fs::weakly_canonical(file, ec);
+  if (ec) return std::nullopt;
+  auto r = root.begin();
+  for (auto f = real.begin(); r != root.end(); ++r) {
+    if (r->empty()) continue;  // the trailing "" of "dir/"
+    if (f == real.end() || *f != *r) return std::nullopt;
+    ++f;
+  }
+  return real;
 }
 
 Content::DocPtr Content::read_doc(const fs::path& file, const std::string& shown, std::string& error) const {
@@ -67,7 +83,9 @@ Content::DocPtr Content::read_doc(const fs::path& file, const std::string& shown
 
 bool Content::load_project() {
   std::string error;
-  DocPtr doc = read_doc(root_ / "project.json", "project.json", error);
+  auto file = safe_file("project.json");
+  DocPtr doc = file ? read_doc(*file, "project.json", error) : nullptr;
+  if (!file) error = "project.json: not a file inside content/";
   if (!doc) {
     log_error(error);
     return false;
@@ -166,14 +184,92 @@ std::vector<std::string> Content::validate(const std::function<bool(World&, std:
   return errors;
 }
 
-std::vector<std::string> Content::check_template(std::string_view path) {
+std::vector<std::string> Content::build_check(std::string_view path, std::vector<TemplateUse>& uses) {
   return validate([&](World& w, std::vector<std::string>& errors) {
     ObjectBuilder b(*this, w);
     b.build_template(path, nullptr);
     b.finish();
     errors = std::move(b.errors());
+    uses = b.template_uses();
     return errors.empty();
   });
+}
+
+namespace {
+
+std::vector<std::string> paths_of(const std::vector<Content::TemplateUse>& uses) {
+  std::vector<std::string> out;
+  for (const auto& u : uses)
+    if (std::find(out.begin(), out.end(), u.path) == out.end()) out.push_back(u.path);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> Content::check_template(std::string_view path) {
+  std::vector<TemplateUse> uses;
+  auto errors = build_check(path, uses);
+  if (!errors.empty()) return errors;
+  {
+    std::lock_guard lock(mutex_);
+    named_[std::string(path)] = paths_of(uses);
+  }
+  return check_cycles(uses);
+}
+
+std::vector<std::string> Content::check_cycles(const std::vector<TemplateUse>& uses) {
+  // The run-time graph: an edge from each template to those its built objects' fields name.
+  // Each template is built (in a scratch world) once to find its edges; its own faults are
+  // reported when it is instantiated.
+  auto named = [this](const std::string& t) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = named_.find(t); it != named_.end()) return it->second;
+    }
+    std::vector<TemplateUse> found;
+    build_check(t, found);
+    std::lock_guard lock(mutex_);
+    return named_.emplace(t, paths_of(found)).first->second;
+  };
+  auto acyclic = [this](const std::string& t) {
+    std::lock_guard lock(mutex_);
+    return acyclic_.count(t) > 0;
+  };
+  struct Frame {
+    std::string node;
+    std::vector<std::string> next;
+    std::size_t i = 0;
+  };
+  std::vector<std::string> errors;
+  for (const TemplateUse& use : uses) {
+    if (acyclic(use.path)) continue;
+    std::vector<Frame> stack;
+    std::set<std::string> done;
+    std::string cycle;  // "a -> b -> b" when one is found
+    stack.push_back({use.path, named(use.path)});
+    while (!stack.empty() && cycle.empty()) {
+      if (stack.back().i == stack.back().next.size()) {
+        done.insert(stack.back().node);
+        stack.pop_back();
+        continue;
+      }
+      const std::string n = stack.back().next[stack.back().i++];
+      if (done.count(n) || acyclic(n)) continue;
+      if (std::any_of(stack.begin(), stack.end(), [&](const Frame& f) { return f.node == n; })) {
+        for (const Frame& f : stack) cycle += f.node + " -> ";
+        cycle += n;
+        errors.push_back(use.where + ": template \"" + n + "\" instantiates itself at run time (" + cycle + ")");
+        break;
+      }
+      auto next = named(n);
+      stack.push_back({n, std::move(next)});
+    }
+    if (cycle.empty()) {
+      std::lock_guard lock(mutex_);
+      acyclic_.insert(done.begin(), done.end());
+    }
+  }
+  return errors;
 }
 
 GameObject* Content::instantiate(std::string_view path, World& world, GameObject* parent) {
@@ -228,14 +324,17 @@ std::unique_ptr<PreparedScene> Content::prepare(const std::string& name, std::st
     error = shown + ": expected {\"objects\": [...]}";
     return nullptr;
   }
+  std::vector<TemplateUse> uses;
   auto errors = validate([&](World& w, std::vector<std::string>& errs) {
     ObjectBuilder b(*this, w);
     std::vector<GameObject*> roots;
     b.build_roots(doc, doc->json["objects"], roots);
     b.finish();
     errs = std::move(b.errors());
+    uses = b.template_uses();
     return errs.empty();
   });
+  if (errors.empty()) errors = check_cycles(uses);
   if (!errors.empty()) {
     error = join(errors);
     return nullptr;
@@ -285,7 +384,8 @@ std::vector<std::pair<std::string, std::shared_ptr<const Json>>> Content::record
   if (!dir || !fs::is_directory(*dir, ec)) return out;
   std::vector<fs::path> files;
   for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    if (it->is_regular_file(ec) && it->path().extension() == ".json")
+      if (inside_root(it->path())) files.push_back(it->path());  // a link may not lead outside
   std::sort(files.begin(), files.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
   for (const auto& f : files) {

@@ -9,7 +9,9 @@
 // References inside a file name objects by their path from the file's top ("Canvas/ingame");
 // an override's references resolve in the file that holds the instance.
 // Bad content is never built: it is reported as one error per fault naming the file, the object
-// path and the field, and the program goes on. Paths resolve inside content/ only.
+// path and the field, and the program goes on. Paths resolve inside content/ only, symbolic links
+// resolved. A template that would instantiate itself at run time, through the template references
+// its fields hold (a pool whose template is, or leads back to, its own), is refused at load.
 // Threads: prepare() runs on the scene loader's worker; the caches are locked.
 #pragma once
 
@@ -100,7 +102,20 @@ class Content : public SceneSource {
   /// Parsed template (cached). nullptr with `error` set.
   DocPtr template_doc(std::string_view path, std::string& error);
 
+  /// A template named by a field of a built object, and where: "file: object: component: field".
+  struct TemplateUse {
+    std::string path;
+    std::string where;
+  };
+
  private:
+  /// `file`, symbolic links resolved, if it lies inside the content root (itself resolved).
+  std::optional<std::filesystem::path> inside_root(const std::filesystem::path& file) const;
+  /// Builds a template in a scratch world: its faults, and the templates its fields name.
+  std::vector<std::string> build_check(std::string_view path, std::vector<TemplateUse>& uses);
+  /// Templates named by fields, as edges from the template holding them to the one named: one
+  /// error per use that leads into a cycle, naming it.
+  std::vector<std::string> check_cycles(const std::vector<TemplateUse>& uses);
   std::optional<std::filesystem::path> safe_file(std::string_view relative) const;
   DocPtr read_doc(const std::filesystem::path& file, const std::string& shown, std::string& error) const;
   std::vector<std::pair<std::string, std::shared_ptr<const Json>>> record_files(std::string_view folder,
@@ -118,6 +133,9 @@ class Content : public SceneSource {
   mutable std::mutex mutex_;
   std::unordered_map<std::string, DocPtr> templates_;
   std::set<std::string, std::less<>> validated_;
+  /// Templates named by the fields of each checked template (edges of the run-time graph).
+  std::unordered_map<std::string, std::vector<std::string>> named_;
+  std::set<std::string, std::less<>> acyclic_;  ///< templates from which no cycle is reachable
 };
 
 }  // namespace eng

@@ -9,6 +9,8 @@
 //   a registered record type                        {"field": value, ...}
 // Readers return an empty text on success, else what is wrong (the caller adds file, object path
 // and field). A failed read leaves the field as it was.
+// World range: positions, scales and collider sizes are bounded (WorldLimits) far inside float
+// range, so that the sums and products the transforms and the physics make of them stay finite.
 #pragma once
 
 #include "engine/content/refs.h"
@@ -40,7 +42,54 @@ struct ReadContext {
   /// Whether a template / asset path names an existing file.
   std::function<bool(std::string_view path)> template_exists;
   std::function<bool(std::string_view path)> asset_exists;
+  /// Name of the top-level field being read (set by the registry), for callers that note refs.
+  std::string_view field = {};
 };
+
+/// The bounds of the world content may place things in: beyond any level a designer makes, and
+/// far from float overflow even when positions, sizes and nested scales combine.
+struct WorldLimits {
+  static constexpr float position = 1e5f;  ///< largest |coordinate| of a position or centre, in units
+  static constexpr float extent = 1e4f;    ///< largest |component| of a scale, size, radius or height
+};
+
+/// What a float or vector field measures in the world; the registry checks it on reading.
+enum class WorldMeasure {
+  position,  ///< a point: WorldLimits::position
+  extent,    ///< a scale or a length: WorldLimits::extent
+};
+
+/// Empty when every component of `v` (n of them) is within the measure's bound, else what is wrong
+/// (the caller adds the value read).
+inline std::string check_world_range(WorldMeasure m, const float* v, int n) {
+  const bool point = m == WorldMeasure::position;
+  const float bound = point ? WorldLimits::position : WorldLimits::extent;
+  for (int i = 0; i < n; ++i)
+    if (!(std::abs(v[i]) <= bound))
+      return std::string(point ? "outside the world: each coordinate must be within +-"
+                               : "too large: each component must be within +-") +
+             std::to_string(static_cast<long>(bound));
+  return {};
+}
+inline std::string check_world_range(WorldMeasure m, const float& v) { return check_world_range(m, &v, 1); }
+template <int N, class V>
+std::string check_world_range(WorldMeasure m, const V& v) {
+  float c[N];
+  for (int i = 0; i < N; ++i) c[i] = v[i];
+  return check_world_range(m, c, N);
+}
+inline std::string check_world_range(WorldMeasure m, const glm::vec2& v) { return check_world_range<2>(m, v); }
+inline std::string check_world_range(WorldMeasure m, const glm::vec3& v) { return check_world_range<3>(m, v); }
+
+/// Bounds of an integer field (pool sizes, counts), both included.
+struct IntRange {
+  int min = 0;
+  int max = 0;
+};
+inline std::string check_int_range(const IntRange& r, int v) {
+  if (v >= r.min && v <= r.max) return {};
+  return "out of range: expected " + std::to_string(r.min) + " to " + std::to_string(r.max);
+}
 
 struct WriteContext {
   const Registry& registry;

@@ -5,10 +5,6 @@
 namespace eng {
 namespace {
 
-constexpr int max_template_depth = 32;
-constexpr int max_depth = 128;  // object nesting within a build, templates included
-
-
 std::string where_of(const std::string& file, const std::string& path) {
   return file + ": object \"" + path + "\"";
 }
@@ -53,8 +49,13 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
       else error(where, "active: expected true or false, got " + describe(value));
     } else if (key == "position" || key == "rotation" || key == "scale") {
       glm::vec3 v;
+      std::string range;
       if (!read_vec3(value, v)) {
         error(where, key + ": expected an array of 3 numbers, got " + describe(value));
+      } else if (key != "rotation" &&
+                 !(range = check_world_range(key == "position" ? WorldMeasure::position : WorldMeasure::extent, v))
+                      .empty()) {
+        error(where, key + ": " + range + ", got " + describe(value));
       } else if (key == "position") {
         o.transform.local_position = v;
       } else if (key == "rotation") {
@@ -97,12 +98,6 @@ void ObjectBuilder::add_components(const Json& list, GameObject& o, Scope& scope
   }
 }
 
-void ObjectBuilder::register_subtree(GameObject& o, Scope& scope, const std::string& path) {
-  scope.paths.emplace(path, &o);
-  for (std::size_t i = 0; i < o.child_count(); ++i)
-    if (GameObject* c = o.child(i)) register_subtree(*c, scope, path + "/" + c->name);
-}
-
 GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Scope& scope,
                                         const std::string& parent_path) {
   const std::string& file = scope.doc->file;
@@ -118,6 +113,12 @@ GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Sc
   const std::string name = desc["name"].get<std::string>();
   const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
   const std::string where = where_of(file, path);
+  if (full_) return nullptr;
+  if (++made_ > max_objects) {
+    error(where, "the build makes more than " + std::to_string(max_objects) + " objects");
+    full_ = true;
+    return nullptr;
+  }
   GameObject& o = world_.create_object(name, parent);
   scope.paths.emplace(path, &o);
   apply_object_keys(desc, o, where, false);
@@ -138,8 +139,15 @@ GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Sc
 
 GameObject* ObjectBuilder::expand(std::string_view template_path, GameObject* parent, const std::string& where) {
   const std::string tp(template_path);
-  if (std::find(stack_.begin(), stack_.end(), tp) != stack_.end() || stack_.size() >= max_template_depth) {
-    error(where, "template \"" + tp + "\" includes itself");
+  if (full_) return nullptr;
+  if (auto first = std::find(stack_.begin(), stack_.end(), tp); first != stack_.end()) {
+    std::string chain;
+    for (auto it = first; it != stack_.end(); ++it) chain += *it + " -> ";
+    error(where, "template \"" + tp + "\" includes itself (" + chain + tp + ")");
+    return nullptr;
+  }
+  if (stack_.size() >= std::size_t(max_template_depth)) {
+    error(where, "templates nested deeper than " + std::to_string(max_template_depth) + " levels");
     return nullptr;
   }
   std::string err;
@@ -171,7 +179,7 @@ GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, 
   apply_object_keys(desc, *root, where, true);
   if (desc.contains("components")) add_components(desc["components"], *root, scope, where);
   if (desc.contains("children")) error(where, "children: a template instance takes no children");
-  register_subtree(*root, scope, path);
+  scope.paths.emplace(path, root);  // its objects resolve below it (see resolve)
 
   if (!desc.contains("overrides")) return root;
   const Json& overrides = desc["overrides"];
@@ -229,16 +237,40 @@ GameObject* ObjectBuilder::build_template(std::string_view path, GameObject* par
   return expand(path, parent, "template \"" + std::string(path) + "\"");
 }
 
+bool ObjectBuilder::resolve(const Scope& scope, std::string_view path, GameObject*& out) {
+  // The file's own objects and its instances' roots are listed; an object inside an instance is
+  // found below the nearest listed ancestor. Listing every instance's whole subtree in every file
+  // above it instead would cost objects x nesting depth.
+  for (std::size_t end = path.size(); end != std::string_view::npos; end = path.rfind('/', end - 1)) {
+    auto it = scope.paths.find(std::string(path.substr(0, end)));
+    if (it == scope.paths.end()) {
+      if (end == 0) break;
+      continue;
+    }
+    if (end == path.size()) {
+      out = it->second;
+      return true;
+    }
+    const std::string_view rest = path.substr(end + 1);
+    out = rest.empty() ? nullptr : it->second->find_child(rest);
+    return out != nullptr;
+  }
+  return false;
+}
+
 void ObjectBuilder::finish() {
   const Registry& reg = content_.registry();
   for (Pending& p : pending_) {
     Scope* scope = p.scope;
-    ReadContext ctx = content_.read_context([scope](std::string_view path, GameObject*& out) {
-      auto it = scope->paths.find(std::string(path));
-      if (it == scope->paths.end()) return false;
-      out = it->second;
+    ReadContext ctx = content_.read_context(
+        [scope](std::string_view path, GameObject*& out) { return resolve(*scope, path, out); });
+    // Template references held in fields are instantiated at run time (pools): note each, with
+    // where it is, for the cycle check.
+    ctx.template_exists = [this, &ctx, &p, exists = std::move(ctx.template_exists)](std::string_view path) {
+      if (!exists(path)) return false;
+      uses_.push_back({std::string(path), p.where + ": field \"" + std::string(ctx.field) + "\""});
       return true;
-    });
+    };
     std::vector<std::string> errs;
     reg.read_fields(*p.component, *p.type, *p.fields, ctx, errs);
     for (auto& e : errs) error(p.where, e);

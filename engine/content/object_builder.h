@@ -3,6 +3,9 @@
 // All objects are created first, inside the world's build scope; the fields are read afterwards,
 // in file order, so references can name any object of their file. Every fault is collected as
 // "file: object \"path\": component \"T\": field \"f\": what".
+// Limits of one build (a scene, or one template instance), far above the shipped content (the
+// levels scene, the largest, makes about 4000 objects; the rack template 547): past them the build
+// stops with an error instead of exhausting memory or the stack.
 #pragma once
 
 #include "engine/content/content.h"
@@ -16,6 +19,11 @@ namespace eng {
 
 class ObjectBuilder {
  public:
+  static constexpr int max_objects = 50'000;    ///< objects one build may create
+  static constexpr int max_template_depth = 32;  ///< templates nested in templates
+  static constexpr int max_depth = 128;          ///< object nesting, templates included
+
+
   ObjectBuilder(Content& content, World& world) : content_(content), world_(world) {}
 
   /// Builds the objects of an array (a scene's "objects") at the root.
@@ -26,6 +34,8 @@ class ObjectBuilder {
   void finish();
 
   std::vector<std::string>& errors() { return errors_; }
+  /// The templates that fields of the built objects name (pools, spawners), in reading order.
+  const std::vector<Content::TemplateUse>& template_uses() const { return uses_; }
 
  private:
   struct Scope {
@@ -45,7 +55,7 @@ class ObjectBuilder {
   GameObject* expand(std::string_view template_path, GameObject* parent, const std::string& where);
   void apply_object_keys(const Json& desc, GameObject& o, const std::string& where, bool instance);
   void add_components(const Json& list, GameObject& o, Scope& scope, const std::string& where);
-  void register_subtree(GameObject& o, Scope& scope, const std::string& path);
+  static bool resolve(const Scope& scope, std::string_view path, GameObject*& out);
   void error(const std::string& where, const std::string& what) { errors_.push_back(where + ": " + what); }
 
   Content& content_;
@@ -54,7 +64,10 @@ class ObjectBuilder {
   std::vector<Pending> pending_;
   std::vector<std::string> stack_;  // templates being expanded, for cycles
   std::vector<std::string> errors_;
+  std::vector<Content::TemplateUse> uses_;
   int depth_ = 0;
+  int made_ = 0;  // objects created by this build
+  bool full_ = false;  // max_objects reached: nothing more is built
 };
 
 }  // namespace eng

@@ -74,8 +74,10 @@ void Registry::read_fields(Component& c, const TypeInfo& t, const Json& fields, 
       errors.push_back("field \"" + clip_text(name) + "\": unknown field of " + t.name);
       continue;
     }
+    ctx.field = name;
     if (auto e = f->read(owner, value, ctx); !e.empty()) errors.push_back("field \"" + name + "\": " + e);
   }
+  ctx.field = {};
 }
 
 Json Registry::write_fields(const Component& c, const TypeInfo& t) const {

@@ -75,6 +75,17 @@ class TypeBuilder {
     return *this;
   }
 
+  /// A float or vector field that measures the world: values beyond its bound are refused.
+  template <class M>
+  TypeBuilder& field(std::string name, M T::*member, WorldMeasure measure) {
+    return checked(std::move(name), member, [measure](const M& v) { return check_world_range(measure, v); });
+  }
+
+  /// An integer field with bounds: values outside them are refused.
+  TypeBuilder& field(std::string name, int T::*member, IntRange range) {
+    return checked(std::move(name), member, [range](const int& v) { return check_int_range(range, v); });
+  }
+
   template <class E>
   TypeBuilder& field(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names) {
     static_assert(std::is_enum_v<E>);
@@ -126,6 +137,24 @@ class TypeBuilder {
   }
 
  private:
+  // Reads into a copy, so a value that fails `check` leaves the field as it was.
+  template <class M, class Check>
+  TypeBuilder& checked(std::string name, M T::*member, Check check) {
+    info_.fields.push_back({std::move(name),
+                            [member, check](void* o, const Json& j, ReadContext& ctx) {
+                              M& field = static_cast<T*>(o)->*member;
+                              M v = field;
+                              if (auto e = Codec<M>::read(v, j, ctx); !e.empty()) return e;
+                              if (auto e = check(v); !e.empty()) return e + ", got " + describe(j);
+                              field = std::move(v);
+                              return std::string();
+                            },
+                            [member](const void* o, WriteContext& ctx) {
+                              return Codec<M>::write(static_cast<const T*>(o)->*member, ctx);
+                            }});
+    return *this;
+  }
+
   TypeInfo& info_;
 };
 

@@ -10,18 +10,19 @@ namespace eng {
 
 void register_physics_types(Registry& registry) {
   // Inherited fields name their type: a base member pointer does not deduce as the derived one.
+  // Centres and sizes are checked against the world range on reading.
   registry.component<BoxCollider>("BoxCollider")
-      .field<glm::vec3>("center", &BoxCollider::center)
-      .field("size", &BoxCollider::size)
+      .field<glm::vec3>("center", &BoxCollider::center, WorldMeasure::position)
+      .field("size", &BoxCollider::size, WorldMeasure::extent)
       .field<bool>("is_trigger", &BoxCollider::is_trigger);
   registry.component<SphereCollider>("SphereCollider")
-      .field<glm::vec3>("center", &SphereCollider::center)
-      .field("radius", &SphereCollider::radius)
+      .field<glm::vec3>("center", &SphereCollider::center, WorldMeasure::position)
+      .field("radius", &SphereCollider::radius, WorldMeasure::extent)
       .field<bool>("is_trigger", &SphereCollider::is_trigger);
   registry.component<CapsuleCollider>("CapsuleCollider")
-      .field<glm::vec3>("center", &CapsuleCollider::center)
-      .field("radius", &CapsuleCollider::radius)
-      .field("height", &CapsuleCollider::height)
+      .field<glm::vec3>("center", &CapsuleCollider::center, WorldMeasure::position)
+      .field("radius", &CapsuleCollider::radius, WorldMeasure::extent)
+      .field("height", &CapsuleCollider::height, WorldMeasure::extent)
       .field("direction", &CapsuleCollider::direction,
              {{"x", CapsuleCollider::Direction::x},
               {"y", CapsuleCollider::Direction::y},

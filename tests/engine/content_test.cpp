@@ -1,6 +1,8 @@
 #include "engine/content/content.h"
 
+#include "engine/content/object_builder.h"
 #include "engine/content/scene_dump.h"
+#include "engine/physics/physics.h"
 #include "support/content_fixture.h"
 #include "support/hook_recorder.h"
 
@@ -64,6 +66,7 @@ struct Hooked : Component {
 };
 
 void register_types(Registry& reg) {
+  register_physics_types(reg);
   reg.record<Stats>("Stats").field("hp", &Stats::hp).field("label", &Stats::label);
   reg.record<Level>("Level").field("title", &Level::title).field("number", &Level::number).field("waves", &Level::waves);
   reg.component<Other>("Other").field("value", &Other::value);
@@ -105,15 +108,6 @@ struct ContentTest : ::testing::Test {
   /// Whether an error line holds every part.
   bool error_has(std::initializer_list<std::string_view> parts) const { return logged.has(LogLevel::error, parts); }
 
-  /// Template `tpath` is refused: instantiating it returns nullptr, builds nothing and logs an error with `parts`.
-  void expect_refused(const std::string& tpath, std::initializer_list<std::string_view> parts) {
-    SCOPED_TRACE("template " + tpath);
-    const std::size_t before = world.object_count();
-    EXPECT_EQ(content->instantiate(tpath, world), nullptr);
-    EXPECT_EQ(world.object_count(), before) << "a template with an error is not built at all";
-    EXPECT_TRUE(error_has(parts)) << dump_log();
-  }
-
   std::string dump_log() const {
     std::string out = "log:\n";
     for (auto& l : logged.lines()) out += "  " + l.text + "\n";
@@ -130,58 +124,189 @@ std::string with_child_component(const std::string& component) {
 
 // ---------------------------------------------------------------- errors
 
-TEST_F(ContentTest, UnknownComponentTypeNamesFileObjectAndType) {
-  make({{"resources/t.json", with_child_component(R"({"type": "Nope"})")}});
-  expect_refused("t", {"resources/t.json", "\"Root/Child\"", "\"Nope\"", "unknown component type"});
-}
-
-TEST_F(ContentTest, UnknownFieldNamesFileObjectAndField) {
-  make({{"resources/t.json", with_child_component(R"({"type": "Probe", "fields": {"nope": 1}})")}});
-  expect_refused("t", {"resources/t.json", "\"Root/Child\"", "\"Probe\"", "field \"nope\"", "unknown field"});
-}
-
-TEST_F(ContentTest, WrongValueTypesNameFileObjectAndField) {
-  struct Case {
-    const char* field;
-    const char* value;
-  };
-  const Case cases[] = {
-      {"i", R"("text")"}, {"i", "5.5"}, {"b", "1"}, {"v", "[1, 2]"}, {"mood", R"("sleepy")"},
-      {"s", "7"},         {"list", R"([1, "x"])"},  {"stats", R"({"hp": "lots"})"}, {"obj", R"("Root/Plain")"},
-  };
+/// Content that is refused: instantiating `target` (or preparing it, for a scene) builds nothing
+/// and reports an error line holding every part.
+struct Refusal {
+  const char* what;
   Files files;
-  for (std::size_t n = 0; n < std::size(cases); ++n)
-    files.push_back({"resources/t" + std::to_string(n) + ".json",
-                     with_child_component(std::string(R"({"type": "Probe", "fields": {")") + cases[n].field +
-                                          "\": " + cases[n].value + "}}")});
-  make(files);
-  for (std::size_t n = 0; n < std::size(cases); ++n) {
-    SCOPED_TRACE(std::string(cases[n].field) + " = " + cases[n].value);
-    const std::string file = "resources/t" + std::to_string(n) + ".json";
-    const std::string field = "field \"" + std::string(cases[n].field) + "\"";
-    expect_refused("t" + std::to_string(n), {file, "\"Root/Child\"", field});
+  std::vector<std::string> parts;
+  std::string target = "t";
+  bool scene = false;
+  std::vector<std::pair<std::string, std::string>> links = {};  ///< {link below content/, target}
+};
+
+/// A template "t": a chain of `n` templates t, c1, c2, ... each holding two instances of the next.
+Files doubling_chain(int n) {
+  Files files;
+  for (int i = 0; i < n; ++i) {
+    const std::string name = i == 0 ? "t" : "c" + std::to_string(i);
+    const std::string next = "c" + std::to_string(i + 1);
+    files.push_back({"resources/" + name + ".json",
+                     i + 1 < n ? R"({"name": "N", "children": [{"template": ")" + next + R"("}, {"template": ")" + next +
+                                     R"("}]})"
+                               : R"({"name": "Leaf"})"});
   }
-  EXPECT_TRUE(error_has({"resources/t4.json", "expected one of calm, angry", "\"sleepy\""}));
+  return files;
 }
 
-TEST_F(ContentTest, DanglingReferencesNameFileObjectAndField) {
-  make({
-      {"sprites/coin.png", "png"},
-      {"resources/exists.json", R"({"name": "E"})"},
-      {"resources/obj.json", with_child_component(R"({"type": "Probe", "fields": {"obj": {"ref": "Root/Missing"}}})")},
-      {"resources/type.json", with_child_component(R"({"type": "Probe", "fields": {"other": {"ref": "Root/Child"}}})")},
-      {"resources/tmpl.json", with_child_component(R"({"type": "Probe", "fields": {"tmpl": {"template": "ghost"}}})")},
-      {"resources/asset.json",
-       with_child_component(R"({"type": "Probe", "fields": {"asset": {"asset": "sprites/ghost.png"}}})")},
-      {"resources/good.json", with_child_component(R"({"type": "Probe", "fields": {"obj": {"ref": "Root/Plain"},
-          "other": {"ref": "Root/Plain"}, "tmpl": {"template": "exists"}, "asset": {"asset": "sprites/coin.png"}}})")},
-  });
-  expect_refused("obj", {"resources/obj.json", "\"Root/Child\"", "field \"obj\"", "dangling reference", "Root/Missing"});
-  expect_refused("type", {"resources/type.json", "\"Root/Child\"", "field \"other\"", "no component of the field's type"});
-  expect_refused("tmpl", {"resources/tmpl.json", "\"Root/Child\"", "field \"tmpl\"", "dangling reference", "ghost"});
-  expect_refused("asset",
-                 {"resources/asset.json", "\"Root/Child\"", "field \"asset\"", "dangling reference", "sprites/ghost.png"});
+std::string probe(const std::string& fields) {
+  return with_child_component(R"({"type": "Probe", "fields": {)" + fields + "}}");
+}
 
+TEST_F(ContentTest, BadContentIsRefusedNamingFileObjectAndField) {
+  const Refusal cases[] = {
+      // Unknown names.
+      {"unknown component type", {{"resources/t.json", with_child_component(R"({"type": "Nope"})")}},
+       {"resources/t.json", "\"Root/Child\"", "\"Nope\"", "unknown component type"}},
+      {"unknown field", {{"resources/t.json", probe(R"("nope": 1)")}},
+       {"resources/t.json", "\"Root/Child\"", "\"Probe\"", "field \"nope\"", "unknown field"}},
+      {"unknown layer name",
+       {{"project.json", R"({"scenes": [], "layers": {"8": "Enemy"}})"},
+        {"resources/t.json", R"({"name": "Root", "children": [{"name": "C", "layer": "Nope"}]})"}},
+       {"resources/t.json", "\"Root/C\"", "layer", "\"Nope\""}},
+      // Values of the wrong kind, one per codec.
+      {"text for an int", {{"resources/t.json", probe(R"("i": "text")")}}, {"resources/t.json", "\"Root/Child\"", "field \"i\""}},
+      {"fraction for an int", {{"resources/t.json", probe(R"("i": 5.5)")}}, {"resources/t.json", "\"Root/Child\"", "field \"i\""}},
+      {"number for a bool", {{"resources/t.json", probe(R"("b": 1)")}}, {"resources/t.json", "\"Root/Child\"", "field \"b\""}},
+      {"short vector", {{"resources/t.json", probe(R"("v": [1, 2])")}}, {"resources/t.json", "\"Root/Child\"", "field \"v\""}},
+      {"unknown enumerator", {{"resources/t.json", probe(R"("mood": "sleepy")")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"mood\"", "expected one of calm, angry", "\"sleepy\""}},
+      {"number for a text", {{"resources/t.json", probe(R"("s": 7)")}}, {"resources/t.json", "\"Root/Child\"", "field \"s\""}},
+      {"bad list item", {{"resources/t.json", probe(R"("list": [1, "x"])")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"list\""}},
+      {"bad record field", {{"resources/t.json", probe(R"("stats": {"hp": "lots"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"stats\""}},
+      {"bare path for a reference", {{"resources/t.json", probe(R"("obj": "Root/Plain")")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"obj\""}},
+      // Dangling references.
+      {"reference to a missing object", {{"resources/t.json", probe(R"("obj": {"ref": "Root/Missing"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"obj\"", "dangling reference", "Root/Missing"}},
+      {"reference to an object without the type", {{"resources/t.json", probe(R"("other": {"ref": "Root/Child"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"other\"", "no component of the field's type"}},
+      {"reference to a missing template", {{"resources/t.json", probe(R"("tmpl": {"template": "ghost"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"tmpl\"", "dangling reference", "ghost"}},
+      {"reference to a missing asset", {{"resources/t.json", probe(R"("asset": {"asset": "sprites/ghost.png"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"asset\"", "dangling reference", "sprites/ghost.png"}},
+      {"asset outside content/", {{"../x.png", "png"}, {"resources/t.json", probe(R"("asset": {"asset": "../x.png"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"asset\"", "../x.png"}},
+      {"template outside content/", {{"x.json", R"({"name": "X"})"}, {"resources/t.json", probe(R"("tmpl": {"template": "../x"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"tmpl\"", "../x"}},
+      // Files that cannot be read.
+      {"broken JSON", {{"resources/t.json", R"({"name": "Root", )"}}, {"resources/t.json", "not valid JSON"}},
+      {"number beyond double", {{"resources/t.json", R"({"name": "Root", "position": [1e400, 0, 0]})"}},
+       {"resources/t.json", "not valid JSON"}},
+      {"instance of a broken template",
+       {{"resources/broken.json", R"({"name": "Root", )"},
+        {"resources/t.json", R"({"name": "Outer", "children": [{"template": "broken"}]})"}},
+       {"resources/t.json", "\"Outer\"", "resources/broken.json", "not valid JSON"}},
+      {"instance of a missing template",
+       {{"resources/t.json", R"({"name": "Root", "children": [{"name": "Slot", "children": [{"template": "ghost"}]}]})"}},
+       {"resources/t.json", "\"Root/Slot\"", "template \"ghost\" not found"}},
+      {"missing template", {}, {"template \"ghost\" not found"}, "ghost"},
+      // Overrides.
+      {"override of a missing child",
+       {{"resources/gun.json", R"({"name": "Gun", "children": [{"name": "Muzzle"}]})"},
+        {"resources/t.json", R"({"name": "A", "children": [{"template": "gun",
+            "overrides": [{"path": "Barrel", "components": {"Other": {"value": 1}}}]}]})"}},
+       {"resources/t.json", "\"A/Gun/Barrel\"", "override of a missing object"}},
+      {"override of a missing component",
+       {{"resources/gun.json", R"({"name": "Gun", "children": [{"name": "Muzzle"}]})"},
+        {"resources/t.json", R"({"name": "B", "children": [{"template": "gun",
+            "overrides": [{"path": "Muzzle", "components": {"Other": {"value": 1}}}]}]})"}},
+       {"resources/t.json", "\"B/Gun/Muzzle\"", "\"Other\"", "no such component"}},
+      // Templates that include themselves.
+      {"template including itself", {{"resources/t.json", R"({"name": "Loop", "children": [{"template": "t"}]})"}},
+       {"resources/t.json", "\"Loop\"", "template \"t\" includes itself (t -> t)"}},
+      {"two templates including each other",
+       {{"resources/t.json", R"({"name": "A", "children": [{"template": "b"}]})"},
+        {"resources/b.json", R"({"name": "B", "children": [{"template": "t"}]})"}},
+       {"resources/b.json", "\"B\"", "template \"t\" includes itself (t -> b -> t)"}},
+      // Templates named by fields are instantiated at run time (pools): a cycle through them never ends.
+      {"pool of its own template",
+       {{"resources/t.json", R"({"name": "Pool", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "t"}}}]})"}},
+       {"resources/t.json", "\"Pool\"", "\"Probe\"", "field \"tmpl\"", "template \"t\" instantiates itself at run time (t -> t)"}},
+      {"pool of a template that includes the pool",
+       {{"resources/t.json", R"({"name": "Pool", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "shell"}}}]})"},
+        {"resources/shell.json", R"({"name": "Shell", "children": [{"template": "t"}]})"}},
+       {"resources/t.json", "\"Pool\"", "field \"tmpl\"", "template \"shell\" instantiates itself at run time (shell -> shell)"}},
+      {"pools of each other's template",
+       {{"resources/t.json", R"({"name": "A", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "b"}}}]})"},
+        {"resources/b.json", R"({"name": "B", "children": [{"name": "Deep",
+            "components": [{"type": "Probe", "fields": {"tmpl": {"template": "t"}}}]}]})"}},
+       {"resources/t.json", "\"A\"", "field \"tmpl\"", "template \"b\" instantiates itself at run time (b -> t -> b)"}},
+      {"pool set by an override",
+       {{"resources/pool.json", R"({"name": "Pool", "components": [{"type": "Probe"}]})"},
+        {"resources/t.json", R"({"name": "T", "children": [{"template": "pool",
+            "overrides": [{"components": {"Probe": {"tmpl": {"template": "t"}}}}]}]})"}},
+       {"resources/t.json", "\"T/Pool\"", "field \"tmpl\"", "template \"t\" instantiates itself at run time (t -> t)"}},
+      {"scene holding a pool of a self-instantiating template",
+       {{"resources/p.json", R"({"name": "P", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "p"}}}]})"},
+        {"scenes/s.json", R"({"objects": [{"name": "Spawner", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "p"}}}]}]})"}},
+       {"scenes/s.json", "\"Spawner\"", "field \"tmpl\"", "template \"p\" instantiates itself at run time (p -> p)"}, "s", true},
+      // Sizes: positions, scales and sizes outside the world, more objects than one build may make.
+      {"position beyond the world", {{"resources/t.json", R"({"name": "Root", "children": [{"name": "Far", "position": [3e38, 0, 0]}]})"}},
+       {"resources/t.json", "\"Root/Far\"", "position: outside the world", "3e+38"}},
+      {"scale beyond the world", {{"resources/t.json", R"({"name": "Root", "scale": [1, 3e38, 1]})"}},
+       {"resources/t.json", "\"Root\"", "scale: too large"}},
+      {"position of an instance beyond the world",
+       {{"resources/gun.json", R"({"name": "Gun"})"},
+        {"resources/t.json", R"({"name": "Root", "children": [{"template": "gun", "position": [0, 0, -2e5]}]})"}},
+       {"resources/t.json", "\"Root/Gun\"", "position: outside the world"}},
+      {"collider size beyond the world",
+       {{"resources/t.json", with_child_component(R"({"type": "BoxCollider", "fields": {"size": [1, 1e20, 1]}})")}},
+       {"resources/t.json", "\"Root/Child\"", "\"BoxCollider\"", "field \"size\"", "too large", "1e+20"}},
+      {"collider centre beyond the world",
+       {{"resources/t.json", with_child_component(R"({"type": "SphereCollider", "fields": {"center": [0, 0, 1e6]}})")}},
+       {"resources/t.json", "\"Root/Child\"", "\"SphereCollider\"", "field \"center\"", "outside the world"}},
+      {"collider radius beyond the world",
+       {{"resources/t.json", with_child_component(R"({"type": "CapsuleCollider", "fields": {"radius": -1e5}})")}},
+       {"resources/t.json", "\"Root/Child\"", "\"CapsuleCollider\"", "field \"radius\"", "too large"}},
+      {"a template chain that doubles 30 times", doubling_chain(30),
+       {"the build makes more than " + std::to_string(ObjectBuilder::max_objects) + " objects"}},
+      // Links inside content/ that lead outside it.
+      {"template linked to a file outside content/", {{"../outside.json", R"({"name": "Out"})"}},
+       {"template \"t\": not a path inside content/"}, "t", false, {{"resources/t.json", "../../outside.json"}}},
+      {"template in a folder linked outside content/", {{"../ext/t.json", R"({"name": "Out"})"}},
+       {"template \"ext/t\": not a path inside content/"}, "ext/t", false, {{"resources/ext", "../../ext"}}},
+      {"asset linked outside content/",
+       {{"../x.png", "png"}, {"resources/t.json", probe(R"("asset": {"asset": "sprites/x.png"})")}},
+       {"resources/t.json", "field \"asset\"", "dangling reference", "sprites/x.png"}, "t", false,
+       {{"sprites/x.png", "../../x.png"}}},
+      {"scene linked outside content/", {{"../s.json", R"({"objects": []})"}},
+       {"scene \"s\": not a path inside content/"}, "s", true, {{"scenes/s.json", "../../s.json"}}},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ContentDir files;
+    files.write(c.files);
+    for (const auto& [link, target] : c.links) {
+      std::filesystem::create_directories((files.content() / link).parent_path());
+      std::filesystem::create_symlink(target, files.content() / link);
+    }
+    Content content(files.content(), reg, log);
+    if (std::filesystem::exists(files.content() / "project.json")) {
+      ASSERT_TRUE(content.load_project());
+    }
+    const std::size_t logged_before = logged.count();
+    std::string text;
+    if (c.scene) {
+      EXPECT_EQ(content.prepare(c.target, text), nullptr);
+    } else {
+      EXPECT_EQ(content.instantiate(c.target, world), nullptr);
+      EXPECT_EQ(world.object_count(), 0u) << "a template with an error is not built at all";
+      const auto lines = logged.lines();
+      for (std::size_t i = logged_before; i < lines.size(); ++i)
+        if (lines[i].level >= LogLevel::error) text += lines[i].text + "\n";
+    }
+    for (const auto& part : c.parts) EXPECT_NE(text.find(part), std::string::npos) << part << " not in:\n" << text;
+  }
+}
+
+TEST_F(ContentTest, ReferencesToExistingTargetsResolve) {
+  make({{"sprites/coin.png", "png"},
+        {"resources/exists.json", R"({"name": "E"})"},
+        {"resources/good.json", probe(R"("obj": {"ref": "Root/Plain"}, "other": {"ref": "Root/Plain"},
+            "tmpl": {"template": "exists"}, "asset": {"asset": "sprites/coin.png"})")}});
   GameObject* good = content->instantiate("good", world);
   ASSERT_NE(good, nullptr) << dump_log();
   auto* p = good->find_child("Child")->get<Probe>();
@@ -191,27 +316,20 @@ TEST_F(ContentTest, DanglingReferencesNameFileObjectAndField) {
   EXPECT_EQ(p->asset.path, "sprites/coin.png");
 }
 
-TEST_F(ContentTest, BadJsonNamesTheFile) {
-  make({{"resources/broken.json", R"({"name": "Root", )"},
-        {"resources/huge.json", R"({"name": "Root", "position": [1e400, 0, 0]})"},  // the parser throws out_of_range
-        {"resources/outer.json", R"({"name": "Outer", "children": [{"template": "broken"}]})"}});
-  expect_refused("broken", {"resources/broken.json", "not valid JSON"});
-  expect_refused("huge", {"resources/huge.json", "not valid JSON"});
-  expect_refused("outer", {"resources/outer.json", "\"Outer\"", "resources/broken.json", "not valid JSON"});
-}
-
-TEST_F(ContentTest, MissingTemplateOfAnInstanceNamesFileObjectAndTemplate) {
-  make({{"resources/t.json", R"({"name": "Root", "children": [{"name": "Slot", "children": [{"template": "ghost"}]}]})"}});
-  expect_refused("t", {"resources/t.json", "\"Root/Slot\"", "template \"ghost\" not found"});
-  expect_refused("ghost", {"template \"ghost\" not found"});
-}
-
-TEST_F(ContentTest, TemplateIncludingItselfIsAnErrorNotAStackOverflow) {
-  make({{"resources/loop.json", R"({"name": "Loop", "children": [{"template": "loop"}]})"},
-        {"resources/a.json", R"({"name": "A", "children": [{"template": "b"}]})"},
-        {"resources/b.json", R"({"name": "B", "children": [{"template": "a"}]})"}});
-  expect_refused("loop", {"resources/loop.json", "\"Loop\"", "template \"loop\" includes itself"});
-  expect_refused("a", {"resources/b.json", "\"B\"", "template \"a\" includes itself"});
+TEST_F(ContentTest, TemplatesNamingEachOtherWithoutACycleLoad) {
+  // A pool of a template that holds a pool of a third: a chain, not a cycle; and a template named
+  // twice (a diamond) is no cycle either.
+  make({{"resources/gun.json", R"({"name": "Gun", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "bullet"}}}],
+            "children": [{"name": "Spare", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "shell"}}}]}]})"},
+        {"resources/bullet.json", R"({"name": "Bullet", "components": [{"type": "Probe", "fields": {"tmpl": {"template": "shell"}}}]})"},
+        {"resources/shell.json", R"({"name": "Shell"})"},
+        {"resources/edge.json", R"({"name": "Edge", "position": [-100000, 0, 100000], "scale": [10000, -10000, 1],
+            "components": [{"type": "BoxCollider", "fields": {"size": [10000, 1, 1], "center": [0, -100000, 0]}}]})"}});
+  GameObject* gun = content->instantiate("gun", world);
+  ASSERT_NE(gun, nullptr) << dump_log();
+  EXPECT_EQ(gun->get<Probe>()->tmpl.path, "bullet");
+  ASSERT_NE(content->instantiate("bullet", world), nullptr) << dump_log();
+  EXPECT_NE(content->instantiate("edge", world), nullptr) << "the bounds of the world are inside it" << dump_log();
 }
 
 TEST_F(ContentTest, SceneWithAnErrorIsNotBuiltAndTheCurrentSceneStays) {
@@ -291,17 +409,6 @@ TEST_F(ContentTest, NestedInstancesTakeOverridesAndResolveReferencesInTheirOwnFi
   EXPECT_EQ(world.find_path("Fleet/RightGun/Muzzle")->get<Other>()->value, 5);
   EXPECT_EQ(world.find_path("Player")->get<Probe>()->obj.get(), world.find_path("Fleet/RightGun/Muzzle"));
   EXPECT_EQ(world.find_path("Fleet/RightGun")->get<Probe>()->obj.get(), world.find_path("Fleet/Hull"));
-}
-
-TEST_F(ContentTest, OverrideOfAMissingChildOrComponentIsAnError) {
-  make({{"resources/gun.json", R"({"name": "Gun", "children": [{"name": "Muzzle"}]})"},
-        {"resources/a.json", R"({"name": "A", "children": [{"template": "gun",
-            "overrides": [{"path": "Barrel", "components": {"Other": {"value": 1}}}]}]})"},
-        {"resources/b.json", R"({"name": "B", "children": [{"template": "gun",
-            "overrides": [{"path": "Muzzle", "components": {"Other": {"value": 1}}}]}]})"}});
-  expect_refused("a", {"resources/a.json", "\"A/Gun/Barrel\"", "override of a missing object"});
-  expect_refused("b", {"resources/b.json", "\"B/Gun/Muzzle\"",
-                       "\"Other\"", "no such component"});
 }
 
 // ---------------------------------------------------------------- hooks
@@ -404,13 +511,49 @@ TEST_F(ContentTest, PathsOutsideContentAreRefused) {
   EXPECT_TRUE(content->asset_file("sprites/x.png").has_value());
 }
 
-TEST_F(ContentTest, AssetAndTemplateReferencesOutsideContentAreDangling) {
-  make({{"../x.png", "png"},
-        {"x.json", R"({"name": "X"})"},
-        {"resources/a.json", with_child_component(R"({"type": "Probe", "fields": {"asset": {"asset": "../x.png"}}})")},
-        {"resources/t.json", with_child_component(R"({"type": "Probe", "fields": {"tmpl": {"template": "../x"}}})")}});
-  expect_refused("a", {"resources/a.json", "\"Root/Child\"", "field \"asset\"", "../x.png"});
-  expect_refused("t", {"resources/t.json", "\"Root/Child\"", "field \"tmpl\"", "../x"});
+TEST_F(ContentTest, SymbolicLinksAreFollowedOnlyWhileTheyStayInsideContent) {
+  namespace fs = std::filesystem;
+  make({{"../outside/y.json", R"({"name": "Out"})"},
+        {"../outside/r.json", R"({"type": "Level", "fields": {"number": 9}})"},
+        {"../outside/x.png", "png"},
+        {"../outside/project.json", R"({"scenes": ["x"]})"},
+        {"resources/shared/y.json", R"({"name": "In"})"},
+        {"resources/levels/a.json", R"({"type": "Level", "fields": {"number": 1}})"},
+        {"sprites/x.png", "png"}});
+  const fs::path c = dir.content();
+  fs::create_symlink("../../outside/y.json", c / "resources/out.json");
+  fs::create_symlink("../../outside", c / "resources/ext");
+  fs::create_symlink("../../outside/r.json", c / "resources/levels/b.json");
+  fs::create_symlink("../outside/x.png", c / "sprites/out.png");
+  fs::create_symlink("../outside/project.json", c / "project.json");
+  fs::create_symlink("shared/y.json", c / "resources/in.json");
+  fs::create_symlink("shared", c / "resources/alias");
+  fs::create_symlink("x.png", c / "sprites/in.png");
+
+  EXPECT_FALSE(content->template_exists("out"));
+  EXPECT_FALSE(content->template_exists("ext/y"));
+  EXPECT_EQ(content->instantiate("out", world), nullptr);
+  EXPECT_FALSE(content->asset_file("sprites/out.png").has_value());
+  EXPECT_FALSE(content->load_record<Level>("ext/r"));
+  EXPECT_FALSE(content->load_record<Level>("levels/b"));
+  const auto levels = content->load_all<Level>("levels");
+  ASSERT_EQ(levels.size(), 1u) << "the linked record outside is skipped";
+  EXPECT_EQ(levels[0].number, 1);
+  EXPECT_TRUE(content->load_all<Level>("ext").empty());
+  EXPECT_FALSE(content->load_project());
+  EXPECT_EQ(world.object_count(), 0u);
+
+  // Links that stay inside are fine, and so is a content root that is itself a link.
+  GameObject* in = content->instantiate("in", world);
+  ASSERT_NE(in, nullptr) << dump_log();
+  EXPECT_EQ(in->name, "In");
+  EXPECT_NE(content->instantiate("alias/y", world), nullptr);
+  EXPECT_TRUE(content->asset_file("sprites/in.png").has_value());
+  fs::create_symlink(c, c.parent_path() / "linked");
+  Content linked(c.parent_path() / "linked", reg, log);
+  EXPECT_NE(linked.instantiate("shared/y", world), nullptr) << dump_log();
+  EXPECT_TRUE(linked.asset_file("sprites/x.png").has_value());
+  EXPECT_FALSE(linked.template_exists("out"));
 }
 
 // ---------------------------------------------------------------- layers
@@ -418,8 +561,7 @@ TEST_F(ContentTest, AssetAndTemplateReferencesOutsideContentAreDangling) {
 TEST_F(ContentTest, LayersByNameFromProjectJson) {
   make({{"project.json", R"({"scenes": [], "layers": {"8": "Enemy", "9": "Bullet"}})"},
         {"resources/t.json", R"({"name": "Root", "layer": "Enemy",
-            "children": [{"name": "B", "layer": "Bullet"}, {"name": "U", "layer": "UI"}, {"name": "N", "layer": 3}]})"},
-        {"resources/bad.json", R"({"name": "Root", "children": [{"name": "C", "layer": "Nope"}]})"}});
+            "children": [{"name": "B", "layer": "Bullet"}, {"name": "U", "layer": "UI"}, {"name": "N", "layer": 3}]})"}});
   ASSERT_TRUE(content->load_project()) << dump_log();
   EXPECT_EQ(content->layers().index("Enemy"), 8);
   GameObject* root = content->instantiate("t", world);
@@ -428,7 +570,6 @@ TEST_F(ContentTest, LayersByNameFromProjectJson) {
   EXPECT_EQ(root->find_child("B")->layer, 9);
   EXPECT_EQ(root->find_child("U")->layer, 5);
   EXPECT_EQ(root->find_child("N")->layer, 3);
-  expect_refused("bad", {"resources/bad.json", "\"Root/C\"", "layer", "\"Nope\""});
 }
 
 // ---------------------------------------------------------------- scene dump

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace eng {
@@ -91,6 +92,60 @@ TEST_F(RegistryTest, EveryComponentThatRegisteredTheNameRuns) {
   EXPECT_FALSE(world.send_message(other, "say", std::string("x")));
   EXPECT_TRUE(logged.has(LogLevel::warn, {"say", "Other"}));
   EXPECT_EQ(lone.pings, 0);
+}
+
+struct Sized : Component {  // fields that measure the world, and a bounded count
+  glm::vec3 at{1, 2, 3};
+  glm::vec3 size{1};
+  float radius = 0.5f;
+  int count = 4;
+};
+
+TEST_F(RegistryTest, BoundedFieldsRefuseValuesOutsideTheirRangeAndKeepTheOldValue) {
+  reg.component<Sized>("Sized")
+      .field("at", &Sized::at, WorldMeasure::position)
+      .field("size", &Sized::size, WorldMeasure::extent)
+      .field("radius", &Sized::radius, WorldMeasure::extent)
+      .field("count", &Sized::count, IntRange{0, 256});
+  auto& sized = obj.add<Sized>();
+  ReadContext ctx{reg, {}, {}, {}};
+  const TypeInfo& type = *reg.find("Sized");
+  struct Case {
+    const char* fields;
+    const char* error;  ///< part of the error; empty when the value is taken
+  };
+  const Case cases[] = {
+      {R"({"at": [100000, -100000, 0], "size": [10000, -10000, 0], "radius": -10000, "count": 256})", ""},
+      {R"({"count": 0})", ""},
+      {R"({"at": [3e38, 0, 0]})", "field \"at\": outside the world: each coordinate must be within +-100000, got [3e+38"},
+      {R"({"at": [0, 100000.5, 0]})", "field \"at\": outside the world"},
+      {R"({"size": [1, 1e20, 1]})", "field \"size\": too large: each component must be within +-10000, got [1,1e+20,1]"},
+      {R"({"radius": 3e38})", "field \"radius\": too large"},
+      {R"({"radius": 1e39})", "field \"radius\": number out of range"},  // beyond float: the codec's own error
+      {R"({"count": 2147483647})", "field \"count\": out of range: expected 0 to 256, got 2147483647"},
+      {R"({"count": -1})", "field \"count\": out of range"},
+      {R"({"count": "many"})", "field \"count\": expected an integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const auto before = std::make_tuple(sized.at, sized.size, sized.radius, sized.count);
+    std::vector<std::string> errors;
+    reg.read_fields(sized, type, Json::parse(c.fields), ctx, errors);
+    if (*c.error == 0) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    EXPECT_EQ(std::make_tuple(sized.at, sized.size, sized.radius, sized.count), before)
+        << "a refused value leaves the field as it was";
+  }
+  EXPECT_EQ(sized.at, glm::vec3(100000, -100000, 0));
+  EXPECT_EQ(sized.count, 0);
+  // Bounded fields write like any other.
+  const Json written = reg.write_fields(sized, type);
+  EXPECT_EQ(written["count"], 0);
+  EXPECT_EQ(written["radius"], -10000.0);
 }
 
 }  // namespace
