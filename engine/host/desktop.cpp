@@ -103,15 +103,8 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
 
   // Everything the options name is checked before a window opens.
   std::vector<ScriptStep> steps;
-  if (!o.script.empty()) {
-    std::string error;
-    auto parsed = read_script_file(o.script, game.script_actions, error);
-    if (!parsed) return usage_fault("--script: " + error);
-    steps = std::move(*parsed);
-  }
   RuntimeOptions ro;
-  if (auto fault = use_content(ro, o.content); !fault.empty()) return usage_fault(fault);
-  if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
+  if (const int rc = check_desktop_inputs(o, game, steps, ro); rc != 0) return rc;
   const bool screenshot = !o.screenshot.empty();
 
   if (auto why = display_missing(); !why.empty()) return missing_display(why);

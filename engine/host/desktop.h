@@ -18,24 +18,12 @@
 // Traps: the GL context must outlive the Renderer and the GuiPass; both go before the Runtime.
 #pragma once
 
+#include "engine/host/desktop_args.h"
 #include "engine/host/runtime.h"
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace eng {
-
-struct DesktopOptions {
-  int width = 540, height = 960;  ///< window size in screen units (points)
-  std::uint32_t seed = Random::default_seed;
-  std::string prefs, content, scene, script, channel, language, dump;
-  bool java = false;         ///< run with the JVM and the test activity
-  std::string screenshot;    ///< PNG file; with `at`
-  double at = 0.0;           ///< seconds of fixed-time frames before the screenshot
-  double quit_after = 0.0;   ///< unscaled seconds after which the window closes itself; 0: never
-};
 
 /// Longest frame the loop hands the game (a stall or a breakpoint is not a jump in the run).
 inline constexpr double max_frame_seconds = 0.1;
@@ -43,14 +31,6 @@ inline constexpr double max_frame_seconds = 0.1;
 inline constexpr double screenshot_frame_seconds = 1.0 / 60.0;
 /// run_desktop's exit code when no window can be opened (no display); nothing was run.
 inline constexpr int exit_no_display = 3;
-
-/// Parses the desktop host's arguments; nullopt with `error` naming the fault.
-std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error);
-std::string desktop_usage();
-
-/// Why no window can be opened here ("DISPLAY and WAYLAND_DISPLAY are unset"), or empty.
-/// Checks the environment only; run_desktop also reports a failing video init.
-std::string display_missing();
 
 /// Runs the game in a window until it is closed; returns the process exit code. With no display
 /// it returns exit_no_display having run nothing, the reason in `no_display` when given, else in

@@ -1,7 +1,10 @@
-// The desktop host's command line and its display check: in every build, so a build without the
-// window reads (and rejects) the same arguments as one with it.
+// The desktop host's command line, the inputs it names and its display check: in every build,
+// so a build without the window reads (and rejects) the same arguments as one with it.
+#include "engine/host/desktop_args.h"
+
 #include "engine/host/arg_parse.h"
-#include "engine/host/desktop.h"
+#include "engine/host/headless.h"
+#include "engine/host/host_run.h"
 
 #include <cstdlib>
 
@@ -48,6 +51,19 @@ std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>&
     return std::nullopt;
   }
   return o;
+}
+
+int check_desktop_inputs(const DesktopOptions& o, const GameHooks& game, std::vector<ScriptStep>& steps,
+                         RuntimeOptions& ro) {
+  if (!o.script.empty()) {
+    std::string error;
+    auto parsed = read_script_file(o.script, game.script_actions, error);
+    if (!parsed) return host_fault("--script: " + error, 2, desktop_usage());
+    steps = std::move(*parsed);
+  }
+  if (auto fault = use_content(ro, o.content); !fault.empty()) return host_fault(fault, 2, desktop_usage());
+  if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
+  return 0;
 }
 
 std::string display_missing() {

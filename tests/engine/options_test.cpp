@@ -1,6 +1,6 @@
 // The hosts' option readers and the faults of a command line through the binary: the faults
 // both hosts share, met alike by each, and each host's own.
-#include "engine/host/desktop.h"
+#include "engine/host/desktop_args.h"
 #include "engine/host/headless.h"
 
 #include "support/spawn.h"

@@ -1,0 +1,41 @@
+// The desktop host's command line and the inputs it names, read and checked the same way in
+// every build (one without the window too, engine/host/no_desktop.cpp):
+//   crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR] [--scene NAME]
+//           [--script FILE] [--channel NAME] [--java] [--language NAME] [--dump FILE|-]
+//           [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]
+#pragma once
+
+#include "engine/host/runtime.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct DesktopOptions {
+  int width = 540, height = 960;  ///< window size in screen units (points)
+  std::uint32_t seed = Random::default_seed;
+  std::string prefs, content, scene, script, channel, language, dump;
+  bool java = false;         ///< run with the JVM and the test activity
+  std::string screenshot;    ///< PNG file; with `at`
+  double at = 0.0;           ///< seconds of fixed-time frames before the screenshot
+  double quit_after = 0.0;   ///< unscaled seconds after which the window closes itself; 0: never
+};
+
+/// Parses the desktop host's arguments; nullopt with `error` naming the fault.
+std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error);
+std::string desktop_usage();
+
+/// Why no window can be opened here ("DISPLAY and WAYLAND_DISPLAY are unset"), or empty.
+/// Checks the environment only; run_desktop also reports a failing video init.
+std::string display_missing();
+
+/// What a desktop run checks before it opens a window, in every build (one without the window
+/// too): the script, the content folder, the Java side. 0 with `steps` read and `ro` pointed at
+/// the content and the Java side; else the fault is reported and its exit code (2) returned.
+int check_desktop_inputs(const DesktopOptions& options, const GameHooks& game, std::vector<ScriptStep>& steps,
+                         RuntimeOptions& ro);
+
+}  // namespace eng
