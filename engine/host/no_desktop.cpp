@@ -11,7 +11,7 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
   std::vector<ScriptStep> steps;
   RuntimeOptions ro;
   if (const int rc = check_desktop_inputs(o, game, steps, ro); rc != 0) return rc;
-  const std::string why = "this build has no desktop player (configured with CREWGUN_DESKTOP=OFF)";
+  const std::string why = "this build has no desktop player: it was configured with CREWGUN_DESKTOP=OFF";
   if (no_display) *no_display = why;
   else std::cerr << "crewgun: no display: " << why << '\n';
   return exit_no_display;
