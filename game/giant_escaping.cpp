@@ -13,13 +13,14 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/collectable_stickman.h"
 #include "game/count_text.h"
+#include "game/free_list.h"
 #include "ui/feedback.h"
 
 namespace crewgun {
 
 void GiantEscaping::reflect(eng::Registry& registry) {
   registry.component<GiantEscaping>("GiantEscaping")
-      .field("total_stickman", &GiantEscaping::total_stickman)
+      .field("total_stickman", &GiantEscaping::total_stickman, eng::IntRange{0, max_pool_size})
       .field("stickman_parent", &GiantEscaping::stickman_parent)
       .field("stickman_pref", &GiantEscaping::stickman_pref)
       .field("giant", &GiantEscaping::giant)

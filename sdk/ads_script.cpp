@@ -1,5 +1,6 @@
 #include "sdk/ads_script.h"
 
+#include "engine/core/text_clip.h"
 #include "engine/core/world.h"
 #include "sdk/qor_global.h"
 
@@ -32,7 +33,7 @@ std::string check(const Json& v) {
       return "\"schedule\": expected [key, interval seconds, delay seconds]";
     if (arg[2].get<double>() < 0) return "\"schedule\": the delay must be zero or more seconds";
   } else {
-    return "unknown operation \"" + op + "\" (call, banner, schedule, cancel)";
+    return "unknown operation \"" + eng::clip_text(op) + "\" (call, banner, schedule, cancel)";
   }
   return {};
 }

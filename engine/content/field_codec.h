@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/content/refs.h"
+#include "engine/core/text_clip.h"
 #include "engine/core/world.h"
 
 #include <glm/vec2.hpp>
@@ -210,7 +211,7 @@ inline std::string read_ref_path(const Json& j, ReadContext& ctx, GameObject*& t
   if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1)
     return "expected {\"ref\": \"path\"} or null, got " + describe(j);
   const std::string path = j["ref"].get<std::string>();
-  if (!ctx.resolve || !ctx.resolve(path, target)) return "dangling reference: no object \"" + path + "\"";
+  if (!ctx.resolve || !ctx.resolve(path, target)) return "dangling reference: no object \"" + clip_text(path) + "\"";
   return {};
 }
 
@@ -237,7 +238,7 @@ struct Codec<Ref<T>> {
       return {};
     }
     T* c = target ? target->get<T>() : nullptr;
-    if (!c) return "dangling reference: \"" + j["ref"].get<std::string>() + "\" has no component of the field's type";
+    if (!c) return "dangling reference: \"" + clip_text(j["ref"].get<std::string>()) + "\" has no component of the field's type";
     v = Ref<T>(c);
     return {};
   }
@@ -257,7 +258,7 @@ inline std::string read_path_ref(R& v, const Json& j, const char* key,
   if (!j.is_object() || j.size() != 1 || !j.contains(key) || !j[key].is_string())
     return std::string("expected {\"") + key + "\": \"path\"} or null, got " + describe(j);
   std::string path = j[key].get<std::string>();
-  if (exists && !exists(path)) return std::string("dangling reference: no ") + key + " \"" + path + "\"";
+  if (exists && !exists(path)) return std::string("dangling reference: no ") + key + " \"" + clip_text(path) + "\"";
   v = R{std::move(path)};
   return {};
 }

@@ -1,5 +1,7 @@
 #include "engine/content/object_builder.h"
 
+#include "engine/core/text_clip.h"
+
 #include <algorithm>
 
 namespace eng {
@@ -28,7 +30,7 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
                                     [&](const char* k) { return key == k; }) != std::end(object_keys);
     const bool instance_key = key == "template" || key == "overrides" || key == "path";
     if (!known && !(instance && instance_key)) {
-      error(where, "unknown key \"" + key + "\"");
+      error(where, "unknown key \"" + clip_text(key) + "\"");
       continue;
     }
     if (key == "name") {
@@ -86,7 +88,7 @@ void ObjectBuilder::add_components(const Json& list, GameObject& o, Scope& scope
       continue;
     }
     for (auto& [key, value] : entry.items())
-      if (key != "type" && key != "fields" && key != "enabled") error(cwhere, "unknown key \"" + key + "\"");
+      if (key != "type" && key != "fields" && key != "enabled") error(cwhere, "unknown key \"" + clip_text(key) + "\"");
     std::unique_ptr<Component> c = t->factory();
     Component& ref = *c;
     o.attach(std::move(c));  // first: set_enabled needs the component's object

@@ -149,6 +149,7 @@ TEST(JsonLimitsAtTheReaders, ScriptWithADeepOrHugeValueGetsAShortError) {
 struct Tagged : Component {
   std::string label;
   std::vector<int> counts;
+  ObjectRef target;
 };
 
 struct Wave {  // a record type
@@ -162,7 +163,8 @@ TEST(JsonLimitsAtTheReaders, ContentWithADeepOrHugeValueGetsAShortErrorNamingThe
     if (level == LogLevel::error) errors.emplace_back(text);
   });
   Registry reg{log};
-  reg.component<Tagged>("Tagged").field("label", &Tagged::label).field("counts", &Tagged::counts);
+  reg.component<Tagged>("Tagged").field("label", &Tagged::label).field("counts", &Tagged::counts)
+      .field("target", &Tagged::target);
   reg.record<Wave>("Wave").field("count", &Wave::count);
   test::ContentDir dir;
   const std::string big(100000, 'v');
@@ -175,6 +177,8 @@ TEST(JsonLimitsAtTheReaders, ContentWithADeepOrHugeValueGetsAShortErrorNamingThe
       {"scenes/huge.json", R"({"objects": [)" + with_fields(R"({"label": [")" + big + "\"]}") + "]}"},
       {"resources/deep_field.json", with_fields(R"({"counts": [)" + nested(json_max_depth - 8) + "]}")},
       {"resources/huge_key.json", with_fields("{\"" + big + "\": 1}")},
+      {"resources/huge_object_key.json", R"({"name": "Root", ")" + big + R"(": 1})"},
+      {"resources/huge_ref.json", with_fields(R"({"target": {"ref": ")" + big + R"("}})")},
       {"resources/Levels/a.json", "{\"type\": \"Wave\", \"fields\": " + nested(100000) + "}"},
   });
   Content content(dir.content(), reg, log);
@@ -200,6 +204,10 @@ TEST(JsonLimitsAtTheReaders, ContentWithADeepOrHugeValueGetsAShortErrorNamingThe
        {"resources/deep_field.json", "field \"counts\"", "item 0", "[[[[[...]]]]]"}},
       {[&] { return content.instantiate("huge_key", world) ? "" : logged(); },
        {"resources/huge_key.json", "field \"vvvv", "unknown field"}},
+      {[&] { return content.instantiate("huge_object_key", world) ? "" : logged(); },
+       {"resources/huge_object_key.json", "unknown key \"vvvv"}},
+      {[&] { return content.instantiate("huge_ref", world) ? "" : logged(); },
+       {"resources/huge_ref.json", "field \"target\"", "dangling reference: no object \"vvvv"}},
       {[&] { return content.load_all<Wave>("Levels").empty() ? logged() : ""; },
        {"resources/Levels/a.json", "nested deeper than 300 levels"}},
   };

@@ -244,7 +244,7 @@ TEST_F(RenderGl, GameSceneShowsSkyTrackAndPlayerWithinTheDrawBudget) {
 
   // The first gate's label stands in front of its see-through panel: its glyphs stay white,
   // not tinted by the panel drawn behind them.
-  GameObject* label = game.world().find_path("TrackObjects/gate_0/left/label");
+  GameObject* label = game.world().find_path("level_1/TrackObjects/gate_0/left/label");
   ASSERT_NE(label, nullptr);
   const glm::vec3 centre = cam->world_to_screen(label->transform.position(), glm::vec2(phone));
   float whitest = 0.0f;

@@ -15,6 +15,7 @@
 #include "game/player_controller.h"
 #include "game/safe_level.h"
 #include "support/game_fixture.h"
+#include "ui/ui_manager.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -178,6 +179,7 @@ TEST(FinishEnd, TouchingAWholeBlockEndsTheRunAsAWinAndMovesTheMarkerToItsRow) {
   EXPECT_TRUE(p.is_finish);
   EXPECT_EQ(p.current_anim, "dance");
   EXPECT_EQ(f.count("show_win"), 1);
+  EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
   EXPECT_NEAR(p.transform().position().z, row_z - 0.8f - 0.8f, 0.5f) << "stopped at the x4 row";
   int hidden = 0;
   for (BreakableObstacle* b : f.row_blocks("x4"))
@@ -201,6 +203,7 @@ TEST(FinishEnd, WhenEveryBlockHasBrokenTheEndPieceEndsTheRun) {
   PlayerController& p = f.player();
   EXPECT_FALSE(p.game_run) << "the player does not run on for ever";
   EXPECT_EQ(f.count("show_win"), 1);
+  EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
   const float end_z = f.at("level_1/Finish/end").transform.position().z;
   EXPECT_LT(p.transform().position().z, end_z);
   EXPECT_FLOAT_EQ(f.marker().transform().position().z, end_z);
@@ -278,6 +281,7 @@ TEST(Safe, TouchingAClosedSafeEndsTheRunAndMovesTheMarkerToItsPlace) {
   PlayerController& p = f.player();
   EXPECT_FALSE(p.game_run);
   EXPECT_EQ(f.count("show_win"), 1);
+  EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
   EXPECT_FALSE(s.safe->model.get()->active_self());
   EXPECT_FALSE(s.safe->money.get()->active_self());
   EXPECT_FLOAT_EQ(f.marker().transform().position().z, s.root->find_child("safe_at")->transform.position().z + 5.0f);

@@ -11,6 +11,7 @@
 #include "game/high_score.h"
 #include "game/player_controller.h"
 #include "support/game_fixture.h"
+#include "ui/ui_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,9 @@ TEST(LevelOne, AScriptedRunFromAFreshStoreWinsTheLevel) {
   EXPECT_EQ(p.current_anim, "dance") << "the run was won";
   EXPECT_EQ(count(lines, "show_win"), 1);
   EXPECT_EQ(count(lines, "show_lose"), 0);
+  ASSERT_NE(UiManager::instance, nullptr);
+  EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
+  EXPECT_EQ(UiManager::instance->endings_shown(), 1);
   EXPECT_LT(frames, 40 * 60) << "it ended";
   EXPECT_GT(stopped, 212.0f) << "in the finish area";
   // The gates: the first one's +3 gave the runner a crew.

@@ -52,6 +52,8 @@ TEST_F(PoolLimits, PoolSizesAndSelfInstantiatingPoolsAreRefusedAtLoad) {
        {"\"EffectsController\"", "field \"total_breakable_effects\"", "out of range"}},
       {"blood effects", pool(R"({"type": "EffectsController", "fields": {"total_blood_effects": 2147483647}})"),
        {"\"EffectsController\"", "field \"total_blood_effects\"", "out of range"}},
+      {"stickmen a giant throws", pool(R"({"type": "GiantEscaping", "fields": {"total_stickman": 2147483647}})"),
+       {"\"GiantEscaping\"", "field \"total_stickman\"", "out of range"}},
       {"a bullet pool whose bullet is the gun itself",
        pool(R"({"type": "Bullets_Controller", "fields": {"total_bullets": 6, "bullet_pref": {"template": "gun"}}})"),
        {"resources/gun.json", "\"Gun/Pool\"", "field \"bullet_pref\"", "template \"gun\" instantiates itself at run time"}},

@@ -6,6 +6,7 @@
 #include "game/gun_controller.h"
 #include "game/player_controller.h"
 #include "game/stickman.h"
+#include "ui/ui_manager.h"
 #include "support/game_fixture.h"
 
 #include <algorithm>
@@ -270,7 +271,9 @@ TEST_P(RunLoss, RemovingFromAGunOfTwoOrFewerLosesOnlyDuringARun) {
   p.game_run = c.running;
   s.run().key(eng::Key::C);
   EXPECT_EQ(s.logged("lose"), c.lost);
-  EXPECT_EQ(s.logged("show_lose"), c.lost);
+  ASSERT_NE(UiManager::instance, nullptr);
+  EXPECT_EQ(UiManager::instance->ending(), c.lost ? UiManager::Ending::lose : UiManager::Ending::none);
+  EXPECT_EQ(UiManager::instance->endings_shown(), c.lost ? 1 : 0);
   EXPECT_EQ(p.game_run, c.running && !c.lost);
   EXPECT_EQ(p.is_finish, c.lost);
   EXPECT_EQ(g.count_active_stickman, before);  // a loss leaves the count as it is

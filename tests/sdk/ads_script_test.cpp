@@ -56,5 +56,12 @@ TEST_F(AdsScript, ACancelWithoutAKeyIsRejectedWhenChecked) {
   }
 }
 
+TEST_F(AdsScript, AnUnknownOperationIsNamedInAShortFault) {
+  const std::string huge(100000, 'q');
+  const std::string fault = ads_.check(Json{{huge, "sf"}});
+  EXPECT_NE(fault.find("unknown operation \"qqqq"), std::string::npos) << fault.substr(0, 200);
+  EXPECT_LT(fault.size(), 300u);
+}
+
 }  // namespace
 }  // namespace crewgun
