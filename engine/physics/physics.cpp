@@ -469,10 +469,7 @@ struct Physics::Impl {
     e.radius = e.half_segment = -1.0f;
     if (!sync(e, true)) {
       // Never joined: a new slot stays out of Bullet's world, a reused one stays parked.
-      e.collider = nullptr;
-      if (++e.generation == 0) e.generation = 1;
-      e.chain_length = -1;
-      free.push_back(index);
+      release(e);
       refuse(c);
       return;
     }
@@ -494,15 +491,20 @@ struct Physics::Impl {
     Entry* e = entry_of(c.handle_);
     c.handle_ = {};
     if (!e || e->collider != &c) return;
-    e->collider = nullptr;
-    if (++e->generation == 0) e->generation = 1;
-    e->body = nullptr;
-    e->chain_length = -1;
+    release(*e);
     if (btBroadphaseProxy* proxy = e->object.getBroadphaseHandle()) {
       proxy->m_collisionFilterGroup = 0;
       proxy->m_collisionFilterMask = 0;
     }
-    free.push_back(std::uint32_t(e->object.getUserIndex()));
+  }
+
+  // Frees a slot for the next collider; handles to it go stale.
+  void release(Entry& e) {
+    e.collider = nullptr;
+    if (++e.generation == 0) e.generation = 1;
+    e.body = nullptr;
+    e.chain_length = -1;
+    free.push_back(std::uint32_t(e.object.getUserIndex()));
   }
 
   // ---------------------------------------------------------------- queries
