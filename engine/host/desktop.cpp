@@ -131,9 +131,7 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
   }
   std::string scene_fault;  // outlives the runtime, whose teardown may still report a load
   Runtime rt(ro, game);
-  rt.world().scenes().on_load_failed([&](const std::string& name, const std::string& why) {
-    if (scene_fault.empty()) scene_fault = scene_load_fault(name, why);
-  });
+  watch_scene_faults(rt.world().scenes(), scene_fault);
   set_sdl_mixer_log(rt.audio().backend(), rt.log());
   if (!no_vsync.empty()) rt.log().info(no_vsync);
   if (!rt.ok()) return 1;

@@ -267,9 +267,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
       trace.write(world, "java", {{"dir", "out"}, {"method", method}, {"args", a}});
     };
   }
-  world.scenes().on_load_failed([&](const std::string& name, const std::string& why) {
-    if (scene_fault.empty()) scene_fault = scene_load_fault(name, why);
-  });
+  watch_scene_faults(world.scenes(), scene_fault);
   if (!rt.ok()) return 1;
   if (!o.scene.empty() && !rt.content().scene_exists(o.scene))
     return usage_fault("--scene: no scene \"" + o.scene + "\"");

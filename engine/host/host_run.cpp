@@ -31,8 +31,10 @@ std::string use_java_side(RuntimeOptions& ro, bool java) {
   return {};
 }
 
-std::string scene_load_fault(const std::string& name, const std::string& error) {
-  return "the scene \"" + name + "\" cannot be loaded, so the run ends: " + error;
+void watch_scene_faults(SceneManager& scenes, std::string& fault) {
+  scenes.on_load_failed([&fault](const std::string& name, const std::string& why) {
+    if (fault.empty()) fault = "the scene \"" + name + "\" cannot be loaded, so the run ends: " + why;
+  });
 }
 
 bool write_dump(const std::string& where, const World& world, const Registry& registry) {

@@ -20,8 +20,9 @@ std::string use_content(RuntimeOptions& ro, const std::string& content);
 /// when it is not there, else empty.
 std::string use_java_side(RuntimeOptions& ro, bool java);
 
-/// The fault line for a scene load that failed during a run, which ends the run.
-std::string scene_load_fault(const std::string& name, const std::string& error);
+/// Keeps in `fault` the line for the first scene load of `scenes` that fails, which ends the run.
+/// `fault` must outlive the runtime: its teardown may still report a load.
+void watch_scene_faults(SceneManager& scenes, std::string& fault);
 
 /// Writes the live tree with every registered field to `where` ("-": standard output); false
 /// when it cannot be written.
