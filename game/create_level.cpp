@@ -86,6 +86,14 @@ void fix_label_size(eng::TextMesh* label) {
   label->font_size = CreateLevel::fixed_label_size;
 }
 
+// Runs `f` on the T of each live object of a level's list.
+template <class T, class F>
+void each(const ManageLevel::List& list, F&& f) {
+  for (const eng::ObjectRef& ref : list)
+    if (eng::GameObject* o = ref.get())
+      if (T* c = o->get<T>()) f(*c);
+}
+
 }  // namespace
 
 void CreateLevel::set_difficulty(ManageLevel& lists) {
@@ -95,24 +103,18 @@ void CreateLevel::set_difficulty(ManageLevel& lists) {
   const int g = gm.get_giant();
   for (const ManageLevel::List* list :
        {&lists.breakable_obstacle, &lists.breakable_obstacle_money, &lists.breakable_obstacle_stickman})
-    for (const eng::ObjectRef& ref : *list)
-      if (eng::GameObject* o = ref.get())
-        if (auto* block = o->get<BreakableObstacle>()) {
-          block->set_healt_breakable(b);
-          fix_label_size(block->txt_count.get());
-        }
-  for (const eng::ObjectRef& ref : lists.explosive_barrel)
-    if (eng::GameObject* o = ref.get())
-      if (auto* barrel = o->get<BarellExplosive>()) {
-        barrel->set_healt_barell(r);
-        fix_label_size(barrel->txt_count.get());
-      }
-  for (const eng::ObjectRef& ref : lists.escaping_giant)
-    if (eng::GameObject* o = ref.get())
-      if (auto* giant = o->get<GiantEscaping>()) {
-        giant->set_healt_giant(g);
-        fix_label_size(giant->healt_text.get());
-      }
+    each<BreakableObstacle>(*list, [&](BreakableObstacle& block) {
+      block.set_healt_breakable(b);
+      fix_label_size(block.txt_count.get());
+    });
+  each<BarellExplosive>(lists.explosive_barrel, [&](BarellExplosive& barrel) {
+    barrel.set_healt_barell(r);
+    fix_label_size(barrel.txt_count.get());
+  });
+  each<GiantEscaping>(lists.escaping_giant, [&](GiantEscaping& giant) {
+    giant.set_healt_giant(g);
+    fix_label_size(giant.healt_text.get());
+  });
 }
 
 }  // namespace crewgun
