@@ -3,6 +3,7 @@
 # when every package is already present.
 #   bash scripts/deps.sh         everything: the desktop player, the JVM tests, the GL tests
 #   bash scripts/deps.sh core    the core only: the headless game and its suite (preset headless)
+#   bash scripts/deps.sh art     what the asset generators under tools/ need (Pillow)
 set -euo pipefail
 
 core=(
@@ -17,10 +18,12 @@ desktop=(
   xvfb xauth xdotool libgl1-mesa-dri
   openjdk-17-jdk-headless
 )
+art=(python3-pil)
 case "${1:-all}" in
   core) packages=("${core[@]}") ;;
+  art) packages=("${art[@]}") ;;
   all) packages=("${core[@]}" "${desktop[@]}") ;;
-  *) echo "deps.sh: unknown set '$1' (core, or nothing for everything)" >&2; exit 2 ;;
+  *) echo "deps.sh: unknown set '$1' (core, art, or nothing for everything)" >&2; exit 2 ;;
 esac
 
 missing=()
