@@ -17,6 +17,7 @@ void UiManager::reflect(eng::Registry& registry) {
       .field("ingame", &UiManager::ingame)
       .field("player_controller_script", &UiManager::player_controller_script)
       .field("font", &UiManager::font)
+      .field("total_coin_in_level", &UiManager::total_coin_in_level)
       .handler("btn_play", &UiManager::btn_play)
       .handler("_vibrate", &UiManager::_vibrate)
       .handler("show_lose", &UiManager::show_lose)
@@ -25,7 +26,11 @@ void UiManager::reflect(eng::Registry& registry) {
 
 void UiManager::on_create() { instance = this; }
 
-void UiManager::on_start() { player_controller_script = world().find_by_type<PlayerController>(); }
+void UiManager::on_start() {
+  player_controller_script = world().find_by_type<PlayerController>();
+  // Read before any win of this scene raises the stored bonus: the panel and the spin pay this.
+  if (GameManager::instance) total_coin_in_level = GameManager::instance->getcoin_each_level();
+}
 
 void UiManager::btn_play() {
   _vibrate();

@@ -25,6 +25,7 @@ class UiManager : public eng::Component {
   eng::ObjectRef ingame;                           ///< the pre-run screen; hidden when the run starts
   eng::Ref<PlayerController> player_controller_script;  ///< the scene's player, found before the first frame
   eng::AssetRef font;                              ///< the screen's font, lent to the high-score marker
+  int total_coin_in_level = 0;  ///< the level's completion bonus as it was when the level began (coins)
 
   /// The play control: vibrate, hide `ingame`, start the run, the runner runs.
   void btn_play();
