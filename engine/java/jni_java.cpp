@@ -1,7 +1,11 @@
 // C++ -> Java half of the JNI backend: classes, the static activity field, calls by name with
 // method ids cached per target, every Java exception (a missing method included) cleared and
-// logged. Main thread only; each operation runs in its own local-reference frame, since the main
+// logged. One thread at a time (the engine's main thread), though not always the thread that
+// started the backend; each operation runs in its own local-reference frame, since the main
 // thread never returns to Java to free them.
+// Classes resolve through the class loader that loaded NativeBridge, kept at start: JNI's
+// FindClass on a thread attached from native code searches only the system loader, which on
+// Android does not hold the app's classes.
 #include "engine/core/log.h"
 #include "engine/core/text_clip.h"
 #include "engine/java/jni_backend.h"
@@ -36,6 +40,16 @@ namespace {
 
 constexpr jint jni_version = JNI_VERSION_1_8;
 
+// Detaches, when its thread ends, a thread this backend attached: a native thread must not end
+// attached (Android aborts the process; a desktop JVM keeps its Thread object for ever).
+struct AttachedThread {
+  JavaVM* vm = nullptr;
+  ~AttachedThread() {
+    if (vm) vm->DetachCurrentThread();
+  }
+};
+thread_local AttachedThread attached_thread;
+
 struct Ref {
   jobject global = nullptr;  ///< a class (find_class) or an object (static_object)
   bool is_class = false;
@@ -69,6 +83,7 @@ class JniJava final : public JavaBackend {
     detach_inbox(e);
     for (auto& [token, ref] : refs_) e->DeleteGlobalRef(ref->global);
     if (bridge_) e->DeleteGlobalRef(bridge_);
+    if (loader_) e->DeleteGlobalRef(loader_);
   }
 
   bool init() {
@@ -87,6 +102,15 @@ class JniJava final : public JavaBackend {
     detach_ = e->GetStaticMethodID(bridge, "detach", "(J)V");
     if (failed(e, "NativeBridge.detach(long)")) return false;
     jclass cls = e->FindClass("java/lang/Class");
+    jmethodID get_loader = e->GetMethodID(cls, "getClassLoader", "()Ljava/lang/ClassLoader;");
+    jobject loader = get_loader ? e->CallObjectMethod(bridge, get_loader) : nullptr;
+    if (failed(e, "NativeBridge's class loader")) return false;
+    if (loader) {  // null: the bootstrap loader, which FindClass reaches from any thread
+      jclass loader_class = e->FindClass("java/lang/ClassLoader");
+      load_class_ = e->GetMethodID(loader_class, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+      if (failed(e, "ClassLoader.loadClass")) return false;
+      loader_ = e->NewGlobalRef(loader);
+    }
     get_field_ = e->GetMethodID(cls, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
     jclass field = e->FindClass("java/lang/reflect/Field");
     field_get_ = e->GetMethodID(field, "get", "(Ljava/lang/Object;)Ljava/lang/Object;");
@@ -105,10 +129,17 @@ class JniJava final : public JavaBackend {
     if (!e) return 0;
     LocalFrame frame(e, 4);
     if (!frame.ok()) return failed(e, "local frame"), 0;
-    std::string slashed(name);
-    for (char& c : slashed)
-      if (c == '.') c = '/';
-    jclass cls = e->FindClass(slashed.c_str());
+    jclass cls = nullptr;
+    if (loader_) {
+      jstring binary_name = new_string(e, name);
+      if (failed(e, "no class " + std::string(name)) || !binary_name) return 0;
+      cls = static_cast<jclass>(e->CallObjectMethod(loader_, load_class_, binary_name));
+    } else {
+      std::string slashed(name);
+      for (char& c : slashed)
+        if (c == '.') c = '/';
+      cls = e->FindClass(slashed.c_str());
+    }
     if (failed(e, "no class " + std::string(name)) || !cls) return 0;
     return keep(e, cls, true, std::string(name));
   }
@@ -209,8 +240,10 @@ class JniJava final : public JavaBackend {
     JNIEnv* e = nullptr;
     const jint rc = vm_->GetEnv(reinterpret_cast<void**>(&e), jni_version);
     if (rc == JNI_OK) return e;
-    if (rc == JNI_EDETACHED && vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&e), nullptr) == JNI_OK)
+    if (rc == JNI_EDETACHED && vm_->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&e), nullptr) == JNI_OK) {
+      attached_thread.vm = vm_;
       return e;
+    }
     if (!env_failure_logged_) {
       env_failure_logged_ = true;
       log_.error("java: this thread cannot reach the JVM; Java calls are skipped");
@@ -296,6 +329,8 @@ class JniJava final : public JavaBackend {
   JavaVM* vm_;
   Log& log_;
   jclass bridge_ = nullptr;
+  jobject loader_ = nullptr;  ///< NativeBridge's class loader; null: FindClass
+  jmethodID load_class_ = nullptr;
   jmethodID attach_ = nullptr, detach_ = nullptr;
   jmethodID get_field_ = nullptr, field_get_ = nullptr, to_string_ = nullptr, get_name_ = nullptr;
   std::unique_ptr<JniInbox> inbox_;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace eng {
@@ -146,6 +147,33 @@ TEST_F(JavaTest, ReleasedHandleIsStaleAndEveryUseIsSkipped) {
   java->release(reused);
   EXPECT_TRUE(java->call(activity, "showBanner", {2}));
   EXPECT_EQ(calls(), json::parse(R"([["showBanner",2]])"));
+}
+
+// On a phone the engine's main thread is a native thread; classes must resolve there (through
+// the loader kept at start, not JNI's system-loader lookup) and the thread must leave detached.
+TEST_F(JavaTest, ANativeThreadOtherThanTheFirstFindsClassesAndCallsIn) {
+  bool found = false, called = false;
+  std::optional<std::string> echoed;
+  std::thread other([&] {
+    JavaClass cls = java->find_class("com.crewgun.test.TestActivity");
+    found = bool(cls);
+    java->release(cls);
+    JavaClass player = java->find_class(java_player_class);
+    JavaObject current = java->static_field(player, java_current_activity);
+    echoed = java->call_text(current, "echo", {"从另一个线程"s});
+    called = java->call(current, "jump", {3});
+    java->release(current);
+    java->release(player);
+  });
+  other.join();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(echoed, "从另一个线程");
+  EXPECT_TRUE(called);
+  EXPECT_EQ(java->call_text(activity, "echo", {"back on the first"s}), "back on the first");
+  const json made = calls();
+  EXPECT_NE(std::find(made.begin(), made.end(), json::parse(R"(["jump", 3])")), made.end()) << made;
+  EXPECT_EQ(made.back(), json::parse(R"(["echo", "back on the first"])"));
+  EXPECT_EQ(count_containing(lines, "java:"), 0u) << lines.back();
 }
 
 TEST(JavaShutdown, HandlesStillHeldAreReportedAsLeaks) {

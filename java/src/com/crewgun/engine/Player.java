@@ -6,7 +6,7 @@ package com.crewgun.engine;
  */
 public final class Player {
     /** The current activity: the target of every call the engine makes by name. */
-    public static volatile Object currentActivity;
+    public static volatile AdWire currentActivity;
 
     private Player() {}
 }

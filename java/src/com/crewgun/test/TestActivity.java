@@ -1,5 +1,6 @@
 package com.crewgun.test;
 
+import com.crewgun.engine.AdWire;
 import com.crewgun.engine.NativeBridge;
 import com.crewgun.engine.Player;
 
@@ -12,9 +13,9 @@ import java.util.PriorityQueue;
 import java.util.Set;
 
 /**
- * The desktop stand-in for the Android activity and its ad SDK. It carries every method the ad
- * bridge calls, records each call with its arguments, and answers as a simple ad SDK would, with
- * messages to the engine object "SDKManager".
+ * The desktop stand-in for the Android activity and its ad SDK. It implements the ad wire
+ * ({@link AdWire}), records each call with its arguments, and answers as a simple ad SDK would,
+ * with the wire's messages to the engine.
  *
  * <p>Time is the engine's: the engine calls {@link #tick} each frame with its unscaled clock, and
  * every answer is sent at the first tick at or after its due time, so runs replay exactly.
@@ -28,8 +29,7 @@ import java.util.Set;
  * "60", native interstitial "61", native and waterfall patch "80", waterfall interstitial "120",
  * waterfall rewarded video "140"; banners, waterfall banners, icons and special ads send none.
  */
-public final class TestActivity {
-    static final String TARGET = "SDKManager";
+public final class TestActivity implements AdWire {
 
     private static final class Kind {
         final String code;
@@ -96,7 +96,7 @@ public final class TestActivity {
         now = Math.max(now, nowMillis);
         while (!pending.isEmpty() && pending.peek().due <= now) {
             Pending p = pending.poll();
-            NativeBridge.sendMessage(TARGET, p.handler, p.arg);
+            NativeBridge.sendMessage(ENGINE_OBJECT, p.handler, p.arg);
         }
     }
 
@@ -129,45 +129,81 @@ public final class TestActivity {
 
     // ---------------------------------------------------------------- the ad wire
 
+    @Override
     public void initBanner(String adId, String openId, int param, int limit) { init("banner", "initBanner", adId, openId, param, limit); }
+    @Override
     public void showBanner(int param) { show("banner", "showBanner", param); }
+    @Override
     public void closeBanner(int param) { record("closeBanner", param); }
+    @Override
     public void initInterstitialAd(String adId, String openId, int param, int limit) { init("interstitial", "initInterstitialAd", adId, openId, param, limit); }
+    @Override
     public void showInterstitialAd(int param) { show("interstitial", "showInterstitialAd", param); }
+    @Override
     public void initRewardVideo(String adId, String openId, int param, int limit) { init("rewardVideo", "initRewardVideo", adId, openId, param, limit); }
+    @Override
     public void showRewardVideo(int param) { show("rewardVideo", "showRewardVideo", param); }
+    @Override
     public void initNativeBanner(String adId, String openId, int param, int limit) { init("nativeBanner", "initNativeBanner", adId, openId, param, limit); }
+    @Override
     public void showNativeBanner(int param) { show("nativeBanner", "showNativeBanner", param); }
+    @Override
     public void closeNativeBanner(int param) { record("closeNativeBanner", param); }
+    @Override
     public void initNativeInterstitialAd(String adId, String openId, int param, int limit) { init("nativeInterstitial", "initNativeInterstitialAd", adId, openId, param, limit); }
+    @Override
     public void showNativeInterstitialAd(int param) { show("nativeInterstitial", "showNativeInterstitialAd", param); }
+    @Override
     public void closeNativeInterstitialAd(int param) { record("closeNativeInterstitialAd", param); }
+    @Override
     public void initNativePatch(String adId, String openId, int param, int limit) { init("nativePatch", "initNativePatch", adId, openId, param, limit); }
+    @Override
     public void showNativePatch(int param) { show("nativePatch", "showNativePatch", param); }
+    @Override
     public void closeNativePatch(int param) { record("closeNativePatch", param); }
+    @Override
     public void initSpecAd(String adId, String openId, int param, int limit) { init("specAd", "initSpecAd", adId, openId, param, limit); }
+    @Override
     public void showSpecAd(int param) { show("specAd", "showSpecAd", param); }
+    @Override
     public void initFullVideo(String adId, String openId, int param, int limit) { init("fullVideo", "initFullVideo", adId, openId, param, limit); }
+    @Override
     public void showFullVideo(int param) { show("fullVideo", "showFullVideo", param); }
 
+    @Override
     public void initWaterFallBannerAd(String adId, String openId, int param, int limit) { init("fallsBanner", "initWaterFallBannerAd", adId, openId, param, limit); }
+    @Override
     public void initWaterFallInterstitialAd(String adId, String openId, int param, int limit) { init("fallsInterstitial", "initWaterFallInterstitialAd", adId, openId, param, limit); }
+    @Override
     public void initWaterFallFloatIconAd(String adId, String openId, int param, int limit) { init("fallsFloatIcon", "initWaterFallFloatIconAd", adId, openId, param, limit); }
+    @Override
     public void initWaterFallRewardAd(String adId, String openId, int param, int limit) { init("fallsReward", "initWaterFallRewardAd", adId, openId, param, limit); }
+    @Override
     public void initWaterFallPatchAd(String adId, String openId, int param, int limit) { init("fallsPatch", "initWaterFallPatchAd", adId, openId, param, limit); }
+    @Override
     public void showWaterFallBannerAd(int param) { show("fallsBanner", "showWaterFallBannerAd", param); }
+    @Override
     public void closeWaterFallBannerAd(int param) { record("closeWaterFallBannerAd", param); }
+    @Override
     public void showWaterFallInterstitialAd(int param) { show("fallsInterstitial", "showWaterFallInterstitialAd", param); }
+    @Override
     public void showWaterFallRewardAd(int param) { show("fallsReward", "showWaterFallRewardAd", param); }
+    @Override
     public void showWaterFallFloatIconAd(int param) { show("fallsFloatIcon", "showWaterFallFloatIconAd", param); }
+    @Override
     public void closeWaterFallFloatIconAd(int param) { record("closeWaterFallFloatIconAd", param); }
+    @Override
     public void showWaterFallPatchAd(int param) { show("fallsPatch", "showWaterFallPatchAd", param); }
+    @Override
     public void closeWaterFallPatchAd(int param) { record("closeWaterFallPatchAd", param); }
 
+    @Override
     public void onQuitGame() { record("onQuitGame"); }
+    @Override
     public void jump(int which) { record("jump", which); }
 
     /** Waterfall settings: selector 0 answers the ad id, 1 the open id, for a waterfall type. */
+    @Override
     public String getWaterFallSetting(int selector, int type) {
         record("getWaterFallSetting", selector, type);
         return (selector == 0 ? "adid-" : "openid-") + type;
