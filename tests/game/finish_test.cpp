@@ -21,6 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,21 @@ namespace {
 
 constexpr float finish_z = 212.0f;  // where level 1 places its finish section
 
-// The game scene at `level` (1: the first level's track again, past the last authored one, so
-// the rows keep their authored block numbers) with the stored damage upgrade at 1.
+// The first level index past the authored levels: the first level's track again, built with the
+// difficulty pass, so its rows keep their authored block numbers.
+int first_track_again() {
+  int n = 0;
+  while (std::filesystem::exists(std::filesystem::path(CREWGUN_CONTENT_DIR) / "resources/_levels" /
+                                 ("level_" + std::to_string(n + 1) + ".json")))
+    ++n;
+  return n;
+}
+
+// The game scene at `level` (by default the first level's track past the authored ones) with
+// the stored damage upgrade at 1.
 class Finish : public test::StoredScene {
  public:
-  explicit Finish(int level = 1)
+  explicit Finish(int level = first_track_again())
       : StoredScene([=](GameManager& gm) {
           gm.setLevel(level);
           gm.set_damage(1);
@@ -76,7 +87,7 @@ TEST(FinishRows, EachRowBuildsItsBlocksAndItsMultiplierLabel) {
     const char* row;
     int health;
   };
-  for (int level : {1, 0}) {
+  for (int level : {first_track_again(), 0}) {
     Finish f(level);
     for (const Case c : {Case{"x2", 5}, Case{"x4", 8}, Case{"x6", 12}}) {
       SCOPED_TRACE(testing::Message() << c.row << " on level index " << level);

@@ -181,10 +181,10 @@ TEST(LevelDifficulty, TheRealLevelsBlocksAndBarrelsTakeTheStoredBases) {
     ASSERT_NE(CreateLevel::instance, nullptr);
     eng::GameObject* level = CreateLevel::instance->level();
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->name, "level_1");
+    EXPECT_EQ(level->name, "level_" + std::to_string(c.index + 1));
     const ManageLevel& lists = *level->get<ManageLevel>();
     const std::vector<BreakableObstacle*> blocks = listed_blocks(lists);
-    ASSERT_GE(blocks.size(), 20u);
+    ASSERT_GE(blocks.size(), 10u);
     bool thousands = false;
     for (BreakableObstacle* b : blocks) {
       const int lo = c.index == 0 ? 1 : c.blocks, hi = c.index == 0 ? 4 : 2 * c.blocks - 1;

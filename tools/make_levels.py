@@ -1,0 +1,613 @@
+#!/usr/bin/python3
+"""Writes the level templates content/resources/_levels/level_1.json .. level_N.json from the
+per-level plans below: the track (ground, rails and lane stripes), the objects on it, the
+finish (rows, or rows and a safe) and the level's ManageLevel lists.
+
+    /usr/bin/python3 tools/make_levels.py           # rewrite every level
+    /usr/bin/python3 tools/make_levels.py --check   # exit 1 if a level file differs from its plan
+    /usr/bin/python3 tools/make_levels.py --table   # print the store and firepower model per level
+
+A plan is a list of beats read from the start line forward; each beat places its objects at the
+running distance z and moves z on by its own length. Lanes: L (x -2.2), C (0), R (2.2), or a
+number for any x.
+
+The model the placements are checked against (see `store_at` and `check_level`): a player who
+reaches level k has won levels 1 .. k-1 and, conservatively, earned only each level's plain
+completion bonus (75, +35 per win; the spin declined), spending it before each level on the
+cheapest upgrade first (damage and range from 55, +175; stickmen from 75, +185). The gun fires
+one bullet every 9 frames at 60 fps (0.12 s between shots); each hit on a block takes the gun's
+damage (1 on the first guns) plus the stored damage. From the second level on every block
+draws its health from [b, 2b - 1] with b = 5 + 5 (k - 1), every barrel from [r, 2r - 1] with
+r = 10 + 2 (k - 1). A block on the lane a beat leads the player along must break, at its
+highest draw, inside the time the track gives it (from entering the aiming range, or from the
+break of the block before it in the lane, to the moment the player reaches it); the check fails
+the generator otherwise. The finish rows' numbers are set from the same firepower: the x2 row
+breaks with half of one range's worth of fire, the x4 row with a well-aimed approach, the x6
+row wants more than the modelled store (a better gun, an extra upgrade).
+"""
+import json
+import math
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+LEVELS = ROOT / "content" / "resources" / "_levels"
+
+SPEED = 8.0  # the player's forward speed, world units per second
+SHOT_FRAMES = 9  # ceil(0.12 / (1/60)) + 1
+SHOTS_PER_SECOND = 60.0 / SHOT_FRAMES
+TRACK_START = -10.0
+TRACK_WIDTH = 8.0
+LANE = {"L": -2.2, "C": 0.0, "R": 2.2}
+FINISH_END = {"finish": 34.0, "safe": 28.0}  # the end wall, from the finish line
+MIN_SECONDS, MAX_SECONDS = 25.0, 45.0
+
+ADD = [0.2, 0.62, 1.0, 0.5]
+SUB = [1.0, 0.3, 0.36, 0.5]
+
+
+# ---------------------------------------------------------------- the store model
+
+
+def store_at(level):
+    """The saved progress of a player reaching `level` (1-based) by the conservative model."""
+    coins, price = 0, {"damage": 55, "range": 55, "stickman": 75}
+    bought = {"damage": 0, "range": 0, "stickman": 0}
+    for won in range(1, level):
+        coins += 75 + 35 * (won - 1)
+        while True:
+            kind = min(price, key=lambda k: (price[k], ["damage", "range", "stickman"].index(k)))
+            if price[kind] > coins:
+                break
+            coins -= price[kind]
+            bought[kind] += 1
+            price[kind] += 185 if kind == "stickman" else 175
+    return {
+        "level": level,
+        "coins": coins,
+        "damage": 1 + 2 * bought["damage"],
+        "range": 20 + 2 * bought["range"],
+        "count_stickman": 1 + bought["stickman"],
+        "block_base": 5 + 5 * (level - 1),
+        "barrel_base": 10 + 2 * (level - 1),
+        "giant_base": 6 + (level - 1),
+    }
+
+
+def hit_damage(store):
+    return 1 + store["damage"]  # the first guns' damage 1, plus the stored damage
+
+
+def block_max(store):
+    return 4 if store["level"] == 1 else 2 * store["block_base"] - 1
+
+
+def barrel_max(store):
+    return 2 * store["barrel_base"] - 1
+
+
+def dps(store):
+    return SHOTS_PER_SECOND * hit_damage(store)
+
+
+# ---------------------------------------------------------------- the writer
+
+
+def r4(v):
+    return round(float(v), 4)
+
+
+def xy(x):
+    return LANE[x] if isinstance(x, str) else float(x)
+
+
+class Level:
+    def __init__(self, number, finish):
+        self.number = number
+        self.name = "level_%d" % number
+        self.finish_kind = finish
+        self.track = []  # TrackObjects children
+        self.pickups = []  # Pickups children
+        self.count = {}
+        self.lists = {k: [] for k in (
+            "collectable_stickman", "breakable_obstacle", "breakable_obstacle_stickman", "breakable_obstacle_money",
+            "escaping_giant", "explosive_barrel", "gates", "money", "obstacle_double_pipe", "obstacle_pipe",
+            "pipe_obstacle", "spike_obstacle", "spinning_sticks", "turn_platform")}
+        self.blocks = []  # (z, x, on_line) of numbered blocks, for the firepower check
+        self.hazards = []  # (z, x, half width, half depth)
+        self.z = 0.0
+        self.finish_z = None
+
+    def add(self, group, template, base, pos, listed=None, extra=None):
+        n = self.count.get(base, 0)
+        self.count[base] = n + 1
+        name = "%s_%d" % (base, n)
+        o = {"template": "track/" + template, "name": name}
+        if extra and "active" in extra:
+            o["active"] = extra["active"]
+        o["position"] = [r4(p) if isinstance(p, float) else p for p in pos]
+        if extra and "overrides" in extra:
+            o["overrides"] = extra["overrides"]
+        (self.pickups if group == "Pickups" else self.track).append(o)
+        if listed:
+            self.lists[listed].append({"ref": "%s/%s/%s" % (self.name, group, name)})
+        return name
+
+
+def gate_side(path, op):
+    sign, n = op[0], int(op[1:])
+    add = sign == "+"
+    return [
+        {"path": path, "components": {"GateChild": {"op_type": "addition" if add else "subtraction", "nbr_opeartion": n}}},
+        {"path": path + "/label", "components": {"TextMesh": {"text": "%s%d" % ("+" if add else "-", n)}}},
+        {"path": path + "/panel", "components": {"MeshRenderer": {"materials": [
+            {"name": "addition" if add else "subtraction", "colour": ADD if add else SUB}]}}},
+    ]
+
+
+# Hazards: template, ManageLevel list, half width and half depth of the ground they deny
+# (a turning one: its swept radius).
+HAZARDS = {
+    "hazard": ("hazard", None, 1.6, 0.3),
+    "hazard_rotating": ("hazard_rotating", None, 2.0, 2.0),
+    "hazard_breakable": ("hazard_breakable", None, 1.5, 0.25),
+    "double_pipe": ("obstacle_double_pipe", "obstacle_double_pipe", 1.95, 0.25),
+    "pipe": ("obstacle_pipe", "obstacle_pipe", 1.35, 0.4),
+    "spikes": ("spikes_obstacle", "spike_obstacle", 1.3, 0.9),
+    "column": ("pipe_obstacle", "pipe_obstacle", 0.6, 0.6),
+    "sticks": ("spinning_sticks", "spinning_sticks", 2.27, 2.27),
+    "platform": ("turn_platform", "turn_platform", 2.66, 2.66),
+}
+BLOCKS = {
+    "block": ("block", "block", "breakable_obstacle"),
+    "money": ("block_money", "block_money", "breakable_obstacle_money"),
+    "stickman": ("block_stickman", "block_stickman", "breakable_obstacle_stickman"),
+}
+
+
+# ---------------------------------------------------------------- beats
+# Each returns a function of the level that places objects at lvl.z and advances it.
+
+
+def at(z):
+    """Places the next beat at exactly z (for hand-placed levels)."""
+    def beat(lvl):
+        lvl.z = float(z)
+    return beat
+
+
+def gap(dz):
+    def beat(lvl):
+        lvl.z += dz
+    return beat
+
+
+def gate(left, right, after=10.0):
+    def beat(lvl):
+        lvl.add("TrackObjects", "gate", "gate", [0, 0, lvl.z], "gates", {"overrides": gate_side("left", left) + gate_side("right", right)})
+        lvl.z += after
+    return beat
+
+
+def blocks(lanes, kind="block", variant=None, after=None, line=True, dx=0.0):
+    """A row of numbered blocks across `lanes` (a text of lane letters or a list of x)."""
+    def beat(lvl):
+        template, base, listed = BLOCKS[kind]
+        if variant is not None:
+            template = "%s_%d" % (template, variant)
+        xs = [xy(c) + dx for c in (lanes.split() if isinstance(lanes, str) else lanes)]
+        for x in xs:
+            lvl.add("TrackObjects", template, base, [x, 0, lvl.z], listed)
+            lvl.blocks.append((lvl.z, x, line))
+        lvl.z += after if after is not None else lvl.spacing
+    return beat
+
+
+def column(lane, n, kind="block", variant=None):
+    """n blocks one behind the other in one lane, spaced so each breaks before the next."""
+    def beat(lvl):
+        for i in range(n):
+            blocks([lane], kind, variant if kind != "block" else None)(lvl)
+    return beat
+
+
+def coins(lane, n, step=1.4, after=2.0):
+    def beat(lvl):
+        x = xy(lane)
+        for i in range(n):
+            lvl.add("Pickups", "coin", "coin", [x, 0, lvl.z + i * step], "money")
+        lvl.z += (n - 1) * step + after
+    return beat
+
+
+def stickmen(lanes, after=6.0):
+    def beat(lvl):
+        for c in lanes.split() if isinstance(lanes, str) else lanes:
+            lvl.add("Pickups", "collectable_stickman", "stickman", [xy(c), 0, lvl.z], "collectable_stickman",
+                    {"active": True})
+        lvl.z += after
+    return beat
+
+
+def hazard(kind, lane, after=10.0):
+    def beat(lvl):
+        template, listed, hw, hd = HAZARDS[kind]
+        x = xy(lane)
+        lvl.add("TrackObjects", template, template if listed is None else kind_base(kind), [x, 0, lvl.z], listed)
+        lvl.hazards.append((lvl.z, x, hw, hd))
+        lvl.z += after
+    return beat
+
+
+def kind_base(kind):
+    return {"double_pipe": "double_pipe", "pipe": "pipe", "spikes": "spikes", "column": "pipe_obstacle",
+            "sticks": "spinning_sticks", "platform": "turn_platform"}[kind]
+
+
+def barrel(lane, ring=True, after=None):
+    """A barrel with a ring of plain blocks within its blast radius: shoot the barrel, break all."""
+    def beat(lvl):
+        x = xy(lane)
+        lvl.add("TrackObjects", "barrel", "barrel", [x, 0, lvl.z], "explosive_barrel")
+        if ring:
+            for dx, dz in ((-1.6, 1.0), (1.6, 1.0), (-0.9, 2.2), (0.9, 2.2)):
+                bx = x + dx
+                if abs(bx) <= 3.2:
+                    lvl.add("TrackObjects", "block", "block", [bx, 0, lvl.z + dz], "breakable_obstacle")
+                    lvl.blocks.append((lvl.z + dz, bx, False))
+        lvl.z += after if after is not None else max(12.0, lvl.spacing)
+    return beat
+
+
+def giant(lane, after=16.0):
+    def beat(lvl):
+        lvl.add("TrackObjects", "giant", "giant", [xy(lane), 0, lvl.z], "escaping_giant")
+        lvl.z += after
+    return beat
+
+
+# ---------------------------------------------------------------- level 1 (hand-placed)
+
+
+def level_1():
+    def b(x, z, kind="block"):
+        return [at(z), blocks([x], kind, after=0)]
+
+    def c(x, z0, n, step):
+        return [at(z0), coins(x, n, step, after=0)]
+
+    plan = [at(12), gate("+3", "+2", 0)]
+    plan += b(0.0, 24) + b(0.0, 30) + b(-1.1, 40) + b(1.1, 40)
+    plan += [at(52), hazard("hazard", -1.6, 0)]
+    plan += b(-2.2, 62) + b(0.0, 62) + b(2.2, 62) + b(-1.5, 74, "money")
+    plan += [at(84), hazard("hazard_rotating", 1.9, 0)]
+    plan += b(1.5, 96, "stickman")
+    plan += [at(110), barrel(0.0, ring=False, after=0)]
+    plan += b(-2.0, 111) + b(2.0, 111) + b(-1.0, 113.2) + b(1.0, 113.2)
+    plan += [at(128), hazard("hazard_breakable", 1.6, 0), at(134), gate("+4", "-2", 0)]
+    plan += b(-1.5, 140) + b(1.5, 146) + b(0.0, 158, "money") + b(-2.0, 170) + b(2.0, 172)
+    plan += [at(177), gate("-3", "+2", 0)]
+    plan += b(-2.2, 184) + b(0.0, 184, "stickman") + b(2.2, 184)
+    plan += [at(198), barrel(-1.2, ring=False, after=0)] + b(1.0, 199)
+    # Pick-ups, after the track objects (their own group).
+    plan += c(-1.6, 17.0, 5, 1.4) + c(-1.5, 86.0, 4, 1.1) + [at(150), stickmen([-1.2, 1.2], 0)]
+    return {"finish": "finish", "finish_at": 212.0, "plan": plan, "checked": False}
+
+
+# ---------------------------------------------------------------- levels 2 .. 20
+# The ramp: 2-3 gates and blocks; 3-4 the first hazards (pipe, spikes, double pipe, column);
+# 4-5 coin and stickman blocks; 6 barrels; 7 spinning sticks; 8 the giant; 9 the turning
+# platform; 6, 10, 14, 18 and 20 end in the safe; from 11 on everything mixes, denser.
+
+PLANS = {
+    2: ("finish", [
+        gap(10), gate("+2", "+1"), coins("L", 5), blocks("L"), blocks("L"), blocks("L R"),
+        gate("+1", "+3"), coins("R", 5), blocks("R"), blocks("R"), blocks("L C R"),
+        gate("-1", "+2"), coins("R", 4), blocks("R"), blocks("L R"), blocks("C"), blocks("L C R"),
+        gate("+3", "-1"), coins("L", 6), blocks("L"), blocks("L C"), gap(12),
+    ]),
+    3: ("finish", [
+        gap(10), gate("+3", "+1"), coins("L", 5), blocks("L"), blocks("L R"),
+        hazard("pipe", "R"), blocks("L"), coins("C", 5), blocks("C"),
+        gate("-1", "+2"), blocks("R"), hazard("spikes", "L"), blocks("R"), blocks("C R"),
+        hazard("pipe", "L"), coins("R", 5), blocks("R"), blocks("L C R"),
+        gate("+2", "-2"), hazard("spikes", "R"), blocks("L"), blocks("L C"), gap(12),
+    ]),
+    4: ("finish", [
+        gap(10), gate("+2", "+3"), coins("R", 5), blocks("R", "money", 1), blocks("L R"),
+        hazard("double_pipe", -1.9), blocks("R"), coins("R", 4), blocks("R", "money", 2),
+        gate("+3", "-1"), hazard("column", "C"), blocks("L"), blocks("L", "money", 2),
+        hazard("spikes", "R"), blocks("L C"), coins("C", 5), blocks("C", "money", 3),
+        gate("-2", "+2"), hazard("double_pipe", 1.9), blocks("L"), blocks("L R"),
+        hazard("pipe", "L"), blocks("R", "money", 3), gap(12),
+    ]),
+    5: ("finish", [
+        gap(10), gate("+3", "+2"), blocks("L", "stickman", 1), blocks("L R"), coins("L", 4),
+        hazard("spikes", "R"), blocks("L", "money", 2), blocks("C"),
+        gate("-1", "+3"), blocks("R", "stickman", 2), hazard("double_pipe", -1.9), blocks("R"),
+        coins("R", 5), blocks("R", "money", 3), hazard("column", "L"), blocks("C R"),
+        gate("+2", "-2"), blocks("L", "stickman", 3), hazard("pipe", "R"), blocks("L C"),
+        coins("L", 5), blocks("L", "money", 4), gap(12),
+    ]),
+    6: ("safe", [
+        gap(10), gate("+2", "+2"), coins("C", 5), barrel("C"), blocks("L", "money", 2),
+        hazard("spikes", "R"), blocks("L", "stickman", 2), barrel("L"),
+        gate("+3", "-2"), hazard("double_pipe", 1.9), blocks("L"), coins("L", 4), blocks("L", "money", 3),
+        barrel("R"), hazard("column", "L"), blocks("R", "stickman", 3), blocks("C R"),
+        gate("-2", "+3"), barrel("C"), blocks("R", "money", 4), gap(12),
+    ]),
+    7: ("finish", [
+        gap(10), gate("+3", "+1"), coins("R", 5), blocks("R", "money", 2), hazard("sticks", -1.8, 14),
+        blocks("R"), blocks("C R"), gate("+2", "-1"), hazard("spikes", "R"), blocks("L", "stickman", 3),
+        barrel("L"), hazard("sticks", 1.8, 14), blocks("L", "money", 3), coins("L", 4),
+        gate("-2", "+3"), hazard("double_pipe", -1.9), blocks("R", "stickman", 3), blocks("R"),
+        hazard("sticks", -1.8, 14), blocks("R", "money", 4), blocks("C R"), gap(12),
+    ]),
+    8: ("finish", [
+        gap(10), gate("+3", "+2"), coins("L", 5), blocks("L", "money", 3), giant("L"),
+        hazard("spikes", "R"), blocks("L", "stickman", 3), blocks("C"),
+        gate("+2", "-2"), hazard("sticks", 1.8, 14), blocks("L"), barrel("L"), coins("R", 4),
+        giant("R"), hazard("pipe", "L"), blocks("R", "money", 4), gate("-2", "+3"),
+        hazard("column", "L"), blocks("R", "stickman", 4), blocks("C R"), gap(12),
+    ]),
+    9: ("finish", [
+        gap(10), gate("+3", "+2"), coins("R", 5), blocks("R", "money", 3), hazard("platform", -1.3, 14),
+        blocks("R", "stickman", 3), blocks("C R"), gate("+2", "-2"), hazard("spikes", "R"),
+        blocks("L", "money", 4), hazard("platform", 1.3, 14), blocks("L"), barrel("L"),
+        gate("-1", "+3"), giant("R"), hazard("sticks", -1.8, 14), blocks("R", "stickman", 4),
+        hazard("platform", -1.3, 14), blocks("R", "money", 4), gap(12),
+    ]),
+    10: ("safe", [
+        gap(10), gate("+2", "+3"), coins("R", 6), blocks("R", "money", 4), hazard("double_pipe", -1.9),
+        blocks("R", "stickman", 4), barrel("C"), gate("+3", "-2"), hazard("platform", 1.3, 14),
+        blocks("L", "money", 5), hazard("spikes", "R"), blocks("L"), giant("L"),
+        hazard("column", "R"), blocks("L", "stickman", 4), gate("-2", "+2"), hazard("sticks", -1.8, 14),
+        blocks("R"), blocks("R", "money", 5), gap(12),
+    ]),
+    11: ("finish", [
+        gap(10), gate("+3", "+1"), coins("L", 6), blocks("L", "money", 4), blocks("L R"),
+        hazard("sticks", 1.8, 14), blocks("L", "stickman", 4), barrel("L"), gate("-2", "+3"),
+        hazard("double_pipe", -1.9), blocks("R", "money", 5), hazard("spikes", "L"), blocks("R"),
+        hazard("platform", -1.3, 14), blocks("R", "stickman", 5), giant("R"), gate("+2", "-3"),
+        hazard("pipe", "R"), blocks("L", "money", 5), hazard("column", "C"), blocks("L"), gap(12),
+    ]),
+    12: ("finish", [
+        gap(10), gate("+2", "+2"), barrel("C"), coins("R", 5), blocks("R", "money", 5),
+        hazard("spikes", "L"), blocks("R", "stickman", 4), hazard("sticks", -1.8, 14), blocks("R"),
+        gate("+3", "-3"), hazard("double_pipe", 1.9), blocks("L", "money", 5), barrel("L"),
+        hazard("platform", 1.3, 14), blocks("L", "stickman", 5), gate("-2", "+3"), giant("R"),
+        hazard("column", "L"), blocks("R", "money", 6), hazard("pipe", "L"), blocks("R"), gap(12),
+    ]),
+    13: ("finish", [
+        gap(10), gate("+3", "+2"), coins("L", 6), blocks("L", "stickman", 5), hazard("double_pipe", 1.9),
+        blocks("L", "money", 5), barrel("L"), gate("-3", "+3"), hazard("sticks", -1.8, 14),
+        blocks("R", "money", 6), hazard("spikes", "L"), blocks("R", "stickman", 5), giant("R"),
+        hazard("platform", -1.3, 14), blocks("R"), gate("+3", "-2"), hazard("pipe", "R"),
+        blocks("L", "money", 6), hazard("sticks", 1.8, 14), blocks("L", "stickman", 5), gap(12),
+    ]),
+    14: ("safe", [
+        gap(10), gate("+2", "+3"), coins("R", 6), blocks("R", "money", 5), hazard("column", "L"),
+        blocks("R", "stickman", 5), barrel("C"), gate("+3", "-3"), hazard("platform", 1.3, 14),
+        blocks("L", "money", 6), hazard("spikes", "R"), blocks("L"), giant("L"),
+        hazard("double_pipe", 1.9), blocks("L", "stickman", 6), gate("-2", "+3"),
+        hazard("sticks", -1.8, 14), blocks("R", "money", 6), hazard("pipe", "L"), blocks("R"), gap(12),
+    ]),
+    15: ("finish", [
+        gap(10), gate("+3", "+2"), barrel("L"), coins("L", 6), blocks("L", "money", 6),
+        hazard("sticks", 1.8, 14), blocks("L", "stickman", 6), hazard("spikes", "R"), blocks("L"),
+        gate("-3", "+3"), hazard("platform", -1.3, 14), blocks("R", "money", 6), giant("R"),
+        hazard("double_pipe", -1.9), blocks("R", "stickman", 6), barrel("R"), gate("+2", "-3"),
+        hazard("column", "R"), blocks("L", "money", 6), hazard("sticks", 1.8, 14), gap(12),
+    ]),
+    16: ("finish", [
+        gap(10), gate("+3", "+3"), coins("C", 6), blocks("C", "money", 6), hazard("double_pipe", 1.9),
+        blocks("L", "stickman", 6), hazard("sticks", 1.8, 14), blocks("L"), barrel("L"),
+        gate("-3", "+4"), hazard("platform", -1.3, 14), blocks("R", "money", 6), hazard("spikes", "L"),
+        blocks("R", "stickman", 6), giant("R"), hazard("pipe", "R"), blocks("L", "money", 6),
+        gate("+3", "-3"), hazard("sticks", 1.8, 14), blocks("L", "stickman", 6), blocks("L"), gap(12),
+    ]),
+    17: ("finish", [
+        gap(10), gate("+4", "+2"), coins("L", 6), blocks("L", "money", 6), hazard("platform", 1.3, 14),
+        blocks("L", "stickman", 6), barrel("L"), gate("-3", "+3"), hazard("sticks", -1.8, 14),
+        blocks("R", "money", 6), hazard("double_pipe", -1.9), blocks("R"), giant("R"),
+        hazard("spikes", "L"), blocks("R", "stickman", 6), gate("+3", "-4"), hazard("platform", 1.3, 14),
+        blocks("L", "money", 6), hazard("column", "R"), blocks("L", "stickman", 6), gap(12),
+    ]),
+    18: ("safe", [
+        gap(10), gate("+3", "+4"), coins("R", 6), blocks("R", "money", 6), hazard("sticks", -1.8, 14),
+        blocks("R", "stickman", 6), barrel("R"), gate("+4", "-3"), hazard("double_pipe", 1.9),
+        blocks("L", "money", 6), hazard("platform", 1.3, 14), blocks("L"), giant("L"),
+        hazard("spikes", "R"), blocks("L", "stickman", 6), gate("-3", "+3"), hazard("sticks", -1.8, 14),
+        blocks("R", "money", 6), hazard("pipe", "L"), blocks("R", "stickman", 6), gap(12),
+    ]),
+    19: ("finish", [
+        gap(10), gate("+4", "+3"), barrel("C"), coins("L", 6), blocks("L", "money", 6),
+        hazard("platform", 1.3, 14), blocks("L", "stickman", 6), hazard("spikes", "R"),
+        gate("-4", "+3"), hazard("sticks", -1.8, 14), blocks("R", "money", 6), giant("R"),
+        hazard("double_pipe", -1.9), blocks("R", "stickman", 6), barrel("R"), gate("+3", "-4"),
+        hazard("platform", 1.3, 14), blocks("L", "money", 6), hazard("column", "R"), blocks("L"), gap(12),
+    ]),
+    20: ("safe", [
+        gap(10), gate("+4", "+4"), coins("C", 6), blocks("C", "money", 6), hazard("sticks", 1.8, 14),
+        blocks("L", "stickman", 6), hazard("double_pipe", 1.9), blocks("L"), barrel("L"),
+        gate("-4", "+4"), hazard("platform", -1.3, 14), blocks("R", "money", 6), hazard("spikes", "L"),
+        blocks("R", "stickman", 6), giant("R"), hazard("sticks", -1.8, 14),
+        gate("+4", "-4"), hazard("platform", 1.3, 14), blocks("L", "stickman", 6), hazard("column", "R"),
+        blocks("L", "money", 6), gap(12),
+    ]),
+}
+
+
+def break_spacing(store):
+    """Distance between blocks of one lane so that each, at its highest draw, breaks before the
+    player reaches it: the fire it needs, in metres of travel, plus a margin."""
+    seconds = block_max(store) / dps(store)
+    return max(6.0, math.ceil(seconds * SPEED + 2.0))
+
+
+# ---------------------------------------------------------------- checks
+
+
+def check_level(lvl, store):
+    """Every block a beat puts on the player's line breaks in the time the track gives it, and
+    no hazard shuts the track: a gap of 1.9 (the player's width and a margin) stays open."""
+    errors = []
+    rng = float(store["range"])
+    by_lane = {}
+    for z, x, line in sorted(lvl.blocks):
+        if line:
+            by_lane.setdefault(round(x, 2), []).append(z)
+    for x, zs in by_lane.items():
+        free = -1e9  # when the gun is free for this lane's next block, in seconds
+        for z in zs:
+            start = max((z - rng) / SPEED, free)
+            done = start + block_max(store) / dps(store)
+            if done > (z - 0.9) / SPEED:
+                errors.append("block at x %.1f z %.1f: breaks %.2f s too late" % (x, z, done - (z - 0.9) / SPEED))
+            free = done
+    for z, x, hw, hd in lvl.hazards:
+        left_gap = (x - hw) - (-3.8)
+        right_gap = 3.8 - (x + hw)
+        if max(left_gap, right_gap) < 1.9:
+            errors.append("hazard at x %.1f z %.1f leaves no lane open" % (x, z))
+    end = lvl.finish_z + FINISH_END[lvl.finish_kind]
+    seconds = end / SPEED
+    if not MIN_SECONDS <= seconds <= MAX_SECONDS:
+        errors.append("runs %.1f s to the end wall, outside %g-%g s" % (seconds, MIN_SECONDS, MAX_SECONDS))
+    return errors
+
+
+# ---------------------------------------------------------------- building
+
+
+def finish_rows(store):
+    """Numbers of the x2, x4 and x6 rows (and the safe) from the level's modelled firepower."""
+    rng = float(store["range"])
+    fire = dps(store)
+    x2 = max(5, round(0.5 * fire * rng / SPEED))
+    x4 = max(8, round(0.85 * fire * (rng + 8) / SPEED) - x2)
+    x6 = max(12, round(1.15 * fire * (rng + 16) / SPEED) - x2 - x4)
+    safe = max(20, round(0.75 * fire * (rng + 10) / SPEED) - x2)
+    return x2, x4, x6, safe
+
+
+def track_object(length_end):
+    length = length_end - TRACK_START
+    centre = (TRACK_START + length_end) / 2
+    kids = []
+    for side, x in (("l", -0.52), ("r", 0.52)):
+        kids.append({"name": "rail_" + side, "position": [x, 0.18, 0], "scale": [0.04, 0.36, 1],
+                     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "colour": [1.0, 0.36, 0.45, 1]}}]})
+        kids.append({"name": "rail_top_" + side, "position": [x, 0.37, 0], "scale": [0.0425, 0.04, 1.0],
+                     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "colour": [1.0, 0.93, 0.95, 1]}}]})
+    # Lane stripes: 2.5 long every 6, on the two lane lines (x = -4/3 and 4/3), from 3.25 past
+    # the track's start to its end.
+    n = 0
+    per_line = int((length - 3.25 - 1.25) // 6) + 1
+    for lx in (-4.0 / 3.0, 4.0 / 3.0):
+        for i in range(per_line):
+            z = TRACK_START + 3.25 + 6.0 * i
+            kids.append({"name": "stripe_%d" % n, "position": [r4(lx / TRACK_WIDTH), 0.01, r4((z - centre) / length)],
+                         "scale": [0.015, 1, r4(2.5 / length)],
+                         "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "colour": [1.0, 1.0, 1.0, 1]}}]})
+            n += 1
+    kids.append({"name": "ground", "components": [{"type": "BoxCollider", "fields": {"center": [0, -0.5, 0]}}]})
+    return {"name": "Track", "position": [0, 0, r4(centre)], "scale": [8, 1, r4(length)],
+            "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "colour": [0.66, 0.69, 0.78, 1]}}],
+            "children": kids}
+
+
+def build(number):
+    if number == 1:
+        spec = level_1()
+        kind, plan, finish_at = spec["finish"], spec["plan"], spec["finish_at"]
+    else:
+        kind, plan = PLANS[number]
+        finish_at = None
+    store = store_at(number)
+    lvl = Level(number, kind)
+    lvl.spacing = break_spacing(store)
+    for beat in plan:
+        beat(lvl)
+    lvl.finish_z = finish_at if finish_at is not None else math.ceil(lvl.z)
+    fields = {}
+    for key in ("collectable_stickman", "breakable_obstacle", "breakable_obstacle_stickman", "breakable_obstacle_money",
+                "escaping_giant", "explosive_barrel", "gates", "money", "obstacle_double_pipe", "obstacle_pipe",
+                "pipe_obstacle", "spike_obstacle", "spinning_sticks", "turn_platform"):
+        if number == 1 and not lvl.lists[key] and key != "escaping_giant":
+            continue  # level 1 lists only the kinds it has (and the empty giant list)
+        fields[key] = lvl.lists[key]
+        if key == "money":
+            fields["finish"] = {"ref": lvl.name + "/Finish"}
+    finish = {"template": "track/finish_safe" if kind == "safe" else "track/finish", "name": "Finish",
+              "position": [0, 0, lvl.finish_z]}
+    if number > 1:
+        x2, x4, x6, safe = finish_rows(store)
+        counts = [("x2", x2)] + ([] if kind == "safe" else [("x4", x4), ("x6", x6)])
+        finish["overrides"] = [{"path": row, "components": {"GenerateBreakableFinish": {"breakable_count": n}}} for row, n in counts]
+        if kind == "safe":
+            finish["overrides"].append({"path": "safe_at/safe", "components": {"SafeLevel": {"health": safe}}})
+    level = {
+        "name": lvl.name,
+        "components": [{"type": "ManageLevel", "fields": fields}],
+        "children": [track_object(lvl.finish_z - 2.0),
+                     {"name": "TrackObjects", "children": lvl.track},
+                     {"name": "Pickups", "children": lvl.pickups},
+                     finish],
+    }
+    errors = check_level(lvl, store) if number > 1 else []
+    return level, lvl, store, errors
+
+
+# ---------------------------------------------------------------- output
+
+
+def dump(value, indent=0):
+    """JSON that keeps each placed object, component and short list on one line, so a level's
+    diff reads object by object."""
+    flat = json.dumps(value)
+    if len(flat) <= 110 or (isinstance(value, dict) and ("template" in value or "type" in value and indent > 2)):
+        return flat
+    pad = "  " * indent
+    if isinstance(value, dict):
+        items = ["%s  %s: %s" % (pad, json.dumps(k), dump(v, indent + 1)) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(value, list):
+        return "[\n" + ",\n".join(pad + "  " + dump(v, indent + 1) for v in value) + "\n" + pad + "]"
+    return flat
+
+
+def main():
+    args = sys.argv[1:]
+    numbers = [1] + sorted(PLANS)
+    if "--table" in args:
+        print("level  coins  damage  range  crew  block  hit  break-m  x2  x4  x6  safe  seconds")
+        for n in numbers:
+            level, lvl, store, errors = build(n)
+            x2, x4, x6, safe = finish_rows(store)
+            print("%5d %6d %7d %6d %5d %6d %4d %8.1f %3d %3d %3d %5d %8.1f" % (
+                n, store["coins"], store["damage"], store["range"], store["count_stickman"], block_max(store),
+                hit_damage(store), break_spacing(store), x2, x4, x6, safe,
+                (lvl.finish_z + FINISH_END[lvl.finish_kind]) / SPEED))
+        return 0
+    failed = False
+    stale = []
+    for n in numbers:
+        level, lvl, store, errors = build(n)
+        for e in errors:
+            print("level %d: %s" % (n, e), file=sys.stderr)
+            failed = True
+        text = dump(level) + "\n"
+        path = LEVELS / ("level_%d.json" % n)
+        if "--check" in args:
+            if not path.exists() or path.read_text() != text:
+                stale.append(str(path))
+        elif not errors:
+            path.write_text(text)
+    if stale:
+        print("out of date (run tools/make_levels.py):", *stale, sep="\n  ", file=sys.stderr)
+    return 1 if failed or stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
