@@ -29,6 +29,7 @@
 #include "game/stickman.h"
 #include "sdk/qor_bridge.h"
 #include "sdk/sdk_hooks.h"
+#include "ui/coin_pos.h"
 #include "ui/load.h"
 #include "ui/setting_ui.h"
 #include "ui/sound_manager.h"
@@ -66,6 +67,7 @@ eng::GameHooks game_hooks() {
     Load::reflect(r);
     SoundManager::reflect(r);
     SettingUi::reflect(r);
+    CoinPos::reflect(r);
     UiManager::reflect(r);
     register_sdk_tool_types(r);
     reflect_ad_records(r);

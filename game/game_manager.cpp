@@ -96,6 +96,7 @@ void GameManager::onstartfirsttime() {
     return;
   }
   each_default([&](const keys::Default& d) { put(s, d); });
+  s.delete_key(keys::win_bonus_unpaid);  // a reset owes nothing
 }
 
 void GameManager::fill_missing(eng::Prefs& s) {
@@ -155,6 +156,11 @@ int GameManager::get_barrel() { return read(keys::barrel); }
 void GameManager::set_barrel(int lv) { write(keys::barrel, lv); }
 int GameManager::get_giant() { return read(keys::giant); }
 void GameManager::set_giant(int lv) { write(keys::giant, lv); }
+int GameManager::get_win_bonus_unpaid() { return read(keys::win_bonus_unpaid); }
+void GameManager::set_win_bonus_unpaid(int nbr) {
+  if (nbr > 0) write(keys::win_bonus_unpaid, nbr);
+  else store().delete_key(keys::win_bonus_unpaid);
+}
 std::string GameManager::get_name_from_server() { return store().get_string(keys::name_server); }
 void GameManager::set_name_from_server(std::string name) { store().set_string(keys::name_server, name); }
 std::string GameManager::get_ID_from_server() { return store().get_string(keys::id_server); }

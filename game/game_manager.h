@@ -67,6 +67,11 @@ class GameManager : public eng::Component {
   void set_barrel(int lv);
   int get_giant();
   void set_giant(int lv);
+  /// The last win's completion bonus while the bonus spin has not paid it yet; 0 when nothing is
+  /// owed (the key absent). Kept so a game closed on the win panel pays it at the next start.
+  int get_win_bonus_unpaid();
+  /// Stores the owed bonus; 0 (or less) removes the key.
+  void set_win_bonus_unpaid(int nbr);
   std::string get_name_from_server();
   void set_name_from_server(std::string name);
   std::string get_ID_from_server();

@@ -28,6 +28,9 @@ inline constexpr const char* skin_count = "count";
 inline constexpr const char* breakable_obstacle = "breakable_obstacle";
 inline constexpr const char* barrel = "barrel";
 inline constexpr const char* giant = "giant";
+/// The completion bonus of the last win until the bonus spin pays it (absent: nothing owed). Not
+/// a first-start default: a store without it owes nothing, and older builds ignore it.
+inline constexpr const char* win_bonus_unpaid = "win_bonus_unpaid";
 
 inline constexpr int skins = 15;  ///< skins 0 .. 14
 

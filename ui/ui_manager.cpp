@@ -1,71 +1,401 @@
 #include "ui/ui_manager.h"
 
+#include "engine/content/content.h"
 #include "engine/content/registry.h"
 #include "engine/core/log.h"
 #include "engine/core/saturate.h"
 #include "engine/core/services.h"
+#include "engine/gui/gui_tweens.h"
 #include "engine/haptics/haptics.h"
+#include "engine/tween/tweens.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "sdk/qor_global.h"
+#include "ui/coin_pos.h"
+#include "ui/sound_manager.h"
+
+#include <cstdio>
+#include <iterator>
 
 namespace crewgun {
 
 UiManager* UiManager::instance = nullptr;
 
+namespace {
+
+constexpr int kShopScene = 2;
+
+void play(const char* sound) {
+  if (auto* s = SoundManager::instance) s->Play(sound);
+}
+
+void show(const eng::ObjectRef& o, bool on) {
+  if (eng::GameObject* g = o.get()) g->set_active(on);
+}
+
+/// "prefix" + n into the label, reusing its buffer.
+void write_number(const eng::Ref<eng::Text>& label, const char* prefix, int n) {
+  eng::Text* t = label.get();
+  if (!t) return;
+  char buf[48];
+  const int len = std::snprintf(buf, sizeof buf, "%s%d", prefix, n);
+  t->set_text(std::string_view(buf, len > 0 ? std::size_t(len) : 0));
+}
+
+}  // namespace
+
+/// One upgrade offer: its scene items, its stored values and its steps.
+struct UiManager::Offer {
+  eng::ObjectRef UiManager::*video_icon;
+  eng::ObjectRef UiManager::*coin_icon;
+  eng::Ref<eng::Text> UiManager::*price_text;
+  eng::Ref<eng::Text> UiManager::*level_text;
+  int (GameManager::*get_price)();
+  void (GameManager::*set_price)(int);
+  int (GameManager::*get_level)();
+  void (GameManager::*set_level)(int);
+  int (GameManager::*get_value)();
+  void (GameManager::*set_value)(int);
+  int coin_price_step;  ///< coins added to the price by a purchase with coins
+  int coin_value_step;  ///< added to the improved value by a purchase with coins
+  int refresh[2];       ///< offers refreshed afterwards, in order (indices into kOffers; -1: none)
+  bool adds_stickman;   ///< the player's gun gains the stickman at once
+};
+
+namespace {
+
+constexpr int kVideoPriceStep = 10;
+constexpr int kVideoValueStep = 1;
+constexpr int kStickman = 0, kDamage = 1, kRange = 2;
+
+const UiManager::Offer kOffers[] = {
+    {&UiManager::img_ads_free, &UiManager::price_img, &UiManager::price_sticman, &UiManager::stickman_level_txt,
+     &GameManager::get_actual_coin_add_stickman, &GameManager::set_actual_coin_add_stickman,
+     &GameManager::get_actual_stickman_level, &GameManager::set_actual_stickman_level,
+     &GameManager::get_count_stickman, &GameManager::set_count_stickman, 185, 1, {kStickman, -1}, true},
+    {&UiManager::img_ads_damage, &UiManager::price_img_damage, &UiManager::price_damage, &UiManager::damage_level_txt,
+     &GameManager::get_actual_coin_damage, &GameManager::set_actual_coin_damage,
+     &GameManager::get_actual_damage_level, &GameManager::set_actual_damage_level,
+     &GameManager::get_damage, &GameManager::set_damage, 175, 2, {kDamage, kRange}, false},
+    {&UiManager::img_ads_range, &UiManager::price_img_range, &UiManager::price_range, &UiManager::range_level_txt,
+     &GameManager::get_actual_coin_range, &GameManager::set_actual_coin_range,
+     &GameManager::get_actual_range_level, &GameManager::set_actual_range_level,
+     &GameManager::get_range, &GameManager::set_range, 175, 2, {kRange, kDamage}, false},
+};
+
+const UiManager::Offer* offer_at(int i) { return i >= 0 && i < int(std::size(kOffers)) ? &kOffers[i] : nullptr; }
+
+}  // namespace
+
 void UiManager::reflect(eng::Registry& registry) {
   registry.component<UiManager>("UiManager")
-      .field("ingame", &UiManager::ingame)
-      .field("player_controller_script", &UiManager::player_controller_script)
       .field("font", &UiManager::font)
+      .field("shop_anim", &UiManager::shop_anim)
+      .field("drag_to_play_anim", &UiManager::drag_to_play_anim)
+      .field("hand_anim", &UiManager::hand_anim)
+      .field("money_parent", &UiManager::money_parent)
+      .field("level_parent", &UiManager::level_parent)
+      .field("ingame", &UiManager::ingame)
+      .field("winpanel", &UiManager::winpanel)
+      .field("lose_panel", &UiManager::lose_panel)
+      .field("setting_panel", &UiManager::setting_panel)
+      .field("img_ads_free", &UiManager::img_ads_free)
+      .field("price_img", &UiManager::price_img)
+      .field("price_sticman", &UiManager::price_sticman)
+      .field("stickman_level_txt", &UiManager::stickman_level_txt)
+      .field("img_ads_damage", &UiManager::img_ads_damage)
+      .field("price_img_damage", &UiManager::price_img_damage)
+      .field("price_damage", &UiManager::price_damage)
+      .field("damage_level_txt", &UiManager::damage_level_txt)
+      .field("img_ads_range", &UiManager::img_ads_range)
+      .field("price_img_range", &UiManager::price_img_range)
+      .field("price_range", &UiManager::price_range)
+      .field("range_level_txt", &UiManager::range_level_txt)
+      .field("level_nbr_txt", &UiManager::level_nbr_txt)
+      .field("txt_mmoney", &UiManager::txt_mmoney)
+      .field("txt_earning_win", &UiManager::txt_earning_win)
+      .field("player_controller_script", &UiManager::player_controller_script)
       .field("total_coin_in_level", &UiManager::total_coin_in_level)
+      .field("confetti", &UiManager::confetti)
+      .field("coins", &UiManager::coins)
+      .field("current_coin", &UiManager::current_coin)
+      .field("fade", &UiManager::fade)
+      .field("level_creator", &UiManager::level_creator)
+      .field("environment", &UiManager::environment)
+      .handler("manage_coins_start", &UiManager::manage_coins_start)
+      .handler("btn_add_stickman", &UiManager::btn_add_stickman)
+      .handler("upgrade_damage", &UiManager::upgrade_damage)
+      .handler("upgrade_range", &UiManager::upgrade_range)
       .handler("btn_play", &UiManager::btn_play)
+      .handler("btn_retry", &UiManager::btn_retry)
+      .handler("btn_next", &UiManager::btn_next)
+      .handler("btn_open_setting", &UiManager::btn_open_setting)
+      .handler("btn_open_shop", &UiManager::btn_open_shop)
       .handler("_vibrate", &UiManager::_vibrate)
+      .handler("animate_coin_game", &UiManager::animate_coin_game)
       .handler("show_lose", &UiManager::show_lose)
       .handler("show_win", &UiManager::show_win);
 }
 
-void UiManager::on_create() { instance = this; }
+// ---------------------------------------------------------------- lifecycle
 
-void UiManager::on_start() {
-  player_controller_script = world().find_by_type<PlayerController>();
-  // Read before any win of this scene raises the stored bonus: the panel and the spin pay this.
-  if (GameManager::instance) total_coin_in_level = GameManager::instance->getcoin_each_level();
-}
-
-void UiManager::btn_play() {
-  _vibrate();
-  if (eng::GameObject* screen = ingame.get()) screen->set_active(false);
-  if (PlayerController* player = player_controller_script.get()) {
-    player->game_run = true;
-    player->change_animation("run");
-  }
+void UiManager::on_create() {
+  // The level loader first: its creation runs now, before any first-frame step of the scene.
+  if (level_creator)
+    if (auto* content = services().get<eng::Content>()) content->instantiate(level_creator, world());
+  instance = this;
 }
 
 void UiManager::on_destroy() {
   if (instance == this) instance = nullptr;
 }
 
+void UiManager::on_start() {
+  if (environment)
+    if (auto* content = services().get<eng::Content>()) content->instantiate(environment, world());
+
+  if (eng::Tweens* tweens = eng::Tweens::of(world())) {
+    if (eng::Rect* shop = shop_anim.get())
+      tweens->scale(shop->object(), 1.5f, 1.0f).ease(eng::Ease::in_out_back).loops(eng::infinite_loops, eng::LoopType::yoyo);
+    if (eng::Rect* hint = drag_to_play_anim.get())
+      tweens->scale(hint->object(), 1.0f, 1.0f).ease(eng::Ease::linear).loops(eng::infinite_loops, eng::LoopType::yoyo);
+    if (eng::Rect* hand = hand_anim.get())
+      eng::gui_tween::anchor_move_x(*hand, 142.0f, 1.0f, false)
+          .ease(eng::Ease::linear)
+          .loops(eng::infinite_loops, eng::LoopType::yoyo);
+  }
+
+  player_controller_script = world().find_by_type<PlayerController>();
+  GameManager* gm = GameManager::instance;
+  write_number(level_nbr_txt, "关卡", eng::sat_add(gm ? gm->getlevel() : 0, 1));
+  pay_unpaid_bonus();
+  manage_coins_start();
+  // Read before any win of this scene raises the stored bonus: the panel and the spin pay this.
+  if (gm) total_coin_in_level = gm->getcoin_each_level();
+}
+
+void UiManager::pay_unpaid_bonus() {
+  GameManager* gm = GameManager::instance;
+  if (!gm) return;
+  const int owed = gm->get_win_bonus_unpaid();
+  if (owed <= 0) return;
+  gm->setcoin(eng::sat_add(gm->getcoin(), owed));
+  gm->set_win_bonus_unpaid(0);
+  log().info("UiManager: paid the completion bonus of the last win (" + std::to_string(owed) +
+             " coins), left unpaid when the game was closed on the win panel");
+}
+
+// ---------------------------------------------------------------- offers
+
+void UiManager::manage_coins_start() {
+  write_coins(true);
+  stickman_details();
+  damage_details();
+  range_details();
+}
+
+void UiManager::stickman_details() { details(kOffers[kStickman]); }
+void UiManager::damage_details() { details(kOffers[kDamage]); }
+void UiManager::range_details() { details(kOffers[kRange]); }
+
+void UiManager::details(const Offer& offer) {
+  GameManager* gm = GameManager::instance;
+  if (!gm) return;
+  write_number(this->*offer.level_text, "等级", (gm->*offer.get_level)());
+  const int price = (gm->*offer.get_price)();
+  if (gm->getcoin() < price) {
+    show(this->*offer.video_icon, true);
+    show(this->*offer.coin_icon, false);
+    if (eng::Text* t = (this->*offer.price_text).get()) t->set_text("免费");
+  } else {
+    write_number(this->*offer.price_text, "", price);
+  }
+}
+
+void UiManager::btn_add_stickman() { buy(kOffers[kStickman]); }
+void UiManager::upgrade_damage() { buy(kOffers[kDamage]); }
+void UiManager::upgrade_range() { buy(kOffers[kRange]); }
+
+void UiManager::buy(const Offer& offer) {
+  _vibrate();
+  play("upgrade");
+  GameManager* gm = GameManager::instance;
+  if (!gm) return;
+  const int price = (gm->*offer.get_price)();
+  if (gm->getcoin() < price) {
+    play("deploy");
+    const eng::Ref<UiManager> self(this);
+    const int which = int(&offer - kOffers);
+    QorGlobal::StartAds(world()).CallAds("video", [self, which] {
+      if (UiManager* ui = self.get())
+        if (const Offer* o = offer_at(which)) ui->grant(*o, true, "");
+    });
+    return;
+  }
+  gm->setcoin(eng::sat_sub(gm->getcoin(), price));
+  (gm->*offer.set_price)(eng::sat_add(price, offer.coin_price_step));
+  write_coins(false);
+  (gm->*offer.set_level)(eng::sat_add((gm->*offer.get_level)(), 1));
+  (gm->*offer.set_value)(eng::sat_add((gm->*offer.get_value)(), offer.coin_value_step));
+  after_upgrade(offer);
+}
+
+void UiManager::Complete_ads_video_stickman(bool completed, const std::string& advertiser) {
+  grant(kOffers[kStickman], completed, advertiser);
+}
+void UiManager::Complete_ads_video_damage(bool completed, const std::string& advertiser) {
+  grant(kOffers[kDamage], completed, advertiser);
+}
+void UiManager::Complete_ads_video_range(bool completed, const std::string& advertiser) {
+  grant(kOffers[kRange], completed, advertiser);
+}
+
+void UiManager::grant(const Offer& offer, bool completed, const std::string& advertiser) {
+  log().info("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
+  GameManager* gm = GameManager::instance;
+  if (!completed || !gm) return;
+  (gm->*offer.set_price)(eng::sat_add((gm->*offer.get_price)(), kVideoPriceStep));
+  (gm->*offer.set_level)(eng::sat_add((gm->*offer.get_level)(), 1));
+  (gm->*offer.set_value)(eng::sat_add((gm->*offer.get_value)(), kVideoValueStep));
+  after_upgrade(offer);
+}
+
+void UiManager::after_upgrade(const Offer& offer) {
+  for (int i : offer.refresh)
+    if (const Offer* o = offer_at(i)) details(*o);
+  if (offer.adds_stickman)
+    if (PlayerController* p = player_controller_script.get()) p->increase_stickman_gun();
+}
+
+// ---------------------------------------------------------------- buttons
+
+void UiManager::btn_play() {
+  _vibrate();
+  show(ingame, false);
+  if (PlayerController* player = player_controller_script.get()) {
+    player->game_run = true;
+    player->change_animation("run");
+  }
+}
+
+void UiManager::load_scene(int build_index) {
+  if (build_index < 0) return;
+  world().scenes().load(build_index);
+}
+
+void UiManager::btn_retry() {
+  show(fade, true);
+  play("click");
+  load_scene(world().scenes().active_index());
+}
+
+void UiManager::btn_next() {
+  show(fade, true);
+  // Past the spin: whatever it paid, the win's bonus is settled.
+  if (GameManager* gm = GameManager::instance) gm->set_win_bonus_unpaid(0);
+  QorGlobal::StartAds(world()).CallAds("cp");
+  play("click");
+  load_scene(world().scenes().active_index());
+}
+
+void UiManager::btn_open_setting() {
+  _vibrate();
+  show(setting_panel, true);
+  QorGlobal::StartAds(world()).CallAds("ins1");
+  play("click");
+}
+
+void UiManager::btn_open_shop() {
+  show(fade, true);
+  _vibrate();
+  QorGlobal::StartAds(world()).CallAds("ins1");
+  play("click");
+  load_scene(kShopScene);
+}
+
+// ---------------------------------------------------------------- coins
+
 void UiManager::_vibrate() {
   if (!GameManager::instance || GameManager::instance->get_vibration() != 1) return;
   if (auto* haptics = services().get<eng::Haptics>()) haptics->pulse(eng::HapticKind::heavy_impact);
 }
 
+void UiManager::write_coins(bool spaced) {
+  if (GameManager* gm = GameManager::instance) write_number(txt_mmoney, spaced ? "  " : "", gm->getcoin());
+}
+
 void UiManager::increase_money(int nbr) {
-  if (auto* gm = GameManager::instance) gm->setcoin(eng::sat_add(gm->getcoin(), nbr));
+  GameManager* gm = GameManager::instance;
+  if (!gm) return;
+  gm->setcoin(eng::sat_add(gm->getcoin(), nbr));
+  write_coins(true);
 }
 
-void UiManager::animate_coin_game() { log().info("animate_coin_game"); }
-
-void UiManager::show_lose() {
-  ending_ = Ending::lose;
-  endings_shown_ = eng::sat_add(endings_shown_, 1);
-  log().info("show_lose");
+void UiManager::pay_win_bonus(int nbr) {
+  increase_money(nbr);
+  if (GameManager* gm = GameManager::instance) gm->set_win_bonus_unpaid(0);
 }
+
+void UiManager::animate_coin_game() {
+  log().info("animate_coin_game");
+  if (coins.empty()) return;
+  if (current_coin < 0 || current_coin >= int(coins.size())) current_coin = 0;
+  if (CoinPos* coin = coins[std::size_t(current_coin)].get()) {
+    coin->object().set_active(true);
+    coin->animate();
+  }
+  current_coin = current_coin + 1 >= int(coins.size()) ? 0 : current_coin + 1;
+}
+
+// ---------------------------------------------------------------- ends of the run
 
 void UiManager::show_win() {
   ending_ = Ending::win;
   endings_shown_ = eng::sat_add(endings_shown_, 1);
   log().info("show_win");
+  if (eng::ParticleEffect* c = confetti.get()) c->play();
+  play("win");
+  start_routine(show_win_panel());
+}
+
+eng::Routine UiManager::show_win_panel() {
+  if (GameManager* gm = GameManager::instance) {
+    const int bonus = gm->getcoin_each_level();
+    gm->set_breakable_obstacle(eng::sat_add(gm->get_breakable_obstacle(), 5));
+    gm->set_barrel(eng::sat_add(gm->get_barrel(), 2));
+    gm->set_giant(eng::sat_add(gm->get_giant(), 1));
+    gm->setcoin_each_level(eng::sat_add(bonus, 35));
+    const int level = gm->getlevel();
+    if (level == 0 || level == 1) {
+      gm->setcountActive(eng::sat_add(gm->getcountActive(), 1));
+      gm->setskin(level + 1, 1);
+    }
+    gm->setLevel(eng::sat_add(level, 1));
+    // Owed until the spin pays it, so closing the game on the panel does not lose it.
+    gm->set_win_bonus_unpaid(eng::sat_add(gm->get_win_bonus_unpaid(), bonus));
+    write_number(txt_earning_win, "+", bonus);
+  }
+  co_await eng::wait_seconds(3.0);
+  QorGlobal::StartAds(world()).CallAds("ins1");
+  show(winpanel, true);
+  show(ingame, false);
+}
+
+void UiManager::show_lose() {
+  ending_ = Ending::lose;
+  endings_shown_ = eng::sat_add(endings_shown_, 1);
+  log().info("show_lose");
+  play("lose");
+  start_routine(show_lose_panel());
+}
+
+eng::Routine UiManager::show_lose_panel() {
+  co_await eng::wait_seconds(1.5);
+  show(lose_panel, true);
+  QorGlobal::StartAds(world()).CallAds("ins1");
+  show(ingame, false);
+  show(level_parent, false);
+  show(money_parent, false);
 }
 
 }  // namespace crewgun
