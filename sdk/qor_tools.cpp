@@ -4,6 +4,7 @@
 #include "engine/content/registry.h"
 #include "engine/device/device.h"
 #include "engine/gui/canvas.h"
+#include "engine/gui/rect.h"
 #include "engine/gui/text.h"
 
 #include <algorithm>
@@ -113,10 +114,29 @@ void QorTools::ShowToast(const std::string& msg, int fontSize) {
   label.line_spacing = float(fontSize);
 }
 
-void QorTools::ShowPrivacyPolicy() { log().info("QorTools: ShowPrivacyPolicy: the privacy-policy panel is not built yet"); }
+void QorTools::ShowPrivacyPolicy() { ShowPanel(privacyPolicy, privacyPolicyObj, "privacyPolicy"); }
 
-void QorTools::ShowAgeAppropriateTips() {
-  log().info("QorTools: ShowAgeAppropriateTips: the age-rating panel is not built yet");
+void QorTools::ShowAgeAppropriateTips() { ShowPanel(AgeAppropriateTips, AgeAppropriateTipsObj, "AgeAppropriateTips"); }
+
+void QorTools::ShowPanel(const eng::TemplateRef& panel, eng::ObjectRef& live, const char* field) {
+  eng::GameObject* obj = live.get();
+  if (!obj) {
+    auto* content = services().get<eng::Content>();
+    if (!content || !panel) {
+      log().warn(std::string("QorTools: no ") + field + " template; the panel is not shown");
+      return;
+    }
+    obj = content->instantiate(panel, world());  // the panel adapts to the channel in here
+    if (!obj) return;                             // the loader has logged why
+    live = obj;
+    obj->set_parent(&object(), true);
+    if (auto* rect = obj->get<eng::Rect>()) {  // fills the tools canvas
+      rect->set_offset_min({0.0f, 0.0f});
+      rect->set_offset_max({0.0f, 0.0f});
+    }
+  }
+  obj->transform.local_scale = glm::vec3(1.0f);
+  obj->set_active(true);
 }
 
 }  // namespace crewgun

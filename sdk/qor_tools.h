@@ -5,7 +5,8 @@
 //     CancelSchedule);
 //   - toasts: short texts made from the `Toast` template on its canvas (ShowToast);
 //   - the privacy-policy and age-rating panels (named messages "ShowPrivacyPolicy" and
-//     "ShowAgeAppropriateTips"; for now they only log).
+//     "ShowAgeAppropriateTips"): each made from its template under this canvas at its first
+//     request, filling it, and shown again after that (sdk/qor_panel.h).
 // Depends on: engine core (routines, time), content (templates), gui (canvas scaler, text label).
 // Traps:
 //   - The delay before an entry enters the pool is scaled game time (it stands still at time
@@ -64,7 +65,9 @@ class QorTools : public eng::Component {
   /// the line spacing set to the same number. The toast template ends its own life (DestroySelf).
   void ShowToast(const std::string& msg, int fontSize);
 
+  /// Shows the privacy-policy panel, making it from `privacyPolicy` at the first request.
   void ShowPrivacyPolicy();
+  /// Shows the age-rating panel, making it from `AgeAppropriateTips` at the first request.
   void ShowAgeAppropriateTips();
 
   // ---- read-only views of the pool (tests, tools)
@@ -81,6 +84,7 @@ class QorTools : public eng::Component {
 
  private:
   QorEventPool* find_entry(const std::string& key);
+  void ShowPanel(const eng::TemplateRef& panel, eng::ObjectRef& live, const char* field);
 
   eng::ObjectRef privacyPolicyObj;       ///< the live privacy-policy panel, once created
   eng::ObjectRef AgeAppropriateTipsObj;  ///< the live age-rating panel, once created

@@ -1,6 +1,10 @@
 #include "sdk/sdk_hooks.h"
 
 #include "sdk/ads_script.h"
+#include "sdk/qor_age_appropriate.h"
+#include "sdk/qor_btn.h"
+#include "sdk/qor_panel_config.h"
+#include "sdk/qor_privacy_policy.h"
 #include "sdk/qor_test_ads.h"
 #include "sdk/qor_toast.h"
 #include "sdk/qor_toast_motion.h"
@@ -13,6 +17,10 @@ void register_sdk_tool_types(eng::Registry& registry) {
   QorToast::reflect(registry);
   QorToastMotion::reflect(registry);
   QorTestAds::reflect(registry);
+  reflect_panel_configs(registry);
+  QorPrivacyPolicy::reflect(registry);
+  QorAgeAppropriate::reflect(registry);
+  QorBtn::reflect(registry);
 }
 
 void install_sdk_tools(eng::World& world) {
