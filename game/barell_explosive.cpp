@@ -19,7 +19,7 @@ namespace crewgun {
 
 void BarellExplosive::reflect(eng::Registry& registry) {
   registry.component<BarellExplosive>("BarellExplosive")
-      .field("breakable_layer", &BarellExplosive::breakable_layer)
+      .field("breakable_layer", &BarellExplosive::breakable_layer, eng::LayerField::mask)
       .field("radius", &BarellExplosive::radius)
       .field("txt_count", &BarellExplosive::txt_count)
       .field("total_count", &BarellExplosive::total_count)

@@ -17,7 +17,7 @@ CreateLevel* CreateLevel::instance = nullptr;
 
 void CreateLevel::reflect(eng::Registry& registry) {
   registry.component<CreateLevel>("CreateLevel")
-      .field("layer", &CreateLevel::layer)
+      .field("layer", &CreateLevel::layer, eng::LayerField::mask)
       .field("pref_collectable_stickman", &CreateLevel::pref_collectable_stickman)
       .field("pref_breakable_obstacle", &CreateLevel::pref_breakable_obstacle)
       .field("pref_breakable_obstacle_stickman", &CreateLevel::pref_breakable_obstacle_stickman)

@@ -37,7 +37,7 @@ void PlayerController::reflect(eng::Registry& registry) {
       .field("current_gun_index", &PlayerController::current_gun_index)
       .field("actual_fire_point", &PlayerController::actual_fire_point)
       .field("rack_pref", &PlayerController::rack_pref)
-      .field("breakable_layer", &PlayerController::breakable_layer)
+      .field("breakable_layer", &PlayerController::breakable_layer, eng::LayerField::mask)
       .field("distance_ray", &PlayerController::distance_ray)
       .field("time_between_shoot", &PlayerController::time_between_shoot)
       .field("timer", &PlayerController::timer)

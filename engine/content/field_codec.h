@@ -2,11 +2,17 @@
 //   int, float, double, bool, std::string          JSON number / boolean / string
 //   glm::vec2, vec3, vec4                           [x, y(, z(, w))]
 //   enumerations                                    their name, from the table given at registration
-//   ObjectRef, Ref<T>                               {"ref": "path/in/this/file"} or null
+//   ObjectRef, Ref<T>                               {"ref": "path/in/this/file"}, {"ref": "./child"},
+//                                                   {"ref": "../sibling"} or null
 //   TemplateRef                                     {"template": "path"} or null
 //   AssetRef                                        {"asset": "path"} or null
 //   std::vector<X>                                  [X, ...]
 //   a registered record type                        {"field": value, ...}
+//   an int registered as a layer mask               a number (bit i = layer i) or ["Default", "name"]
+//   an int registered as one layer                  0-31 or a layer name
+// Layer names are those of content/project.json's "layers". A reference path starting with "./"
+// or "../" (or "." or ".." alone) is relative to the object holding the component; any other is
+// from the file's top. A relative path that climbs above the file's top is refused.
 // Readers return an empty text on success, else what is wrong (the caller adds file, object path
 // and field). A failed read leaves the field as it was.
 // World range: positions, scales and collider sizes are bounded (WorldLimits) far inside float
@@ -14,6 +20,7 @@
 #pragma once
 
 #include "engine/content/refs.h"
+#include "engine/core/layers.h"
 #include "engine/core/text_clip.h"
 #include "engine/core/world.h"
 
@@ -45,6 +52,11 @@ struct ReadContext {
   std::function<bool(std::string_view path)> asset_exists;
   /// Name of the top-level field being read (set by the registry), for callers that note refs.
   std::string_view field = {};
+  /// The layer names layer fields read (none: the built-in defaults).
+  const Layers* layers = nullptr;
+  /// Path, from the file's top, of the object holding the component: relative references start
+  /// there.
+  std::string_view holder = {};
 };
 
 /// The bounds of the world content may place things in: beyond any level a designer makes, and
@@ -204,14 +216,51 @@ template <> struct Codec<glm::vec4> : VecCodec<4> {};
 /// Path of an object for writing references: its path in the world.
 inline Json ref_path(const GameObject* o) { return o ? Json(o->path()) : Json(nullptr); }
 
+/// Whether a reference path is relative to its holder: "." or "..", or starting "./" or "../".
+inline bool is_relative_ref(std::string_view path) {
+  return path == "." || path == ".." || path.starts_with("./") || path.starts_with("../");
+}
+
+/// The path from the file's top that `rel` names from the object at `holder` ("a/b" with "../c"
+/// gives "a/c"); false when it climbs above the file's top. "." segments stay, ".." drops one.
+inline bool join_relative(std::string_view holder, std::string_view rel, std::string& out) {
+  out.assign(holder);
+  while (!rel.empty()) {
+    const std::size_t cut = rel.find('/');
+    const std::string_view part = rel.substr(0, cut);
+    rel = cut == std::string_view::npos ? std::string_view() : rel.substr(cut + 1);
+    if (part == ".") continue;
+    if (part == "..") {
+      if (out.empty()) return false;
+      const std::size_t up = out.rfind('/');
+      out.erase(up == std::string::npos ? 0 : up);
+    } else {
+      if (!out.empty()) out += '/';
+      out.append(part);
+    }
+  }
+  return true;
+}
+
 inline std::string read_ref_path(const Json& j, ReadContext& ctx, GameObject*& target, bool& is_null) {
   is_null = j.is_null();
   target = nullptr;
   if (is_null) return {};
   if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1)
     return "expected {\"ref\": \"path\"} or null, got " + describe(j);
-  const std::string path = j["ref"].get<std::string>();
-  if (!ctx.resolve || !ctx.resolve(path, target)) return "dangling reference: no object \"" + clip_text(path) + "\"";
+  const std::string& written = j["ref"].get_ref<const std::string&>();
+  std::string path = written;
+  if (is_relative_ref(written)) {
+    if (!join_relative(ctx.holder, written, path))
+      return "reference \"" + clip_text(written) + "\" leaves the file (it is relative to \"" +
+             clip_text(ctx.holder) + "\")";
+    if (path.empty()) return "dangling reference: \"" + clip_text(written) + "\" names the file's top, not an object";
+  }
+  if (!ctx.resolve || !ctx.resolve(path, target)) {
+    std::string e = "dangling reference: no object \"" + clip_text(written) + "\"";
+    if (path != written) e += " (\"" + clip_text(path) + "\")";
+    return e;
+  }
   return {};
 }
 
@@ -300,6 +349,52 @@ struct Codec<std::vector<X>> {
     return a;
   }
 };
+
+/// How an integer field names layers.
+enum class LayerField {
+  mask,  ///< bit i = layer i: a number, or a list of layer names
+  one,   ///< one layer index: 0-31, or a layer name
+};
+
+/// Reads a layer field into `v` (left as it was on failure).
+inline std::string read_layer_field(LayerField kind, int& v, const Json& j, ReadContext& ctx) {
+  static const Layers defaults{};
+  const Layers& layers = ctx.layers ? *ctx.layers : defaults;
+  auto known = [&] {
+    std::string all;
+    for (const auto& n : layers.names)
+      if (!n.empty()) all += (all.empty() ? "\"" : ", \"") + n + "\"";
+    return " (the layers are " + all + ")";
+  };
+  if (kind == LayerField::one) {
+    if (j.is_number_integer() && j.get<std::int64_t>() >= 0 && j.get<std::int64_t>() < Layers::count &&
+        !(j.is_number_unsigned() && j.get<std::uint64_t>() >= std::uint64_t(Layers::count))) {
+      v = int(j.get<std::int64_t>());
+      return {};
+    }
+    if (j.is_string()) {
+      const int i = layers.index(j.get<std::string>());
+      if (i < 0) return "unknown layer " + describe(j) + known();
+      v = i;
+      return {};
+    }
+    return "expected 0-31 or a layer name, got " + describe(j);
+  }
+  if (j.is_array()) {
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < j.size(); ++k) {
+      if (!j[k].is_string()) return "item " + std::to_string(k) + ": expected a layer name, got " + describe(j[k]);
+      const int i = layers.index(j[k].get<std::string>());
+      if (i < 0) return "item " + std::to_string(k) + ": unknown layer " + describe(j[k]) + known();
+      mask |= 1u << i;
+    }
+    v = static_cast<int>(mask);  // bit 31 makes it negative, as a number would
+    return {};
+  }
+  if (auto e = Codec<int>::read(v, j, ctx); !e.empty())
+    return "expected a layer mask (a number or a list of layer names), got " + describe(j);
+  return {};
+}
 
 /// Enumerations read and write by name.
 template <class E>

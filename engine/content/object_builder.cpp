@@ -3,6 +3,7 @@
 #include "engine/core/text_clip.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace eng {
 namespace {
@@ -28,7 +29,7 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
     const Json& value = item.value();
     const bool known = std::find_if(std::begin(object_keys), std::end(object_keys),
                                     [&](const char* k) { return key == k; }) != std::end(object_keys);
-    const bool instance_key = key == "template" || key == "overrides" || key == "path";
+    const bool instance_key = key == "template" || key == "overrides" || key == "path" || key == "params";
     if (!known && !(instance && instance_key)) {
       error(where, "unknown key \"" + clip_text(key) + "\"");
       continue;
@@ -40,11 +41,10 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
       if (value.is_string()) o.tag = value.get<std::string>();
       else error(where, "tag: expected a text, got " + describe(value));
     } else if (key == "layer") {
-      int layer = -1;
-      if (value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() < Layers::count)
-        layer = int(value.get<std::int64_t>());
-      else if (value.is_string()) layer = content_.layers().index(value.get<std::string>());
-      if (layer < 0 || layer >= Layers::count) error(where, "layer: expected 0-31 or a layer name, got " + describe(value));
+      ReadContext ctx{content_.registry(), {}, {}, {}};
+      ctx.layers = &content_.layers();
+      int layer = o.layer;
+      if (auto e = read_layer_field(LayerField::one, layer, value, ctx); !e.empty()) error(where, "layer: " + e);
       else o.layer = layer;
     } else if (key == "active") {
       if (value.is_boolean()) o.set_active(value.get<bool>());
@@ -69,7 +69,8 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
   }
 }
 
-void ObjectBuilder::add_components(const Json& list, GameObject& o, Scope& scope, const std::string& where) {
+void ObjectBuilder::add_components(const Json& list, GameObject& o, Scope& scope, const std::string& path,
+                                   const std::string& where) {
   if (!list.is_array()) {
     error(where, "components: expected an array, got " + describe(list));
     return;
@@ -96,7 +97,7 @@ void ObjectBuilder::add_components(const Json& list, GameObject& o, Scope& scope
       if (entry["enabled"].is_boolean()) ref.set_enabled(entry["enabled"].get<bool>());
       else error(cwhere, "enabled: expected true or false");
     }
-    if (entry.contains("fields")) pending_.push_back({&ref, t, &entry["fields"], &scope, cwhere});
+    if (entry.contains("fields")) pending_.push_back({&ref, t, &entry["fields"], &scope, path, cwhere});
   }
 }
 
@@ -124,7 +125,7 @@ GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Sc
   GameObject& o = world_.create_object(name, parent);
   scope.paths.emplace(path, &o);
   apply_object_keys(desc, o, where, false);
-  if (desc.contains("components")) add_components(desc["components"], o, scope, where);
+  if (desc.contains("components")) add_components(desc["components"], o, scope, path, where);
   if (desc.contains("children")) {
     const Json& children = desc["children"];
     if (!children.is_array()) {
@@ -179,9 +180,10 @@ GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, 
   const std::string path = parent_path.empty() ? root->name : parent_path + "/" + root->name;
   const std::string where = where_of(file, path);
   apply_object_keys(desc, *root, where, true);
-  if (desc.contains("components")) add_components(desc["components"], *root, scope, where);
+  if (desc.contains("components")) add_components(desc["components"], *root, scope, path, where);
   if (desc.contains("children")) error(where, "children: a template instance takes no children");
   scope.paths.emplace(path, root);  // its objects resolve below it (see resolve)
+  if (desc.contains("params")) add_params(desc["params"], *root, scope, path, where);
 
   if (!desc.contains("overrides")) return root;
   const Json& overrides = desc["overrides"];
@@ -219,10 +221,53 @@ GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, 
         error(cwhere, t ? "the object has no such component" : "unknown component type");
         continue;
       }
-      pending_.push_back({c, t, &fields, &scope, cwhere});
+      pending_.push_back({c, t, &fields, &scope, path + (sub.empty() ? "" : "/" + sub), cwhere});
     }
   }
   return root;
+}
+
+void ObjectBuilder::add_params(const Json& params, GameObject& root, Scope& scope, const std::string& path,
+                               const std::string& where) {
+  if (!params.is_object()) {
+    error(where, "params: expected {\"name\": value}, got " + describe(params));
+    return;
+  }
+  // Each parameter goes to the one component of the instance's root that has a field or input of
+  // its name; the parameters of one component are read together, in the order written.
+  const Registry& reg = content_.registry();
+  std::vector<std::pair<Component*, Json*>> taken;
+  for (auto& [name, value] : params.items()) {
+    Component* owner = nullptr;
+    const TypeInfo* owner_type = nullptr;
+    bool ambiguous = false;
+    for (auto& c : root.components()) {
+      const TypeInfo* t = reg.of(*c);
+      if (!t || !t->field(name)) continue;
+      if (owner) {
+        error(where, "params: \"" + clip_text(name) + "\" is a field of both " + owner_type->name + " and " + t->name +
+                         " on the template's root; set it through \"overrides\"");
+        ambiguous = true;
+        break;
+      }
+      owner = c.get();
+      owner_type = t;
+    }
+    if (ambiguous) continue;
+    if (!owner) {
+      error(where, "params: \"" + clip_text(name) + "\": no component of the template's root takes it");
+      continue;
+    }
+    auto it = std::find_if(taken.begin(), taken.end(), [&](const auto& e) { return e.first == owner; });
+    if (it == taken.end()) {
+      Json& fields = owned_.emplace_back(Json::object());
+      taken.emplace_back(owner, &fields);
+      pending_.push_back({owner, owner_type, &fields, &scope, path,
+                          where + ": params: component \"" + owner_type->name + "\""});
+      it = std::prev(taken.end());
+    }
+    (*it->second)[name] = value;
+  }
 }
 
 void ObjectBuilder::build_roots(const Content::DocPtr& doc, const Json& objects, std::vector<GameObject*>& roots) {
@@ -266,6 +311,8 @@ void ObjectBuilder::finish() {
     Scope* scope = p.scope;
     ReadContext ctx = content_.read_context(
         [scope](std::string_view path, GameObject*& out) { return resolve(*scope, path, out); });
+    ctx.holder = p.holder;
+    ctx.layers = &content_.layers();
     // Template references held in fields are instantiated at run time (pools): note each, with
     // where it is, for the cycle check.
     ctx.template_exists = [this, &ctx, &p, exists = std::move(ctx.template_exists)](std::string_view path) {

@@ -3,6 +3,10 @@
 // All objects are created first, inside the world's build scope; the fields are read afterwards,
 // in file order, so references can name any object of their file. Every fault is collected as
 // "file: object \"path\": component \"T\": field \"f\": what".
+// An instance's "params" ({"left": "+3"}) set fields or inputs of its root's components by name:
+// each goes to the one root component that has it, and is read after the template's own fields
+// (before the instance's overrides). Fields read here resolve relative references from the object
+// holding the component, and layer names from the content's project settings.
 // Limits of one build (a scene, or one template instance), far above the shipped content (the
 // levels scene, the largest, makes about 4000 objects; the rack template 547): past them the build
 // stops with an error instead of exhausting memory or the stack.
@@ -47,14 +51,18 @@ class ObjectBuilder {
     const TypeInfo* type;
     const Json* fields;
     Scope* scope;
-    std::string where;  // file: object "path": component "T"
+    std::string holder;  // path of the component's object from the file's top
+    std::string where;   // file: object "path": component "T"
   };
 
   GameObject* build_object(const Json& desc, GameObject* parent, Scope& scope, const std::string& path);
   GameObject* build_instance(const Json& desc, GameObject* parent, Scope& scope, const std::string& path);
   GameObject* expand(std::string_view template_path, GameObject* parent, const std::string& where);
   void apply_object_keys(const Json& desc, GameObject& o, const std::string& where, bool instance);
-  void add_components(const Json& list, GameObject& o, Scope& scope, const std::string& where);
+  void add_components(const Json& list, GameObject& o, Scope& scope, const std::string& path,
+                      const std::string& where);
+  void add_params(const Json& params, GameObject& root, Scope& scope, const std::string& path,
+                  const std::string& where);
   static bool resolve(const Scope& scope, std::string_view path, GameObject*& out);
   void error(const std::string& where, const std::string& what) { errors_.push_back(where + ": " + what); }
 
@@ -62,6 +70,7 @@ class ObjectBuilder {
   World& world_;
   std::deque<Scope> scopes_;
   std::vector<Pending> pending_;
+  std::deque<Json> owned_;  // field objects made by the build (an instance's params), kept until finish
   std::vector<std::string> stack_;  // templates being expanded, for cycles
   std::vector<std::string> errors_;
   std::vector<Content::TemplateUse> uses_;

@@ -30,7 +30,8 @@ Json write_record(std::type_index type, const void* record, WriteContext& ctx) {
   const TypeInfo* t = record_type(ctx.registry, type);
   if (!t) return nullptr;
   Json out = Json::object();
-  for (auto& f : t->fields) out[f.name] = f.write(record, ctx);
+  for (auto& f : t->fields)
+    if (!f.is_input()) out[f.name] = f.write(record, ctx);
   return out;
 }
 
@@ -84,7 +85,8 @@ Json Registry::write_fields(const Component& c, const TypeInfo& t) const {
   WriteContext ctx{*this};
   Json out = Json::object();
   const void* owner = t.to_owner(const_cast<Component&>(c));
-  for (auto& f : t.fields) out[f.name] = f.write(owner, ctx);
+  for (auto& f : t.fields)
+    if (!f.is_input()) out[f.name] = f.write(owner, ctx);
   return out;
 }
 

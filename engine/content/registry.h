@@ -7,6 +7,10 @@
 //      .handler("resetall", &GameManager::resetall);
 //   reg.record<AdData>("AdData").field("key", &AdData::key);
 //
+// A field is stored and dumped. An input is read like a field but kept nowhere: its function
+// applies the value to the component when the content is built (a gate's "left": "+3" sets
+// that side's operation, number, label and colour), so it has no value to dump.
+//
 // Handlers take no argument, a text or an int. A text message to an int handler is parsed
 // (a non-number is logged and not delivered); an int message to a text handler passes its
 // decimal text; a message without argument passes "" or 0.
@@ -32,7 +36,8 @@ namespace eng {
 struct FieldInfo {
   std::string name;
   std::function<std::string(void* owner, const Json& value, ReadContext& ctx)> read;
-  std::function<Json(const void* owner, WriteContext& ctx)> write;
+  std::function<Json(const void* owner, WriteContext& ctx)> write;  ///< empty for an input
+  bool is_input() const { return !write; }
 };
 
 struct HandlerInfo {
@@ -50,6 +55,8 @@ struct TypeInfo {
   std::vector<HandlerInfo> handlers;
   /// Casts a Component to the registered type's address (components only).
   std::function<void*(Component&)> to_owner;
+  /// A default-made record (records only): tools read trial values into it to learn its fields.
+  std::function<std::shared_ptr<void>()> blank;
 
   const FieldInfo* field(std::string_view n) const {
     for (auto& f : fields)
@@ -84,6 +91,30 @@ class TypeBuilder {
   /// An integer field with bounds: values outside them are refused.
   TypeBuilder& field(std::string name, int T::*member, IntRange range) {
     return checked(std::move(name), member, [range](const int& v) { return check_int_range(range, v); });
+  }
+
+  /// An integer field that holds layers: a mask (number or layer names) or one layer.
+  TypeBuilder& field(std::string name, int T::*member, LayerField kind) {
+    info_.fields.push_back({std::move(name),
+                            [member, kind](void* o, const Json& j, ReadContext& ctx) {
+                              return read_layer_field(kind, static_cast<T*>(o)->*member, j, ctx);
+                            },
+                            [member](const void* o, WriteContext& ctx) {
+                              return Codec<int>::write(static_cast<const T*>(o)->*member, ctx);
+                            }});
+    return *this;
+  }
+
+  /// A build-time input: `apply` turns the value into changes of the component (and of what
+  /// its fields reference), returning what is wrong, or an empty text. It runs in reading order,
+  /// so it sees the fields read before it.
+  TypeBuilder& input(std::string name, std::function<std::string(T&, const Json&, ReadContext&)> apply) {
+    info_.fields.push_back({std::move(name),
+                            [apply = std::move(apply)](void* o, const Json& j, ReadContext& ctx) {
+                              return apply(*static_cast<T*>(o), j, ctx);
+                            },
+                            {}});
+    return *this;
   }
 
   template <class E>
@@ -174,7 +205,9 @@ class Registry : public MessageDispatcher {
 
   template <class R>
   TypeBuilder<R> record(std::string name) {
-    return TypeBuilder<R>(add(std::move(name), typeid(R)));
+    TypeInfo& info = add(std::move(name), typeid(R));
+    info.blank = [] { return std::shared_ptr<void>(std::make_shared<R>()); };
+    return TypeBuilder<R>(info);
   }
 
   const TypeInfo* find(std::string_view name) const;

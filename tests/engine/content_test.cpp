@@ -53,6 +53,7 @@ struct Probe : Component {
   AssetRef asset;
   std::vector<int> list;
   Stats stats;
+  int layers = 0;  // a layer mask
 };
 
 /// Writes "<object name>:<hook>" into `trace` (a factory-made component takes no arguments).
@@ -83,7 +84,8 @@ void register_types(Registry& reg) {
       .field("tmpl", &Probe::tmpl)
       .field("asset", &Probe::asset)
       .field("list", &Probe::list)
-      .field("stats", &Probe::stats);
+      .field("stats", &Probe::stats)
+      .field("layers", &Probe::layers, LayerField::mask);
 }
 
 struct ContentTest : ::testing::Test {
@@ -183,6 +185,56 @@ TEST_F(ContentTest, BadContentIsRefusedNamingFileObjectAndField) {
        {"resources/t.json", "\"Root/Child\"", "field \"obj\"", "dangling reference", "Root/Missing"}},
       {"reference to an object without the type", {{"resources/t.json", probe(R"("other": {"ref": "Root/Child"})")}},
        {"resources/t.json", "\"Root/Child\"", "field \"other\"", "no component of the field's type"}},
+      // Relative references, from the object holding the component ("Root/Child" here).
+      {"relative reference to a missing object", {{"resources/t.json", probe(R"("obj": {"ref": "../Missing"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"obj\"", "dangling reference", "\"../Missing\"", "\"Root/Missing\""}},
+      {"relative reference leaving the file", {{"resources/t.json", probe(R"("obj": {"ref": "../../../Root"})")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"obj\"", "\"../../../Root\" leaves the file", "\"Root/Child\""}},
+      {"relative reference to the file's top", {{"resources/t.json", probe(R"("obj": {"ref": "../.."})")}},
+       {"resources/t.json", "field \"obj\"", "names the file's top"}},
+      {"relative reference leaving the file from a list",
+       {{"resources/t.json", R"({"name": "Root", "components": [{"type": "Probe", "fields": {"list": []}}],
+            "children": [{"name": "Child", "components": [{"type": "Probe", "fields": {"other": {"ref": "../.."}}}]}]})"}},
+       {"resources/t.json", "\"Root/Child\"", "field \"other\"", "names the file's top"}},
+      {"relative reference from an override, in the file holding the instance",
+       {{"resources/gun.json", R"({"name": "Gun", "children": [{"name": "Muzzle", "components": [{"type": "Probe"}]}]})"},
+        {"resources/t.json", R"({"name": "Ship", "children": [{"template": "gun",
+            "overrides": [{"path": "Muzzle", "components": {"Probe": {"obj": {"ref": "../../../../Gun"}}}}]}]})"}},
+       {"resources/t.json", "\"Ship/Gun/Muzzle\"", "field \"obj\"", "leaves the file", "\"Ship/Gun/Muzzle\""}},
+      // Layer masks by name.
+      {"unknown layer name in a mask",
+       {{"project.json", R"({"scenes": [], "layers": {"8": "breakable_obstacle"}})"},
+        {"resources/t.json", probe(R"("layers": ["Default", "breakable"])")}},
+       {"resources/t.json", "\"Root/Child\"", "field \"layers\"", "item 1: unknown layer \"breakable\"",
+        "\"breakable_obstacle\""}},
+      {"layer mask holding a number among names", {{"resources/t.json", probe(R"("layers": ["Default", 8])")}},
+       {"resources/t.json", "field \"layers\"", "item 1: expected a layer name"}},
+      {"layer mask of one name", {{"resources/t.json", probe(R"("layers": "Default")")}},
+       {"resources/t.json", "field \"layers\"", "expected a layer mask (a number or a list of layer names)"}},
+      {"layer mask beyond an int", {{"resources/t.json", probe(R"("layers": 4294967296)")}},
+       {"resources/t.json", "field \"layers\"", "expected a layer mask"}},
+      {"object layer beyond 31", {{"resources/t.json", R"({"name": "Root", "children": [{"name": "C", "layer": 32}]})"}},
+       {"resources/t.json", "\"Root/C\"", "layer: expected 0-31 or a layer name", "32"}},
+      // An instance's params: each goes to the one root component that has it.
+      {"param no root component takes",
+       {{"resources/gun.json", R"({"name": "Gun", "components": [{"type": "Other"}], "children": [{"name": "Muzzle",
+            "components": [{"type": "Probe"}]}]})"},
+        {"resources/t.json", R"({"name": "Ship", "children": [{"template": "gun", "params": {"i": 3}}]})"}},
+       {"resources/t.json", "\"Ship/Gun\"", "params: \"i\": no component of the template's root takes it"}},
+      {"param two root components take",
+       {{"resources/gun.json", R"({"name": "Gun", "components": [{"type": "Other"}, {"type": "Other"}]})"},
+        {"resources/t.json", R"({"name": "Ship", "children": [{"template": "gun", "params": {"value": 3}}]})"}},
+       {"resources/t.json", "\"Ship/Gun\"", "params: \"value\" is a field of both Other and Other"}},
+      {"param of a bad value",
+       {{"resources/gun.json", R"({"name": "Gun", "components": [{"type": "Other"}]})"},
+        {"resources/t.json", R"({"name": "Ship", "children": [{"template": "gun", "params": {"value": "three"}}]})"}},
+       {"resources/t.json", "\"Ship/Gun\"", "params: component \"Other\"", "field \"value\"", "expected an integer"}},
+      {"params not an object",
+       {{"resources/gun.json", R"({"name": "Gun"})"},
+        {"resources/t.json", R"({"name": "Ship", "children": [{"template": "gun", "params": [1]}]})"}},
+       {"resources/t.json", "\"Ship/Gun\"", "params: expected {\"name\": value}"}},
+      {"params on a plain object", {{"resources/t.json", R"({"name": "Root", "params": {"value": 1}})"}},
+       {"resources/t.json", "\"Root\"", "unknown key \"params\""}},
       {"reference to a missing template", {{"resources/t.json", probe(R"("tmpl": {"template": "ghost"})")}},
        {"resources/t.json", "\"Root/Child\"", "field \"tmpl\"", "dangling reference", "ghost"}},
       {"reference to a missing asset", {{"resources/t.json", probe(R"("asset": {"asset": "sprites/ghost.png"})")}},
@@ -582,7 +634,8 @@ TEST_F(ContentTest, SceneDumpWritesEveryFieldWithReferencesAsPathsOrNull) {
             {"name": "P", "components": [{"type": "Probe", "fields": {
               "i": 3, "f": 0.5, "b": true, "s": "hi", "v": [1, 2, 3], "mood": "angry",
               "obj": {"ref": "Root/Target"}, "other": {"ref": "Root/Target"}, "tmpl": {"template": "other"},
-              "asset": {"asset": "sprites/coin.png"}, "list": [1, 2], "stats": {"hp": 9, "label": "x"}}}]},
+              "asset": {"asset": "sprites/coin.png"}, "list": [1, 2], "stats": {"hp": 9, "label": "x"},
+              "layers": ["Default", "Water"]}}]},
             {"name": "Empty", "components": [{"type": "Probe"}]}]})"}});
   GameObject* root = content->instantiate("t", world);
   ASSERT_NE(root, nullptr) << dump_log();
@@ -598,7 +651,7 @@ TEST_F(ContentTest, SceneDumpWritesEveryFieldWithReferencesAsPathsOrNull) {
   EXPECT_EQ(p["components"][0]["type"], "Probe");
   const Json expected = Json::parse(R"({"i": 3, "f": 0.5, "b": true, "s": "hi", "v": [1.0, 2.0, 3.0], "mood": "angry",
       "obj": "Root/Target", "other": "Root/Target", "tmpl": {"template": "other"},
-      "asset": {"asset": "sprites/coin.png"}, "list": [1, 2], "stats": {"hp": 9, "label": "x"}})");
+      "asset": {"asset": "sprites/coin.png"}, "list": [1, 2], "stats": {"hp": 9, "label": "x"}, "layers": 17})");
   EXPECT_EQ(p["components"][0]["fields"], expected) << p["components"][0]["fields"].dump();
   const Json& empty = r["children"][2]["components"][0]["fields"];
   EXPECT_EQ(empty.size(), expected.size()) << "every registered field appears";
