@@ -44,11 +44,8 @@ const ClipInfo* Audio::clip(const AudioClip& clip) {
   if (!clip) return nullptr;
   if (auto it = clips_.find(clip.path); it != clips_.end()) return it->second.ok ? &it->second.info : nullptr;
   ClipEntry& e = clips_[clip.path];
-  auto file = content_.asset_file(clip.path);
   std::string error;
-  if (!file) {
-    error = "no such file inside content/";
-  } else if (auto info = read_wav_header(*file, error)) {
+  if (auto info = read_clip(content_.source(), clip.path, error)) {
     e.ok = true;
     e.info = std::move(*info);
     return &e.info;

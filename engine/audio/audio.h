@@ -6,7 +6,7 @@
 // Backends: RecordingAudioBackend (tests, headless: keeps every play with its clip, source and
 // frame), NullAudioBackend (silence). The device backend (SDL_mixer) plugs into the same
 // contract; only it may include SDL headers.
-// Depends on: Content (resolving clip paths inside content/), Log, the World's Time.
+// Depends on: Content (clip files read through its source), Log, the World's Time.
 // Traps: a bad clip is logged once per path and never retried; open voices must be closed
 // (AudioSource does it when destroyed) and any left at shutdown are reported.
 #pragma once

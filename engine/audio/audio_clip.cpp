@@ -1,7 +1,6 @@
 #include "engine/audio/audio_clip.h"
 
 #include <array>
-#include <fstream>
 
 namespace eng {
 
@@ -21,54 +20,37 @@ std::uint16_t le16(const unsigned char* b) { return std::uint16_t(b[0] | b[1] <<
 
 }  // namespace
 
-std::optional<ClipInfo> read_wav_header(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return std::nullopt;
-  }
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    error = "cannot read the file size";
-    return std::nullopt;
-  }
-  std::array<unsigned char, 12> riff{};
-  if (!in.read(reinterpret_cast<char*>(riff.data()), riff.size()) ||
-      std::string_view(reinterpret_cast<const char*>(riff.data()), 4) != "RIFF" ||
-      std::string_view(reinterpret_cast<const char*>(riff.data() + 8), 4) != "WAVE") {
+std::optional<ClipInfo> read_wav_header(std::span<const std::uint8_t> file, std::string& error) {
+  const std::uint64_t size = file.size();
+  auto text = [&](std::uint64_t at) { return std::string_view(reinterpret_cast<const char*>(file.data() + at), 4); };
+  if (size < 12 || text(0) != "RIFF" || text(8) != "WAVE") {
     error = "not a WAV file (no RIFF/WAVE header)";
     return std::nullopt;
   }
   ClipInfo info;
-  info.file = file;
-  info.name = file.stem().string();
   bool have_fmt = false;
   std::uint16_t block_align = 0;
   std::uint64_t pos = 12;
   // Walk the chunks by their declared sizes, never past the end of the file.
   while (pos + 8 <= size) {
-    std::array<unsigned char, 8> head{};
-    in.seekg(std::streamoff(pos));
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) break;
-    const std::string_view id(reinterpret_cast<const char*>(head.data()), 4);
-    const std::uint64_t len = le32(head.data() + 4);
+    const std::string_view id = text(pos);
+    const std::uint64_t len = le32(file.data() + pos + 4);
     const std::uint64_t body = pos + 8;
     if (body + len > size && id != "data") {
       error = "chunk \"" + std::string(id) + "\" runs past the end of the file";
       return std::nullopt;
     }
     if (id == "fmt ") {
-      std::array<unsigned char, 16> fmt{};
-      if (len < fmt.size() || !in.read(reinterpret_cast<char*>(fmt.data()), fmt.size())) {
+      if (len < 16) {
         error = "short fmt chunk";
         return std::nullopt;
       }
-      const std::uint16_t format = le16(fmt.data());
-      info.channels = le16(fmt.data() + 2);
-      const std::uint32_t rate = le32(fmt.data() + 4);
-      block_align = le16(fmt.data() + 12);
-      info.bits = le16(fmt.data() + 14);
+      const std::uint8_t* fmt = file.data() + body;
+      const std::uint16_t format = le16(fmt);
+      info.channels = le16(fmt + 2);
+      const std::uint32_t rate = le32(fmt + 4);
+      block_align = le16(fmt + 12);
+      info.bits = le16(fmt + 14);
       if (format != 1) {
         error = "unsupported encoding " + std::to_string(format) + " (only PCM)";
         return std::nullopt;
@@ -109,6 +91,22 @@ std::optional<ClipInfo> read_wav_header(const std::filesystem::path& file, std::
   }
   error = have_fmt ? "no data chunk" : "no fmt chunk";
   return std::nullopt;
+}
+
+std::optional<ClipInfo> read_clip(const ContentSource& source, std::string_view path, std::string& error) {
+  ContentError e;
+  auto bytes = source.read(path, e);
+  if (!bytes) {
+    error = e.fault == ContentFault::not_found || e.fault == ContentFault::bad_path ? "no such file inside content/"
+                                                                                   : e.message();
+    return std::nullopt;
+  }
+  auto info = read_wav_header(*bytes, error);
+  if (!info) return std::nullopt;
+  info->path = std::string(path);
+  info->name = std::string(AudioClip{info->path}.name());
+  info->bytes = std::make_shared<const ContentBytes>(std::move(*bytes));
+  return info;
 }
 
 }  // namespace eng

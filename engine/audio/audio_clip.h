@@ -1,17 +1,19 @@
 // AudioClip: a sound file below content/ ("resources/sounds/coin.wav"), referenced from content
 // as {"asset": "resources/sounds/coin.wav"} (the same form and the same existence check as every
 // asset reference). The clip holds only the path; the Audio service reads the WAV header the
-// first time the clip plays and keeps what it found.
+// first time the clip plays and keeps what it found, with the file's bytes for the device.
 // Supported files: RIFF/WAVE, PCM (format 1), 1 or 2 channels, 8 or 16 bits, any rate.
 // Traps: a clip that exists but is not such a file loads fine as content; it is reported (once)
 // when it first plays, and then plays nothing.
 #pragma once
 
+#include "engine/content/content_source.h"
 #include "engine/content/field_codec.h"
 
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,20 +28,27 @@ struct AudioClip {
   friend bool operator==(const AudioClip&, const AudioClip&) = default;
 };
 
-/// What a clip's header says.
+/// What a clip's header says, and the file it was read from.
 struct ClipInfo {
-  std::filesystem::path file{};
+  std::string path{};          ///< below content/: "resources/sounds/coin.wav"
   std::string name{};          ///< file stem, "coin"
   int sample_rate = 0;         ///< samples per second per channel
   int channels = 0;            ///< 1 mono, 2 stereo
   int bits = 0;                ///< per sample: 8 or 16
   std::uint32_t frames = 0;    ///< samples per channel
   double seconds = 0.0;        ///< length, frames / sample_rate
+  /// The whole file, for a backend that decodes it (the device's); shared by every play.
+  std::shared_ptr<const ContentBytes> bytes{};
 };
 
-/// Parses the header of a PCM WAV file (reads the chunk headers only). nullopt, with `error`
-/// saying what is wrong, for a missing, short or unsupported file.
-std::optional<ClipInfo> read_wav_header(const std::filesystem::path& file, std::string& error);
+/// Parses the header of a PCM WAV file (the chunk headers only): the format and length, without
+/// path, name or bytes. nullopt, with `error` saying what is wrong, for a short or unsupported
+/// file.
+std::optional<ClipInfo> read_wav_header(std::span<const std::uint8_t> file, std::string& error);
+
+/// Reads the clip at `path` from `source` and parses its header; nullopt with `error` for a
+/// missing, unreadable, short or unsupported file.
+std::optional<ClipInfo> read_clip(const ContentSource& source, std::string_view path, std::string& error);
 
 template <>
 struct Codec<AudioClip> {

@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace eng {
@@ -69,11 +70,15 @@ void SdlMixerBackend::play(const PlayEvent& e) {
   if (ch >= channels_) channels_ = Mix_AllocateChannels(std::min(def_.max_channels, std::max(ch + 1, channels_ * 2)));
   if (ch >= channels_) return;
 
-  const std::string file = e.clip->file.string();
+  const std::string& file = e.clip->path;
   auto it = chunks_.find(file);
   if (it == chunks_.end()) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) write(true, "audio: cannot load \"" + file + "\": " + Mix_GetError());
+    // Decoded from the clip's bytes (read through the content source), which the chunk copies.
+    Mix_Chunk* chunk = nullptr;
+    const ContentBytes* bytes = e.clip->bytes.get();
+    if (bytes && bytes->size() <= std::size_t(INT_MAX))
+      if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()))) chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk) write(true, "audio: cannot load \"" + file + "\": " + (bytes ? Mix_GetError() : "no bytes read"));
     it = chunks_.emplace(file, chunk).first;
   }
   if (!it->second) {

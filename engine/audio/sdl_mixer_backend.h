@@ -1,8 +1,8 @@
 // SdlMixerBackend: the device sound backend, on SDL_mixer. Each voice of the Audio service owns
 // one mixer channel (voice n plays on channel n - 1), so playing on a voice again restarts its
-// channel instead of layering a second copy. Each WAV file is loaded once (Mix_LoadWAV from the
-// clip's resolved file) and kept until the backend goes; a file that fails is logged once and
-// then plays nothing.
+// channel instead of layering a second copy. Each WAV file is decoded once (Mix_LoadWAV_RW from
+// the clip's bytes, read through the content source) and kept until the backend goes; a file
+// that fails is logged once and then plays nothing.
 // The device opens lazily, at the first play. When no audio device can be opened (CI, a headless
 // box, SDL_AUDIODRIVER naming nothing usable) it logs one line and then behaves as the null
 // backend: every play and stop does nothing.
@@ -76,7 +76,7 @@ class SdlMixerBackend final : public AudioBackend {
   bool subsystem_ = false;       // holds a reference on SDL's audio subsystem
   int channels_ = 0;             // allocated mixer channels
   bool warned_channels_ = false;
-  std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr = failed to load
+  std::unordered_map<std::string, Mix_Chunk*> chunks_;  // by clip path; nullptr = failed to load
 };
 
 /// For RuntimeOptions::audio_backend.

@@ -1,12 +1,12 @@
 #include "engine/content/content.h"
 
+#include "engine/content/folder_source.h"
 #include "engine/content/json_limits.h"
 #include "engine/content/object_builder.h"
 #include "engine/core/log.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
 namespace eng {
@@ -27,65 +27,35 @@ std::string join(const std::vector<std::string>& lines) {
 }  // namespace
 
 Content::Content(fs::path root, const Registry& registry, Log& log)
-    : root_(std::move(root)), registry_(registry), log_(log) {}
+    : Content(std::make_shared<FolderSource>(std::move(root)), registry, log) {}
+
+Content::Content(std::shared_ptr<const ContentSource> source, const Registry& registry, Log& log)
+    : source_(std::move(source)), registry_(registry), log_(log) {}
 
 void Content::log_error(const std::string& text) const { log_.error(text); }
 
-std::optional<fs::path> Content::safe_file(std::string_view relative) const {
-  // Checked before normalising: "resources/../x" and "scenes/../x" must not leave their folder,
-  // and an absolute path joined below a folder ("resources//etc/x") is refused, not re-rooted.
-  if (relative.empty() || relative.find('\\') != std::string_view::npos || relative.find('\0') != std::string_view::npos ||
-      relative.front() == '/' || relative.find("//") != std::string_view::npos)
-    return std::nullopt;
-  const fs::path raw{std::string(relative)};
-  for (const auto& part : raw)
-    if (part == "..") return std::nullopt;
-  const fs::path rel = raw.lexically_normal();
-  if (rel.is_absolute() || rel.empty()) return std::nullopt;
-  return inside_root(root_ / rel);
-}
-
-std::optional<fs::path> Content::inside_root(const fs::path& file) const {
-  // The text checks above cannot see a symbolic link inside content/ that points outside it.
-  std::error_code ec;
-  const fs::path root = fs::weakly_canonical(root_, ec);
-  if (ec) return std::nullopt;
-  fs::path real = fs::weakly_canonical(file, ec);
-  if (ec) return std::nullopt;
-  auto r = root.begin();
-  for (auto f = real.begin(); r != root.end(); ++r) {
-    if (r->empty()) continue;  // the trailing "" of "dir/"
-    if (f == real.end() || *f != *r) return std::nullopt;
-    ++f;
-  }
-  return real;
-}
-
-Content::DocPtr Content::read_doc(const fs::path& file, const std::string& shown, std::string& error) const {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = shown + ": cannot be read";
+Content::DocPtr Content::read_doc(const std::string& path, std::string& error) const {
+  ContentError e;
+  std::optional<ContentBytes> bytes = source_->read(path, e);
+  if (!bytes) {
+    error = e.message();
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::string fault;
-  std::optional<Json> json = parse_json(ss.view(), fault);
+  std::optional<Json> json = parse_json(as_text(*bytes), fault);
   if (!json) {
-    error = shown + ": " + fault;
+    error = path + ": " + fault;
     return nullptr;
   }
   auto doc = std::make_shared<Document>();
-  doc->file = shown;
+  doc->file = path;
   doc->json = std::move(*json);
   return doc;
 }
 
 bool Content::load_project() {
   std::string error;
-  auto file = safe_file("project.json");
-  DocPtr doc = file ? read_doc(*file, "project.json", error) : nullptr;
-  if (!file) error = "project.json: not a file inside content/";
+  DocPtr doc = read_doc("project.json", error);
   if (!doc) {
     log_error(error);
     return false;
@@ -126,9 +96,7 @@ bool Content::load_project() {
 // ---------------------------------------------------------------- templates
 
 bool Content::template_exists(std::string_view path) const {
-  auto f = safe_file("resources/" + std::string(path) + ".json");
-  std::error_code ec;
-  return f && fs::is_regular_file(*f, ec);
+  return source_->is_file("resources/" + std::string(path) + ".json");
 }
 
 ReadContext Content::read_context(std::function<bool(std::string_view, GameObject*&)> resolve) const {
@@ -136,17 +104,12 @@ ReadContext Content::read_context(std::function<bool(std::string_view, GameObjec
                      [this](std::string_view p) { return asset_file(p).has_value(); }};
 }
 
-bool Content::scene_exists(std::string_view name) const {
-  auto f = safe_file("scenes/" + std::string(name) + ".json");
-  std::error_code ec;
-  return f && fs::is_regular_file(*f, ec);
-}
+bool Content::scene_exists(std::string_view name) const { return source_->is_file("scenes/" + std::string(name) + ".json"); }
 
-std::optional<fs::path> Content::asset_file(std::string_view path) const {
-  auto f = safe_file(path);
-  std::error_code ec;
-  if (!f || !fs::is_regular_file(*f, ec)) return std::nullopt;
-  return f;
+std::optional<std::string> Content::asset_file(std::string_view path) const {
+  auto normal = normal_content_path(path);
+  if (!normal || normal->empty() || !source_->is_file(*normal)) return std::nullopt;
+  return normal;
 }
 
 Content::DocPtr Content::template_doc(std::string_view path, std::string& error) {
@@ -156,17 +119,17 @@ Content::DocPtr Content::template_doc(std::string_view path, std::string& error)
     if (auto it = templates_.find(key); it != templates_.end()) return it->second;
   }
   const std::string shown = "resources/" + key + ".json";
-  auto file = safe_file(shown);
-  if (!file) {
+  ContentError e;
+  const auto kind = source_->kind(shown, e);
+  if (!kind && e.fault == ContentFault::bad_path) {
     error = "template \"" + key + "\": not a path inside content/";
     return nullptr;
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(*file, ec)) {
+  if (kind != ContentKind::file) {
     error = "template \"" + key + "\" not found (" + shown + ")";
     return nullptr;
   }
-  DocPtr doc = read_doc(*file, shown, error);
+  DocPtr doc = read_doc(shown, error);
   if (!doc) return nullptr;
   std::lock_guard lock(mutex_);
   templates_.emplace(key, doc);
@@ -313,12 +276,12 @@ std::vector<std::string> Content::check_scene(const std::string& name) {
 
 std::unique_ptr<PreparedScene> Content::prepare(const std::string& name, std::string& error) {
   const std::string shown = "scenes/" + name + ".json";
-  auto file = safe_file(shown);
-  if (!file) {
+  ContentError e;
+  if (!source_->kind(shown, e) && e.fault == ContentFault::bad_path) {
     error = "scene \"" + name + "\": not a path inside content/";
     return nullptr;
   }
-  DocPtr doc = read_doc(*file, shown, error);
+  DocPtr doc = read_doc(shown, error);
   if (!doc) return nullptr;
   if (!doc->json.is_object() || !doc->json.contains("objects")) {
     error = shown + ": expected {\"objects\": [...]}";
@@ -357,11 +320,15 @@ bool Content::build(PreparedScene& prepared, World& world, std::vector<GameObjec
 
 std::shared_ptr<const Json> Content::record_file(std::string_view path, const std::string& type) {
   const std::string shown = "resources/" + std::string(path) + ".json";
-  auto file = safe_file(shown);
+  ContentError e;
+  if (!source_->kind(shown, e) && e.fault == ContentFault::bad_path) {
+    log_error("record \"" + std::string(path) + "\": not a path inside content/");
+    return nullptr;
+  }
   std::string error;
-  DocPtr doc = file ? read_doc(*file, shown, error) : nullptr;
+  DocPtr doc = read_doc(shown, error);
   if (!doc) {
-    log_error(file ? error : "record \"" + std::string(path) + "\": not a path inside content/");
+    log_error(error);
     return nullptr;
   }
   const Json& j = doc->json;
@@ -379,19 +346,16 @@ std::shared_ptr<const Json> Content::record_file(std::string_view path, const st
 std::vector<std::pair<std::string, std::shared_ptr<const Json>>> Content::record_files(std::string_view folder,
                                                                                        const std::string& type) {
   std::vector<std::pair<std::string, std::shared_ptr<const Json>>> out;
-  auto dir = safe_file("resources/" + std::string(folder));
-  std::error_code ec;
-  if (!dir || !fs::is_directory(*dir, ec)) return out;
-  std::vector<fs::path> files;
-  for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == ".json")
-      if (inside_root(it->path())) files.push_back(it->path());  // a link may not lead outside
-  std::sort(files.begin(), files.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
-  for (const auto& f : files) {
-    const std::string shown = "resources/" + std::string(folder) + "/" + f.filename().string();
+  const std::string dir = "resources/" + std::string(folder);
+  ContentError e;
+  auto entries = source_->list(dir, e);
+  if (!entries) return out;  // a missing folder holds no records
+  const std::string prefix = normal_content_path(dir).value_or(dir) + "/";
+  for (const ContentEntry& entry : *entries) {
+    if (entry.kind != ContentKind::file || entry.name.size() <= 5 || !entry.name.ends_with(".json")) continue;
+    const std::string shown = prefix + entry.name;
     std::string error;
-    DocPtr doc = read_doc(f, shown, error);
+    DocPtr doc = read_doc(shown, error);
     if (!doc) {
       log_error(error);
       continue;

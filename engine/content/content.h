@@ -8,6 +8,8 @@
 // [{"path": "child/path" ("" = root), object keys, "components": {"Type": {fields}}}]}.
 // References inside a file name objects by their path from the file's top ("Canvas/ingame");
 // an override's references resolve in the file that holds the instance.
+// Every file is read through a ContentSource (a folder, a pack, a phone's assets), chosen once by
+// whoever makes the Content.
 // Bad content is never built: it is reported as one error per fault naming the file, the object
 // path and the field, and the program goes on. Paths resolve inside content/ only, symbolic links
 // resolved. A template that would instantiate itself at run time, through the template references
@@ -15,6 +17,7 @@
 // Threads: prepare() runs on the scene loader's worker; the caches are locked.
 #pragma once
 
+#include "engine/content/content_source.h"
 #include "engine/content/registry.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_source.h"
@@ -33,11 +36,15 @@ namespace eng {
 
 class Content : public SceneSource {
  public:
+  /// Content of the folder `root` (a FolderSource).
   Content(std::filesystem::path root, const Registry& registry, Log& log);
+  Content(std::shared_ptr<const ContentSource> source, const Registry& registry, Log& log);
 
   /// Reads project.json (build order, layer names). false with the error logged.
   bool load_project();
-  const std::filesystem::path& root() const { return root_; }
+  /// Where every file comes from; readers of assets (pictures, sounds, fonts) read through it.
+  const ContentSource& source() const { return *source_; }
+  std::shared_ptr<const ContentSource> shared_source() const { return source_; }
   const Layers& layers() const { return layers_; }
   const Registry& registry() const { return registry_; }
 
@@ -53,8 +60,8 @@ class Content : public SceneSource {
   /// A context for reading fields whose object references resolve through `resolve` (none when
   /// empty) and whose template and asset references must name files of this content.
   ReadContext read_context(std::function<bool(std::string_view, GameObject*&)> resolve = {}) const;
-  /// File of an asset path below content/, if it is a safe path to an existing file.
-  std::optional<std::filesystem::path> asset_file(std::string_view path) const;
+  /// An asset path below content/ in its normal form, if it is a safe path to an existing file.
+  std::optional<std::string> asset_file(std::string_view path) const;
 
   /// Every record of type R in the folder below resources/, in file-name order. Files of other
   /// types are skipped; bad files are logged and skipped.
@@ -109,15 +116,13 @@ class Content : public SceneSource {
   };
 
  private:
-  /// `file`, symbolic links resolved, if it lies inside the content root (itself resolved).
-  std::optional<std::filesystem::path> inside_root(const std::filesystem::path& file) const;
   /// Builds a template in a scratch world: its faults, and the templates its fields name.
   std::vector<std::string> build_check(std::string_view path, std::vector<TemplateUse>& uses);
   /// Templates named by fields, as edges from the template holding them to the one named: one
   /// error per use that leads into a cycle, naming it.
   std::vector<std::string> check_cycles(const std::vector<TemplateUse>& uses);
-  std::optional<std::filesystem::path> safe_file(std::string_view relative) const;
-  DocPtr read_doc(const std::filesystem::path& file, const std::string& shown, std::string& error) const;
+  /// Reads and parses the file at `path` (below content/); nullptr with `error` naming it.
+  DocPtr read_doc(const std::string& path, std::string& error) const;
   std::vector<std::pair<std::string, std::shared_ptr<const Json>>> record_files(std::string_view folder,
                                                                                 const std::string& type);
   std::shared_ptr<const Json> record_file(std::string_view path, const std::string& type);
@@ -125,7 +130,7 @@ class Content : public SceneSource {
   std::vector<std::string> validate(const std::function<bool(World&, std::vector<std::string>&)>& build);
   void log_error(const std::string& text) const;
 
-  std::filesystem::path root_;
+  std::shared_ptr<const ContentSource> source_;
   const Registry& registry_;
   Log& log_;
   std::vector<std::string> build_order_;

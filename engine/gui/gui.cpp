@@ -25,8 +25,8 @@ Gui::Gui(World& world, const Content& content)
   canvases_.reserve(16);
 }
 
-Gui::Gui(World& world, Pictures::Resolver resolve)
-    : world_(world), pictures_(std::move(resolve), world.log()), buffers_(std::make_shared<TypewriterBuffers>()) {
+Gui::Gui(World& world, std::shared_ptr<const ContentSource> pictures)
+    : world_(world), pictures_(std::move(pictures), world.log()), buffers_(std::make_shared<TypewriterBuffers>()) {
   canvases_.reserve(16);
 }
 

@@ -9,7 +9,7 @@
 // always takes the pointer, picture or not). The click goes to the nearest enabled Button on that
 // object or above it, and only if that button is active and interactable; anything else on top
 // (a backdrop, a button that is not interactable) swallows the press.
-// Depends on: World (Input, Device services), Content (picture files).
+// Depends on: World (Input, Device services), a ContentSource (picture files), normally the Content's.
 // Traps: no heap allocation in steady frames (scratch buffers are kept). install() once.
 #pragma once
 
@@ -34,7 +34,8 @@ class TypewriterBuffers;
 class Gui final : public ScreenLocator {
  public:
   Gui(World& world, const Content& content);
-  Gui(World& world, Pictures::Resolver resolve);
+  /// Pictures read from `pictures` (none: every picture is missing).
+  Gui(World& world, std::shared_ptr<const ContentSource> pictures);
   ~Gui() override;
 
   /// Publishes Gui, ScreenLocator, Pictures and TypewriterBuffers as World services and hooks the input phase.

@@ -2,16 +2,17 @@
 // A picture's size comes from the file's header at first use; its pixels are decoded on the
 // first call of pixels(), once. A missing or bad file gives a picture that is !ok(), with one
 // clear log line per file; it never throws or crashes.
-// Depends on: a resolver from asset paths (below content/) to files, normally Content's.
+// Depends on: the ContentSource the asset paths (below content/) are read from, normally the
+// Content's.
 // Traps: main thread only. Pictures live as long as the cache (the Gui service); references
 // to them stay valid until then.
 #pragma once
 
 #include <glm/vec2.hpp>
 
+#include "engine/content/content_source.h"
+
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,7 +39,7 @@ class Picture {
  private:
   friend class Pictures;
   std::string path_;
-  std::filesystem::path file_;
+  mutable ContentBytes file_;  // the encoded file, until its pixels are decoded
   Log* log_ = nullptr;
   mutable bool ok_ = false;  // cleared when the pixels turn out bad
   mutable glm::ivec2 size_{0};
@@ -48,9 +49,9 @@ class Picture {
 
 class Pictures {
  public:
-  using Resolver = std::function<std::optional<std::filesystem::path>(std::string_view asset_path)>;
-  Pictures(Resolver resolve, Log& log);
-  /// Asset paths resolve through the content's safe paths.
+  /// Pictures read from `source` (none: every picture is missing).
+  Pictures(std::shared_ptr<const ContentSource> source, Log& log);
+  /// Pictures read from the content's source.
   Pictures(const Content& content, Log& log);
 
   /// The picture at an asset path ("sprites/coin.png"); never null; read at the first request.
@@ -58,7 +59,7 @@ class Pictures {
   std::size_t count() const { return pictures_.size(); }
 
  private:
-  Resolver resolve_;
+  std::shared_ptr<const ContentSource> source_;
   Log& log_;
   std::map<std::string, std::unique_ptr<Picture>, std::less<>> pictures_;
 };

@@ -1,6 +1,6 @@
 // Desktop host: the game in a window (SDL2, an OpenGL 3.3 core context, vsync), the mouse and a
 // touch screen as the primary pointer, the keyboard's keys into the Input snapshot.
-//   crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR] [--scene NAME]
+//   crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR | --content-pack FILE] [--scene NAME]
 //           [--script FILE] [--channel NAME] [--java] [--language NAME] [--dump FILE|-]
 //           [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]
 // Each frame's unscaled delta is measured (clamped to max_frame_seconds); with --screenshot the

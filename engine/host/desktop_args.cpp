@@ -17,9 +17,9 @@ constexpr double max_run_seconds = 3600.0;
 }  // namespace
 
 std::string desktop_usage() {
-  return "usage: crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR] [--scene NAME]\n"
-         "               [--script FILE] [--channel NAME] [--java] [--language NAME] [--dump FILE|-]\n"
-         "               [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]";
+  return "usage: crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR | --content-pack FILE]\n"
+         "               [--scene NAME] [--script FILE] [--channel NAME] [--java] [--language NAME]\n"
+         "               [--dump FILE|-] [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]";
 }
 
 std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error) {
@@ -33,6 +33,7 @@ std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>&
       flag_option("--java", o.java),
       text_option("--prefs", o.prefs),
       text_option("--content", o.content),
+      text_option("--content-pack", o.content_pack),
       text_option("--scene", o.scene),
       text_option("--script", o.script),
       text_option("--channel", o.channel),
@@ -61,7 +62,8 @@ int check_desktop_inputs(const DesktopOptions& o, const GameHooks& game, std::ve
     if (!parsed) return host_fault("--script: " + error, 2, desktop_usage());
     steps = std::move(*parsed);
   }
-  if (auto fault = use_content(ro, o.content); !fault.empty()) return host_fault(fault, 2, desktop_usage());
+  if (auto fault = use_content(ro, o.content, o.content_pack); !fault.empty())
+    return host_fault(fault, 2, desktop_usage());
   if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
   return 0;
 }

@@ -1,6 +1,6 @@
 // The desktop host's command line and the inputs it names, read and checked the same way in
 // every build (one without the window too, engine/host/no_desktop.cpp):
-//   crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR] [--scene NAME]
+//   crewgun [--size WxH] [--seed N] [--prefs FILE] [--content DIR | --content-pack FILE] [--scene NAME]
 //           [--script FILE] [--channel NAME] [--java] [--language NAME] [--dump FILE|-]
 //           [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]
 #pragma once
@@ -17,7 +17,7 @@ namespace eng {
 struct DesktopOptions {
   int width = 540, height = 960;  ///< window size in screen units (points)
   std::uint32_t seed = Random::default_seed;
-  std::string prefs, content, scene, script, channel, language, dump;
+  std::string prefs, content, content_pack, scene, script, channel, language, dump;
   bool java = false;         ///< run with the JVM and the test activity
   std::string screenshot;    ///< PNG file; with `at`
   double at = 0.0;           ///< seconds of fixed-time frames before the screenshot

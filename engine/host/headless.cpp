@@ -155,9 +155,9 @@ std::optional<std::vector<ScriptStep>> read_script_file(const std::string& path,
 
 std::string headless_usage() {
   return "usage: crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]\n"
-         "                         [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE]\n"
-         "                         [--trace FILE|-] [--dump FILE|-] [--channel NAME] [--java]\n"
-         "                         [--language NAME]";
+         "                         [--prefs FILE] [--content DIR | --content-pack FILE] [--scene NAME]\n"
+         "                         [--script FILE] [--trace FILE|-] [--dump FILE|-] [--channel NAME]\n"
+         "                         [--java] [--language NAME]";
 }
 
 std::uint64_t HeadlessOptions::frame_count() const {
@@ -181,6 +181,7 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
        [&](const std::string& v) { return parse_size(v, 1, 16384, o.screen_w, o.screen_h); }},
       text_option("--prefs", o.prefs),
       text_option("--content", o.content),
+      text_option("--content-pack", o.content_pack),
       text_option("--scene", o.scene),
       text_option("--script", o.script),
       text_option("--trace", o.trace),
@@ -228,7 +229,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   ro.launch.channel = o.channel;
   ro.device.language = o.language.empty() ? system_language() : o.language;
   ro.console_log = o.trace != "-";
-  if (auto fault = use_content(ro, o.content); !fault.empty()) return usage_fault(fault);
+  if (auto fault = use_content(ro, o.content, o.content_pack); !fault.empty()) return usage_fault(fault);
   if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
 
   std::string scene_fault;  // outlives the runtime, whose teardown may still report a load
@@ -255,7 +256,8 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
       trace.write(world, "java", {{"dir", "in"}, {"object", obj}, {"handler", name}, {"arg", a}});
     };
     rt.audio().on_play = [&](const PlayEvent& e) {
-      trace.write(world, "sound", {{"name", e.clip->name}, {"source", e.source}, {"clip", e.clip->file.filename().string()}});
+      const std::string& path = e.clip->path;
+      trace.write(world, "sound", {{"name", e.clip->name}, {"source", e.source}, {"clip", path.substr(path.rfind('/') + 1)}});
     };
     rt.haptics().on_pulse = [&](HapticPulse p) { trace.write(world, "haptic", {{"pulse", to_string(p)}}); };
     rt.java().on_call = [&](std::string_view method, JavaArgs args) {

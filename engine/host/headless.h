@@ -1,9 +1,10 @@
 // Headless host: runs the game without a window, as fast as it can, in frames of a fixed time.
 //   crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]
-//           [--prefs FILE] [--content DIR] [--scene NAME] [--script FILE] [--trace FILE|-]
-//           [--dump FILE|-] [--channel NAME] [--java] [--language NAME]
+//           [--prefs FILE] [--content DIR | --content-pack FILE] [--scene NAME] [--script FILE]
+//           [--trace FILE|-] [--dump FILE|-] [--channel NAME] [--java] [--language NAME]
 // It starts the game as a launch does (start-up hooks, then build index 0) unless --scene names
-// the first scene. The trace is JSON lines {"frame", "time", "kind", ...}: "log" (text), "scene"
+// the first scene. --content-pack runs from a packed content file (crewgun-pack) instead of the
+// content folder. The trace is JSON lines {"frame", "time", "kind", ...}: "log" (text), "scene"
 // (name, index), "java" (dir "in": object, handler, arg), "sound" (name: the clip's name, source:
 // the playing object, clip: its file), "haptic" (pulse: "heavy_impact", or "vibrate" on a device
 // without a haptic engine; the headless device has one). The dump, written at exit, is the
@@ -41,7 +42,7 @@ struct HeadlessOptions {
   double dt = default_dt;       ///< seconds per frame
   std::uint32_t seed = Random::default_seed;
   int screen_w = 1080, screen_h = 1920;
-  std::string prefs, content, scene, script, trace, dump;
+  std::string prefs, content, content_pack, scene, script, trace, dump;
   std::string channel;   ///< empty: the build's settings record decides
   std::string language;  ///< empty: the locale environment decides
   bool java = false;     ///< run with the JVM and the test activity

@@ -13,7 +13,16 @@ int host_fault(const std::string& what, int code, std::string_view usage) {
   return code;
 }
 
-std::string use_content(RuntimeOptions& ro, const std::string& content) {
+std::string use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack) {
+  if (!content.empty() && !pack.empty()) return "--content and --content-pack exclude each other";
+  if (!pack.empty()) {
+    ro.content_pack = pack;
+    std::string error;
+    ro.content_source = open_content_source(ro, error);
+    if (!ro.content_source) return "--content-pack: " + error;
+    if (!ro.content_source->is_file("project.json")) return "--content-pack: no project.json in " + pack;
+    return {};
+  }
   ro.content_dir = content.empty() ? default_content_dir() : std::filesystem::path(content);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec))

@@ -12,9 +12,10 @@ namespace eng {
 /// Writes "crewgun: WHAT" to standard error, the usage after it when given; returns `code`.
 int host_fault(const std::string& what, int code, std::string_view usage = {});
 
-/// Points `ro` at the content folder (`content`, else default_content_dir()); the fault when it
-/// holds no project.json, else empty.
-std::string use_content(RuntimeOptions& ro, const std::string& content);
+/// Points `ro` at the content: the pack `pack` (opened and checked here, once), else the folder
+/// `content`, else default_content_dir(). The fault when both are given, when the pack cannot
+/// be opened, or when the content holds no project.json; else empty.
+std::string use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack = {});
 
 /// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()); the fault
 /// when it is not there, else empty.

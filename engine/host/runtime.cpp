@@ -1,6 +1,8 @@
 #include "engine/host/runtime.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/content/folder_source.h"
+#include "engine/content/pack_source.h"
 #include "engine/gui/gui_types.h"
 #include "engine/render/render_types.h"
 
@@ -19,6 +21,26 @@ std::filesystem::path default_content_dir() {
   return "/usr/share/crewgun/content";
 }
 
+std::shared_ptr<const ContentSource> open_content_source(const RuntimeOptions& options, std::string& error) {
+  if (options.content_source) return options.content_source;
+  if (!options.content_pack.empty()) return PackSource::open(options.content_pack, error);
+  return std::make_shared<FolderSource>(options.content_dir);
+}
+
+namespace {
+
+// The options' source; one that cannot be opened is logged and leaves the content empty.
+std::shared_ptr<const ContentSource> content_for(const RuntimeOptions& options, Log& log, bool& opened) {
+  std::string error;
+  auto source = open_content_source(options, error);
+  opened = source != nullptr;
+  if (source) return source;
+  log.error(error);
+  return std::make_shared<EmptySource>(error);
+}
+
+}  // namespace
+
 void register_engine_types(Registry& registry) {
   AudioSource::reflect(registry);
   register_render_types(registry);
@@ -36,7 +58,10 @@ std::filesystem::path default_java_classes_dir() {
 }
 
 Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
-    : log_(options.console_log), content_(options.content_dir, registry_, log_), device_(options.device), launch_(options.launch) {
+    : log_(options.console_log),
+      content_(content_for(options, log_, content_opened_), registry_, log_),
+      device_(options.device),
+      launch_(options.launch) {
   prefs_ = Prefs::open(options.prefs_file.empty() ? Prefs::default_path() : options.prefs_file, log_);
   world_ = std::make_unique<World>(log_, options.seed);
   tweens_ = std::make_unique<Tweens>(*world_);  // a World service with its tween-step hook
@@ -49,7 +74,7 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
                                                                : std::make_unique<RecordingHapticsBackend>(&clock));
   register_engine_types(registry_);
   if (game.register_types) game.register_types(registry_);
-  ok_ = content_.load_project();
+  ok_ = content_opened_ && content_.load_project();
   world_->layers() = content_.layers();
   world_->scenes().set_source(&content_);
   world_->scenes().set_wait_for_reads(options.wait_for_reads);

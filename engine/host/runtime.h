@@ -34,7 +34,12 @@
 namespace eng {
 
 struct RuntimeOptions {
+  /// Where the content is read from, chosen once: `content_source` when a host made one (a
+  /// phone's assets, a pack it opened already), else the pack `content_pack` when set, else the
+  /// folder `content_dir`.
   std::filesystem::path content_dir;  ///< folder holding project.json
+  std::filesystem::path content_pack;  ///< a content.pack (crewgun-pack) instead of the folder
+  std::shared_ptr<const ContentSource> content_source;
   std::filesystem::path prefs_file;   ///< empty: Prefs::default_path()
   std::uint32_t seed = Random::default_seed;
   Device device;
@@ -89,6 +94,7 @@ class Runtime {
  private:
   Log log_;
   Registry registry_{log_};
+  bool content_opened_ = false;  // set while content_ is made, so declared before it
   Content content_;
   Device device_;
   LaunchOptions launch_;
@@ -110,6 +116,10 @@ class Runtime {
 /// ...); the Runtime calls it before the game's registrations. Tools and tests that read
 /// content through a bare Registry call it too.
 void register_engine_types(Registry& registry);
+
+/// The content source the options name (see RuntimeOptions); nullptr with `error` when the pack
+/// cannot be opened.
+std::shared_ptr<const ContentSource> open_content_source(const RuntimeOptions& options, std::string& error);
 
 /// The checkout's or the installed content folder: $CREWGUN_CONTENT, else the build's content/.
 std::filesystem::path default_content_dir();

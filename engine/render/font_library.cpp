@@ -21,6 +21,7 @@ namespace {
 
 struct Face {
   std::filesystem::path file;
+  std::shared_ptr<const ContentBytes> bytes;  // a content font's file, read by FreeType in place
   FT_Face face = nullptr;
   FontMetrics metrics;
   float units_per_em = 1.0f;
@@ -70,7 +71,7 @@ std::optional<FoundFont> find_font(FcConfig* config, const char* pattern_text, s
 
 struct FontLibrary::Impl {
   Log& log;
-  Resolver resolve;
+  std::shared_ptr<const ContentSource> source;
   FT_Library ft = nullptr;
   std::vector<Face> faces;
   std::map<std::string, FontId, std::less<>> by_file;   // file path (and face index) -> font
@@ -78,7 +79,7 @@ struct FontLibrary::Impl {
   bool default_looked_up = false;
   FontId default_id = no_font;
 
-  Impl(Log& l, Resolver r) : log(l), resolve(std::move(r)) {
+  Impl(Log& l, std::shared_ptr<const ContentSource> s) : log(l), source(std::move(s)) {
     if (FT_Init_FreeType(&ft) != 0) {
       ft = nullptr;
       log.error("text: FreeType did not start; text is not drawn");
@@ -94,30 +95,45 @@ struct FontLibrary::Impl {
   FontId load(const std::filesystem::path& file, int index) {
     std::string key = file.string() + "#" + std::to_string(index);
     if (auto it = by_file.find(key); it != by_file.end()) return it->second;
-    FontId id = no_font;
     FT_Face face = nullptr;
+    FontId id = no_font;
     if (ft && FT_New_Face(ft, file.c_str(), index, &face) == 0) {
-      if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        log.warn("text: font file " + file.string() + " is not a scalable font");
-        FT_Done_Face(face);
-      } else {
-        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        Face f;
-        f.file = file;
-        f.face = face;
-        f.units_per_em = static_cast<float>(face->units_per_EM);
-        f.metrics.ascender = static_cast<float>(face->ascender) / f.units_per_em;
-        f.metrics.descender = static_cast<float>(face->descender) / f.units_per_em;
-        f.metrics.line_height = static_cast<float>(face->height) / f.units_per_em;
-        if (f.metrics.line_height <= 0.0f) f.metrics.line_height = f.metrics.ascender - f.metrics.descender;
-        id = static_cast<FontId>(faces.size());
-        faces.push_back(std::move(f));
-      }
+      id = add(face, file, nullptr);
     } else {
       log.warn("text: cannot read font file " + file.string());
     }
     by_file.emplace(std::move(key), id);
     return id;
+  }
+
+  // A font shipped under content/, from its bytes.
+  FontId load_asset(std::string_view asset, ContentBytes bytes) {
+    auto kept = std::make_shared<const ContentBytes>(std::move(bytes));
+    FT_Face face = nullptr;
+    if (ft && FT_New_Memory_Face(ft, kept->data(), FT_Long(kept->size()), 0, &face) == 0)
+      return add(face, std::filesystem::path(std::string(asset)), std::move(kept));
+    log.warn("text: cannot read font file " + std::string(asset) + " (not a font FreeType reads)");
+    return no_font;
+  }
+
+  FontId add(FT_Face face, const std::filesystem::path& file, std::shared_ptr<const ContentBytes> bytes) {
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+      log.warn("text: font file " + file.string() + " is not a scalable font");
+      FT_Done_Face(face);
+      return no_font;
+    }
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    Face f;
+    f.file = file;
+    f.bytes = std::move(bytes);
+    f.face = face;
+    f.units_per_em = static_cast<float>(face->units_per_EM);
+    f.metrics.ascender = static_cast<float>(face->ascender) / f.units_per_em;
+    f.metrics.descender = static_cast<float>(face->descender) / f.units_per_em;
+    f.metrics.line_height = static_cast<float>(face->height) / f.units_per_em;
+    if (f.metrics.line_height <= 0.0f) f.metrics.line_height = f.metrics.ascender - f.metrics.descender;
+    faces.push_back(std::move(f));
+    return static_cast<FontId>(faces.size() - 1);
   }
 
   FontId find_default() {
@@ -143,7 +159,8 @@ struct FontLibrary::Impl {
   }
 };
 
-FontLibrary::FontLibrary(Log& log, Resolver resolve) : impl_(std::make_unique<Impl>(log, std::move(resolve))) {}
+FontLibrary::FontLibrary(Log& log, std::shared_ptr<const ContentSource> source)
+    : impl_(std::make_unique<Impl>(log, std::move(source))) {}
 FontLibrary::~FontLibrary() = default;
 
 FontId FontLibrary::default_font() {
@@ -158,11 +175,15 @@ FontId FontLibrary::font(std::string_view asset_path) {
   if (asset_path.empty()) return default_font();
   if (auto it = impl_->by_asset.find(asset_path); it != impl_->by_asset.end()) return it->second;
   FontId id = no_font;
-  std::optional<std::filesystem::path> file;
-  if (impl_->resolve) file = impl_->resolve(asset_path);
-  if (file) id = impl_->load(*file, 0);
+  ContentError e{ContentFault::not_found, std::string(asset_path), {}};
+  std::optional<ContentBytes> bytes = impl_->source ? impl_->source->read(asset_path, e) : std::nullopt;
+  if (bytes) id = impl_->load_asset(asset_path, std::move(*bytes));
   if (id == no_font) {
-    if (!file) impl_->log.warn("text: font asset '" + std::string(asset_path) + "' not found below content/; using the default font");
+    if (!bytes) {
+      const bool missing = e.fault == ContentFault::not_found || e.fault == ContentFault::bad_path;
+      impl_->log.warn("text: font asset '" + std::string(asset_path) + "' " +
+                      (missing ? std::string("not found below content/") : e.message()) + "; using the default font");
+    }
     id = default_font();
   }
   impl_->by_asset.emplace(std::string(asset_path), id);

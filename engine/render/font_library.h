@@ -2,16 +2,18 @@
 // found through fontconfig (WenQuanYi Micro Hei when installed), so Chinese labels show; a
 // label's font asset names a file below content/. Gives the metrics layout needs (in ems, so
 // they scale linearly with the size) and glyph bitmaps for the atlas.
-// Depends on: FreeType and fontconfig (only in font_library.cpp), a resolver from asset paths
-// to files (normally Content's safe paths), Log.
+// Depends on: FreeType and fontconfig (only in font_library.cpp), the ContentSource font assets
+// are read from (normally the Content's; FreeType reads them from memory, kept while the face
+// lives), Log. The system's fonts that fontconfig finds stay files outside content/.
 // Traps: with no usable font installed, default_font() is no_font (one log line) and text
 // draws nothing; every query on no_font answers zeros. A font asset that is missing or bad is
 // logged once and falls back to the default. Main thread only.
 #pragma once
 
+#include "engine/content/content_source.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -43,10 +45,8 @@ struct GlyphBitmap {
 
 class FontLibrary {
  public:
-  using Resolver = std::function<std::optional<std::filesystem::path>(std::string_view asset_path)>;
-
-  /// `resolve` turns font assets into files; empty: every asset falls back to the default.
-  explicit FontLibrary(Log& log, Resolver resolve = {});
+  /// Font assets are read from `source`; none: every asset falls back to the default.
+  explicit FontLibrary(Log& log, std::shared_ptr<const ContentSource> source = {});
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
@@ -55,9 +55,9 @@ class FontLibrary {
   FontId default_font();
   /// The font of a content asset path; empty, missing or bad: the default font.
   FontId font(std::string_view asset_path);
-  /// Loads a font file (cached by path); no_font, logged, if it cannot be read.
+  /// Loads a font file of the system (cached by path); no_font, logged, if it cannot be read.
   FontId load_file(const std::filesystem::path& file);
-  /// The file behind a font, empty for no_font.
+  /// The file behind a font (a content font: its asset path), empty for no_font.
   std::filesystem::path file(FontId font) const;
 
   FontMetrics metrics(FontId font) const;

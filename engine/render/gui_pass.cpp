@@ -70,11 +70,11 @@ float column_length(const glm::mat4& m, int c) { return glm::length(glm::vec3(m[
 
 }  // namespace
 
-GuiPass::GuiPass(World& world, Log& log, FontLibrary::Resolver fonts)
+GuiPass::GuiPass(World& world, Log& log, std::shared_ptr<const ContentSource> fonts)
     : world_(world), log_(log), fonts_(log, std::move(fonts)), atlas_(fonts_), layout_(fonts_) {}
 
 GuiPass::GuiPass(World& world, Log& log, const Content& content)
-    : GuiPass(world, log, [&content](std::string_view path) { return content.asset_file(path); }) {}
+    : GuiPass(world, log, content.shared_source()) {}
 
 GuiPass::~GuiPass() { release_gl(); }
 

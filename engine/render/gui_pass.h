@@ -50,9 +50,9 @@ class GuiPass final : public OverlayPass {
   /// World units of one point of a TextMesh's font size, at object scale 1.
   static constexpr float text_mesh_units_per_point = 0.1f;
 
-  /// Font assets resolve through `fonts` (empty: every label uses the default font).
-  GuiPass(World& world, Log& log, FontLibrary::Resolver fonts = {});
-  /// Font assets resolve through the content's safe paths.
+  /// Font assets are read from `fonts` (none: every label uses the default font).
+  GuiPass(World& world, Log& log, std::shared_ptr<const ContentSource> fonts = {});
+  /// Font assets are read from the content's source.
   GuiPass(World& world, Log& log, const Content& content);
   ~GuiPass() override;
   GuiPass(const GuiPass&) = delete;

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_source.h"
 
+#include "engine/content/folder_source.h"
 #include "engine/host/runtime.h"
 #include "support/content_fixture.h"
 #include "support/content_runtime.h"
@@ -67,13 +68,15 @@ TEST(WavHeader, ReadsFormatAndLengthPastOtherChunks) {
   put32(list, 3);
   list += "abc";
   list += '\0';  // odd chunk sizes are padded
-  const auto file = dir.path() / "a.wav";
-  std::ofstream(file, std::ios::binary) << wav({.seconds = 1.5, .rate = 44100, .bits = 8, .channels = 2,
-                                                .before_data = list});
+  const std::string file = wav({.seconds = 1.5, .rate = 44100, .bits = 8, .channels = 2, .before_data = list});
+  std::ofstream(dir.path() / "a.wav", std::ios::binary) << file;
   std::string error;
-  auto info = read_wav_header(file, error);
+  auto info = read_clip(FolderSource(dir.path()), "a.wav", error);
   ASSERT_TRUE(info) << error;
   EXPECT_EQ(info->name, "a");
+  EXPECT_EQ(info->path, "a.wav");
+  ASSERT_TRUE(info->bytes);
+  EXPECT_EQ(as_text(*info->bytes), file) << "the whole file, for the device";
   EXPECT_EQ(info->sample_rate, 44100);
   EXPECT_EQ(info->channels, 2);
   EXPECT_EQ(info->bits, 8);
@@ -99,19 +102,16 @@ TEST(WavHeader, RejectsEachBadFileNamingTheFault) {
       {good.substr(0, 36), "no data chunk"},  // header cut before the data chunk
       {good.substr(0, 30), "runs past the end"},
   };
-  test_support::TempDir dir;
-  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    const auto file = dir.path() / ("bad" + std::to_string(n++) + ".wav");
-    std::ofstream(file, std::ios::binary) << c.bytes;
     std::string error;
-    EXPECT_FALSE(read_wav_header(file, error));
+    EXPECT_FALSE(read_wav_header({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, error));
     EXPECT_NE(error.find(c.fault), std::string::npos) << error;
   }
+  test_support::TempDir dir;
   std::string error;
-  EXPECT_FALSE(read_wav_header(dir.path() / "missing.wav", error));
-  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_FALSE(read_clip(FolderSource(dir.path()), "missing.wav", error));
+  EXPECT_NE(error.find("no such file"), std::string::npos) << error;
 }
 
 // ---------------------------------------------------------------- sources, through a runtime

@@ -3,6 +3,7 @@
 // display and reports it through -displayfd).
 #include "engine/render/gui_pass.h"
 
+#include "engine/content/folder_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
@@ -39,10 +40,8 @@ namespace fs = std::filesystem;
 
 constexpr glm::ivec2 screen{320, 480};
 
-std::optional<fs::path> test_picture(std::string_view p) {
-  const fs::path f = fs::path(__FILE__).parent_path().parent_path() / "data" / "gui" / p;
-  if (fs::is_regular_file(f)) return f;
-  return std::nullopt;
+std::shared_ptr<const ContentSource> test_pictures() {
+  return std::make_shared<FolderSource>(fs::path(__FILE__).parent_path().parent_path() / "data" / "gui");
 }
 
 // One Xvfb server and one GL 3.3 core context for every test of this file, kept to its end.
@@ -112,7 +111,7 @@ struct GuiDraw : ::testing::Test {
   Log log{false};
   World world{log};
   Device device;
-  Gui gui{world, test_picture};
+  Gui gui{world, test_pictures()};
   std::optional<GuiPass> pass;
 
   void SetUp() override {

@@ -9,6 +9,7 @@
 #include "engine/gui/text.h"
 #include "engine/gui/text_mesh.h"
 
+#include "engine/content/folder_source.h"
 #include "engine/content/registry.h"
 #include "engine/device/device.h"
 #include "engine/host/headless.h"
@@ -41,11 +42,7 @@ constexpr double dt = 1.0 / 60.0;
 // wide_9000x10.png (a header too wide for a texture).
 fs::path picture_dir() { return fs::path(__FILE__).parent_path().parent_path() / "data" / "gui"; }
 
-std::optional<fs::path> test_picture(std::string_view p) {
-  const fs::path f = picture_dir() / p;
-  if (fs::is_regular_file(f)) return f;
-  return std::nullopt;
-}
+std::shared_ptr<const ContentSource> test_pictures() { return std::make_shared<FolderSource>(picture_dir()); }
 
 std::string show(const Box& b) {
   std::ostringstream s;
@@ -78,7 +75,7 @@ struct Ui : ::testing::Test {
   Device device;
   ScriptedInput scripted;
   Input input{&scripted};
-  Gui gui{world, test_picture};
+  Gui gui{world, test_pictures()};
   Tweens tweens{world};  // after the World: its hook points at it
 
   Ui() {

@@ -55,7 +55,8 @@ TEST(HostArgs, BothHostsRejectTheSharedFaultsAlike) {
       {{"--seed", "7x"}, {"--seed", "\"7x\""}},
   };
   // Every text option of both hosts takes a value.
-  for (const char* name : {"--prefs", "--content", "--scene", "--script", "--channel", "--language", "--dump"})
+  for (const char* name :
+       {"--prefs", "--content", "--content-pack", "--scene", "--script", "--channel", "--language", "--dump"})
     shared.push_back({{name}, {std::string(name) + " needs a value"}});
 
   const std::pair<const char*, Reader> hosts[] = {{"headless", headless_reader}, {"desktop", desktop_reader}};
@@ -203,6 +204,7 @@ TEST_F(HostMain, BothHostsMeetTheSharedFaultsAlike) {
       {{"--script", path("bad_action.json")}, "unknown key \"jump\""},
       {{"--content", path("empty")}, "project.json"},
       {{"--content", "/nonexistent/content"}, "project.json"},
+      {{"--content-pack", path("content.pack")}, "--content and --content-pack exclude each other"},
   };
   {
     SCOPED_TRACE("headless");

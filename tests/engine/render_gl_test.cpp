@@ -1,6 +1,7 @@
 // The GL renderer on a real context: Mesa's software rasterizer in a hidden SDL window on an
 // Xvfb display that the fixture starts (and stops) itself. Pixel checks are tolerant: they
 // compare against the lighting model's expected colours, never against stored images.
+#include "engine/content/folder_source.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/gui/picture.h"
@@ -207,8 +208,6 @@ TEST_F(RenderGl, GameSceneShowsSkyTrackAndPlayerWithinTheDrawBudget) {
   crewgun::test::GameRun game(dir.path() / "prefs.db", "levels");
   ASSERT_TRUE(game.started);
   game.frames(10);
-  // The view of a run: the pre-run screen (offers, hints) goes, as the play control hides it.
-  if (GameObject* screen = game.world().find_path("Canvas/ingame")) screen->set_active(false);
   Renderer r(game.world(), game.rt().log());
   GuiPass gui(game.world(), game.rt().log(), game.rt().content());  // the frame as the game draws it
   gui.install();
@@ -338,7 +337,7 @@ TEST_F(RenderGl, TexturesMapUprightOntoPlanesAndBadPicturesDrawPlain) {
   // 2 x 2: red, green on the top row; blue, white below.
   const std::uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   ASSERT_TRUE(stbi_write_png((dir.path() / "quad.png").c_str(), 2, 2, 4, px, 8));
-  Pictures pictures([&](std::string_view p) -> std::optional<std::filesystem::path> { return dir.path() / p; }, log_);
+  Pictures pictures(std::make_shared<FolderSource>(dir.path()), log_);
   World w(log_);
   w.services().set<Pictures>(&pictures);
   Camera& cam = camera(w, {0, 10, 0}, {90, 0, 0});

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/haptics/sdl_rumble_backend.h"
+#include "engine/content/folder_source.h"
 #include "engine/host/runtime.h"
 #include "support/content_fixture.h"
 
@@ -25,7 +26,7 @@ const std::filesystem::path sounds = std::filesystem::path(CREWGUN_CONTENT_DIR) 
 
 ClipInfo real_clip(const char* name) {
   std::string error;
-  auto info = read_wav_header(sounds / (std::string(name) + ".wav"), error);
+  auto info = read_clip(FolderSource(CREWGUN_CONTENT_DIR), "resources/sounds/" + std::string(name) + ".wav", error);
   EXPECT_TRUE(info) << error;
   return info ? *info : ClipInfo{};
 }
@@ -107,10 +108,10 @@ TEST_F(SdlMixer, PlaysEachVoiceOnItsOwnChannelAndReplayingRestartsIt) {
 }
 
 TEST_F(SdlMixer, AFileThatCannotLoadIsLoggedOnceAndPlaysNothing) {
-  test_support::TempDir dir;
-  std::ofstream(dir.path() / "garbage.wav", std::ios::binary) << "RIFF....WAVE but nothing else";
-  ClipInfo missing{.file = dir.path() / "missing.wav", .name = "missing"};
-  ClipInfo garbage{.file = dir.path() / "garbage.wav", .name = "garbage"};
+  const std::string text = "RIFF....WAVE but nothing else";
+  ClipInfo missing{.path = "sounds/missing.wav", .name = "missing"};  // no bytes
+  ClipInfo garbage{.path = "sounds/garbage.wav", .name = "garbage",
+                   .bytes = std::make_shared<const ContentBytes>(text.begin(), text.end())};
   const ClipInfo coin = real_clip("coin");
 
   SdlMixerBackend b({}, &lines.log());
@@ -120,7 +121,7 @@ TEST_F(SdlMixer, AFileThatCannotLoadIsLoggedOnceAndPlaysNothing) {
     b.play({.voice = 1, .clip = bad});  // cuts off what the voice played
     b.play({.voice = 1, .clip = bad});
     EXPECT_FALSE(b.is_playing(1));
-    EXPECT_EQ(lines.with("cannot load \"" + bad->file.string() + "\""), 1u);
+    EXPECT_EQ(lines.with("cannot load \"" + bad->path + "\""), 1u);
   }
   EXPECT_EQ(b.playing_channels(), 0);
   EXPECT_EQ(b.cached_clips(), 1u);

@@ -4,6 +4,7 @@
 #include "engine/render/text_atlas.h"
 #include "engine/render/text_layout.h"
 
+#include "engine/content/folder_source.h"
 #include "engine/core/log.h"
 
 #include "support/hook_recorder.h"
@@ -264,15 +265,15 @@ TEST_F(Layout, WarmLayoutReusesItsBuffers) {
 TEST(Fonts, AssetsResolveBelowContentAndFallBackToTheDefault) {
   Log log{false};
   LogCapture logged{log};
+  // A content folder shipping a copy of the system's CJK font and a file that is not a font.
   test_support::TempDir dir;
-  { std::ofstream(dir.path() / "bad.ttf") << "not a font"; }
+  std::filesystem::create_directories(dir.path() / "fonts");
+  { std::ofstream(dir.path() / "fonts/bad.ttf") << "not a font"; }
   FontLibrary probe(log);
   const std::filesystem::path cjk = probe.file(probe.default_font());
-  FontLibrary fonts(log, [&](std::string_view asset) -> std::optional<std::filesystem::path> {
-    if (asset == "fonts/bad.ttf") return dir.path() / "bad.ttf";
-    if (asset == "fonts/cjk.ttc") return cjk;
-    return std::nullopt;
-  });
+  ASSERT_FALSE(cjk.empty());
+  std::filesystem::copy_file(cjk, dir.path() / "fonts/cjk.ttc");
+  FontLibrary fonts(log, std::make_shared<FolderSource>(dir.path()));
   const FontId def = fonts.default_font();
   ASSERT_NE(def, no_font);
   EXPECT_EQ(fonts.font(""), def);
@@ -284,7 +285,13 @@ TEST(Fonts, AssetsResolveBelowContentAndFallBackToTheDefault) {
   fonts.font("fonts/missing.ttf");
   fonts.font("fonts/bad.ttf");
   EXPECT_EQ(logged.count(), lines) << "each bad asset is logged once";
-  EXPECT_NE(fonts.font("fonts/cjk.ttc"), no_font);
+  // Read from memory, the shipped font draws Chinese (its bytes live as long as the face).
+  const FontId shipped = fonts.font("fonts/cjk.ttc");
+  EXPECT_NE(shipped, no_font);
+  EXPECT_EQ(fonts.file(shipped), "fonts/cjk.ttc");
+  GlyphBitmap ni;
+  ASSERT_TRUE(fonts.render(shipped, U'\u4F60', 24, ni));
+  EXPECT_GT(ni.width, 0);
 
   // Queries on no font answer zeros; layout with it places nothing visible and does not crash.
   EXPECT_EQ(fonts.advance(no_font, U'a'), 0.0f);

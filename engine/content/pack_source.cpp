@@ -1,0 +1,303 @@
+#include "engine/content/pack_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char magic[8] = {'C', 'R', 'E', 'W', 'P', 'A', 'C', 'K'};
+// u16 length, at least one byte of path, u64 offset, u64 size, u32 CRC.
+constexpr std::uint64_t min_record_bytes = 2 + 1 + 8 + 8 + 4;
+
+std::array<std::uint32_t, 256> crc_table() {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+
+// Reads little-endian integers from a span, never past its end.
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> b) : b_(b) {}
+  bool take(std::size_t n, std::span<const std::uint8_t>& out) {
+    if (b_.size() - pos_ < n) return false;
+    out = b_.subspan(pos_, n);
+    pos_ += n;
+    return true;
+  }
+  template <class T>
+  bool number(T& v) {
+    std::span<const std::uint8_t> s;
+    if (!take(sizeof(T), s)) return false;
+    v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) v |= T(s[i]) << (8 * i);
+    return true;
+  }
+  bool done() const { return pos_ == b_.size(); }
+
+ private:
+  std::span<const std::uint8_t> b_;
+  std::size_t pos_ = 0;
+};
+
+template <class T>
+void put(ContentBytes& out, T v) {
+  for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(std::uint8_t((v >> (8 * i)) & 0xff));
+}
+
+ContentError fault(ContentFault f, std::string_view path) { return ContentError{f, std::string(path), {}}; }
+
+}  // namespace
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+  static const std::array<std::uint32_t, 256> table = crc_table();
+  crc = ~crc;
+  for (std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xff] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::unique_ptr<PackSource> PackSource::open(const fs::path& file, std::string& error) {
+  const std::string name = file.string();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    error = "content pack " + name + ": no such file";
+    return nullptr;
+  }
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > max_pack_bytes) {
+    error = "content pack " + name + (ec ? ": cannot be read" : ": larger than 1 GiB");
+    return nullptr;
+  }
+  std::ifstream in(file, std::ios::binary);
+  ContentBytes bytes(static_cast<std::size_t>(size));
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+    error = "content pack " + name + ": cannot be read";
+    return nullptr;
+  }
+  return from_bytes(std::move(bytes), name, error);
+}
+
+std::unique_ptr<PackSource> PackSource::from_bytes(ContentBytes bytes, std::string name, std::string& error) {
+  auto bad = [&](const std::string& why) -> std::unique_ptr<PackSource> {
+    error = "content pack " + name + ": " + why;
+    return nullptr;
+  };
+  const std::span<const std::uint8_t> all(bytes);
+  Reader head(all);
+  std::span<const std::uint8_t> m;
+  std::uint32_t ver = 0, count = 0, index_crc = 0, zero = 0;
+  std::uint64_t index_size = 0;
+  if (!head.take(sizeof magic, m) || std::memcmp(m.data(), magic, sizeof magic) != 0)
+    return bad("not a content pack (no CREWPACK header)");
+  if (!head.number(ver) || !head.number(count) || !head.number(index_size) || !head.number(index_crc) ||
+      !head.number(zero))
+    return bad("truncated header");
+  if (ver != version) return bad("format version " + std::to_string(ver) + ", this build reads " + std::to_string(version));
+  if (zero != 0) return bad("damaged header");
+  const std::uint64_t after_header = all.size() - header_bytes;
+  if (index_size > after_header) return bad("truncated index (" + std::to_string(index_size) + " bytes declared, " +
+                                            std::to_string(after_header) + " present)");
+  if (count > index_size / min_record_bytes) return bad("damaged index (more files than it holds)");
+  const auto index = all.subspan(header_bytes, std::size_t(index_size));
+  if (crc32(index) != index_crc) return bad("damaged index (checksum mismatch)");
+
+  auto pack = std::unique_ptr<PackSource>(new PackSource);
+  pack->files_.reserve(count);
+  const std::uint64_t data_start = header_bytes + index_size;
+  std::set<std::string> folders{""};
+  Reader r(index);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint16_t len = 0;
+    std::span<const std::uint8_t> p;
+    File f;
+    std::uint32_t crc = 0;
+    if (!r.number(len) || !r.take(len, p) || !r.number(f.offset) || !r.number(f.size) || !r.number(crc))
+      return bad("damaged index (record " + std::to_string(i + 1) + " runs past its end)");
+    f.path.assign(as_text(p));
+    const auto normal = normal_content_path(f.path);
+    if (f.path.empty() || !normal || *normal != f.path) return bad("damaged index (a bad path: \"" + f.path.substr(0, 80) + "\")");
+    if (!pack->files_.empty() && !(pack->files_.back().path < f.path))
+      return bad("damaged index (\"" + f.path + "\" out of order or twice)");
+    if (f.offset < data_start) return bad("\"" + f.path + "\" lies outside the files' bytes (in the header or index)");
+    if (f.offset > all.size() || f.size > all.size() - f.offset)
+      return bad("\"" + f.path + "\" lies past the end of the pack (truncated?)");
+    if (f.size > max_file_bytes) return bad("\"" + f.path + "\" is larger than " + std::to_string(max_file_bytes >> 20) + " MiB");
+    if (crc32(all.subspan(std::size_t(f.offset), std::size_t(f.size))) != crc)
+      return bad("\"" + f.path + "\" is damaged (checksum mismatch)");
+    // Its folders, each entered once in its parent.
+    std::string parent;
+    std::size_t slash = 0;
+    while ((slash = f.path.find('/', slash)) != std::string::npos) {
+      const std::string folder = f.path.substr(0, slash);
+      if (folders.insert(folder).second)
+        pack->folders_[parent].push_back({folder.substr(parent.empty() ? 0 : parent.size() + 1), ContentKind::folder});
+      parent = folder;
+      ++slash;
+    }
+    pack->folders_[parent].push_back({f.path.substr(parent.empty() ? 0 : parent.size() + 1), ContentKind::file});
+    pack->files_.push_back(std::move(f));
+  }
+  if (!r.done()) return bad("damaged index (bytes after its last record)");
+  for (const File& f : pack->files_)
+    if (folders.count(f.path)) return bad("damaged index (\"" + f.path + "\" is both a file and a folder)");
+  pack->folders_[""];  // the root lists, even empty
+  for (auto& [folder, entries] : pack->folders_)
+    std::sort(entries.begin(), entries.end(), [](const ContentEntry& a, const ContentEntry& b) { return a.name < b.name; });
+  pack->name_ = std::move(name);
+  pack->bytes_ = std::move(bytes);
+  return pack;
+}
+
+const PackSource::File* PackSource::find(const std::string& path) const {
+  auto it = std::lower_bound(files_.begin(), files_.end(), path, [](const File& f, const std::string& p) { return f.path < p; });
+  return it != files_.end() && it->path == path ? &*it : nullptr;
+}
+
+std::optional<ContentKind> PackSource::kind(std::string_view path, ContentError& error) const {
+  const auto p = normal_content_path(path);
+  if (!p) {
+    error = fault(ContentFault::bad_path, path);
+    return std::nullopt;
+  }
+  if (folders_.count(*p)) return ContentKind::folder;
+  if (find(*p)) return ContentKind::file;
+  error = fault(ContentFault::not_found, path);
+  return std::nullopt;
+}
+
+std::optional<ContentBytes> PackSource::read(std::string_view path, ContentError& error) const {
+  const auto p = normal_content_path(path);
+  if (!p) {
+    error = fault(ContentFault::bad_path, path);
+    return std::nullopt;
+  }
+  const File* f = find(*p);
+  if (!f) {
+    error = fault(folders_.count(*p) ? ContentFault::not_a_file : ContentFault::not_found, path);
+    return std::nullopt;
+  }
+  const auto begin = bytes_.begin() + std::ptrdiff_t(f->offset);
+  return ContentBytes(begin, begin + std::ptrdiff_t(f->size));
+}
+
+std::optional<std::vector<ContentEntry>> PackSource::list(std::string_view path, ContentError& error) const {
+  const auto p = normal_content_path(path);
+  if (!p) {
+    error = fault(ContentFault::bad_path, path);
+    return std::nullopt;
+  }
+  if (auto it = folders_.find(*p); it != folders_.end()) return it->second;
+  error = fault(find(*p) ? ContentFault::not_a_folder : ContentFault::not_found, path);
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// Every file below `folder`, depth first.
+bool collect(const ContentSource& from, const std::string& folder, std::vector<std::string>& out, std::string& error) {
+  ContentError e;
+  auto entries = from.list(folder, e);
+  if (!entries) {
+    error = e.message();
+    return false;
+  }
+  for (const ContentEntry& entry : *entries) {
+    const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
+    if (entry.kind == ContentKind::folder) {
+      if (!collect(from, path, out, error)) return false;
+    } else {
+      out.push_back(path);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_pack(const ContentSource& from, const fs::path& out, std::string& error, std::size_t* files) {
+  std::vector<std::string> paths;
+  if (!collect(from, "", paths, error)) return false;
+  std::sort(paths.begin(), paths.end());  // "a.json" sorts before "a/x.json"
+  if (paths.size() > UINT32_MAX) {
+    error = "too many files for one pack";
+    return false;
+  }
+  std::vector<ContentBytes> data;
+  data.reserve(paths.size());
+  std::uint64_t index_size = 0;
+  for (const std::string& p : paths) {
+    if (p.size() > UINT16_MAX) {
+      error = p.substr(0, 80) + "...: path too long for a pack";
+      return false;
+    }
+    ContentError e;
+    auto bytes = from.read(p, e);
+    if (!bytes) {
+      error = e.message();
+      return false;
+    }
+    data.push_back(std::move(*bytes));
+    index_size += 2 + p.size() + 8 + 8 + 4;
+  }
+  ContentBytes index;
+  index.reserve(std::size_t(index_size));
+  std::uint64_t offset = PackSource::header_bytes + index_size;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    put(index, std::uint16_t(paths[i].size()));
+    index.insert(index.end(), paths[i].begin(), paths[i].end());
+    put(index, offset);
+    put(index, std::uint64_t(data[i].size()));
+    put(index, crc32(data[i]));
+    offset += data[i].size();
+  }
+  if (offset > PackSource::max_pack_bytes) {
+    error = "the content is larger than a pack may be (1 GiB)";
+    return false;
+  }
+  ContentBytes head(magic, magic + sizeof magic);
+  put(head, PackSource::version);
+  put(head, std::uint32_t(paths.size()));
+  put(head, std::uint64_t(index.size()));
+  put(head, crc32(index));
+  put(head, std::uint32_t(0));
+
+  fs::path tmp = out;
+  tmp += ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    auto write = [&f](const ContentBytes& b) { f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size())); };
+    write(head);
+    write(index);
+    for (const auto& d : data) write(d);
+    f.close();
+    if (!f) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      error = "cannot write " + tmp.string();
+      return false;
+    }
+  }
+  std::error_code ec, ignored;
+  fs::rename(tmp, out, ec);
+  if (ec) {
+    fs::remove(tmp, ignored);
+    error = "cannot write " + out.string() + ": " + ec.message();
+    return false;
+  }
+  if (files) *files = paths.size();
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,71 @@
+// PackSource: content read from one packed file (content.pack, made by crewgun-pack from a
+// content folder). The file is read and checked whole when it opens, so a damaged pack is
+// refused there with one clear line and never fails half-way through a run; reads are then
+// copies out of memory.
+// Format (integers little-endian):
+//   header, 32 bytes: "CREWPACK", u32 version (1), u32 file count, u64 index size in bytes,
+//                     u32 CRC-32 of the index, u32 zero
+//   index, right after the header, one record per file in byte order of the paths, each path
+//   once: u16 path length, the path (normal form, see normal_content_path), u64 offset of the
+//   file's bytes from the start of the pack, u64 size, u32 CRC-32 of the bytes
+//   the files' bytes, after the index
+// Folders are not stored: a folder is every path prefix of a file ("resources" of
+// "resources/a.json"), so there are no empty folders, and a name is never both a file and a
+// folder.
+// Depends on: the standard library only. The CRC is zlib's (IEEE 802.3).
+// Traps: the whole pack stays in memory while the source lives (content is a few MiB; a phone
+// reads its APK's assets through its own source instead).
+#pragma once
+
+#include "engine/content/content_source.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class PackSource final : public ContentSource {
+ public:
+  /// Largest pack that opens.
+  static constexpr std::uint64_t max_pack_bytes = std::uint64_t(1) << 30;
+  static constexpr std::size_t header_bytes = 32;
+  static constexpr std::uint32_t version = 1;
+
+  /// Reads and checks the pack at `file`; nullptr with `error` saying what is wrong with it.
+  static std::unique_ptr<PackSource> open(const std::filesystem::path& file, std::string& error);
+  /// The same for a pack already in memory; `name` is what messages call it.
+  static std::unique_ptr<PackSource> from_bytes(ContentBytes bytes, std::string name, std::string& error);
+
+  std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
+  std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
+  std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
+  std::string where() const override { return "content pack " + name_; }
+
+  std::size_t file_count() const { return files_.size(); }
+
+ private:
+  struct File {
+    std::string path;
+    std::uint64_t offset = 0, size = 0;
+  };
+  PackSource() = default;
+  const File* find(const std::string& path) const;
+
+  std::string name_;
+  ContentBytes bytes_;
+  std::vector<File> files_;                                 // by path
+  std::map<std::string, std::vector<ContentEntry>> folders_;  // "" is the root
+};
+
+/// CRC-32 as zlib computes it.
+std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+
+/// Every file of `from` in one pack at `out` (written beside it, then renamed over it, so a
+/// failed write leaves no half pack); false with `error`. `files`, when given, gets the count.
+bool write_pack(const ContentSource& from, const std::filesystem::path& out, std::string& error,
+                std::size_t* files = nullptr);
+
+}  // namespace eng

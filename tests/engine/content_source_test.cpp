@@ -1,0 +1,356 @@
+// The content sources: one contract run over the folder and the pack made from it, then the
+// pack's own refusals of damaged files, and the build's content.pack against content/.
+#include "engine/content/content_source.h"
+#include "engine/content/folder_source.h"
+#include "engine/content/pack_source.h"
+
+#include "support/content_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+ContentBytes bytes_of(std::string_view s) { return ContentBytes(s.begin(), s.end()); }
+
+// Not text: NULs, bytes above 127, a CR LF that a text read would turn into LF.
+const std::string binary("\x89PNG\r\n\x1a\n\0\xff\x80 end", 16);
+
+// resources/ holds a folder "a" and a file "a.json": their names sort one way ("a" < "a.json"),
+// their paths the other ("resources/a.json" < "resources/a/x.json").
+const test::Files files = {
+    {"project.json", R"({"scenes": ["main"]})"},
+    {"resources/b.json", R"({"name": "B"})"},
+    {"resources/a.json", R"({"name": "A"})"},
+    {"resources/a/x.json", R"({"name": "X"})"},
+    {"resources/empty.txt", ""},
+    {"sprites/pic.png", binary},
+    {"../outside.json", R"({"name": "Outside"})"},
+};
+
+// Each implementation over the same files: the folder itself, and the pack the packer makes of it.
+struct Made {
+  std::unique_ptr<test::ContentDir> dir = std::make_unique<test::ContentDir>();
+  std::unique_ptr<ContentSource> source;
+};
+using Maker = std::function<Made()>;
+
+Made folder() {
+  Made m;
+  m.dir->write(files);
+  fs::create_symlink("../../outside.json", m.dir->content() / "resources/out.json");
+  fs::create_symlink("a", m.dir->content() / "resources/alias");  // stays inside
+  m.source = std::make_unique<FolderSource>(m.dir->content());
+  return m;
+}
+
+Made pack() {
+  Made m = folder();
+  const fs::path file = m.dir->content() / "../content.pack";
+  std::string error;
+  EXPECT_TRUE(write_pack(*m.source, file, error)) << error;
+  m.source = PackSource::open(file, error);
+  EXPECT_TRUE(m.source) << error;
+  return m;
+}
+
+class Contract : public testing::TestWithParam<std::pair<const char*, Maker>> {
+ protected:
+  void SetUp() override {
+    made_ = GetParam().second();
+    ASSERT_TRUE(made_.source);
+  }
+  const ContentSource& src() const { return *made_.source; }
+  bool is_pack() const { return std::string(GetParam().first) == "pack"; }
+
+  Made made_;
+};
+
+TEST_P(Contract, ReadsWholeFilesByteForByte) {
+  ContentError e;
+  EXPECT_EQ(src().read("sprites/pic.png", e), bytes_of(binary));
+  EXPECT_EQ(src().read("resources/a/x.json", e), bytes_of(R"({"name": "X"})"));
+  auto empty = src().read("resources/empty.txt", e);
+  ASSERT_TRUE(empty) << e.message() << ": an empty file is a file";
+  EXPECT_TRUE(empty->empty());
+  // One file, however its path is spelled.
+  EXPECT_EQ(src().read("resources/./a.json", e), bytes_of(R"({"name": "A"})"));
+  EXPECT_EQ(src().kind("sprites/", e), ContentKind::folder);
+}
+
+TEST_P(Contract, ListsAFolderInNameOrder) {
+  ContentError e;
+  using K = ContentKind;
+  std::vector<ContentEntry> resources = {{"a", K::folder}, {"a.json", K::file}, {"alias", K::folder},
+                                         {"b.json", K::file}, {"empty.txt", K::file}};
+  auto got = src().list("resources", e);
+  ASSERT_TRUE(got) << e.message();
+  EXPECT_EQ(*got, resources) << "the link leading outside is left out";
+  EXPECT_EQ(src().list("resources/", e), resources);
+  auto root = src().list("", e);
+  ASSERT_TRUE(root) << e.message();
+  EXPECT_EQ(*root, (std::vector<ContentEntry>{{"project.json", K::file}, {"resources", K::folder}, {"sprites", K::folder}}));
+  EXPECT_EQ(src().list("resources/alias", e), (std::vector<ContentEntry>{{"x.json", K::file}}));
+}
+
+TEST_P(Contract, MissingFilesAndWrongKindsAreFaultsNamingThePath) {
+  struct Case {
+    const char* what;
+    std::function<bool(ContentError&)> call;  // true when it answered
+    ContentFault fault;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"read of a missing file", [&](ContentError& e) { return bool(src().read("resources/ghost.json", e)); },
+       ContentFault::not_found, "resources/ghost.json"},
+      {"read of a folder", [&](ContentError& e) { return bool(src().read("resources/a", e)); }, ContentFault::not_a_file,
+       "resources/a"},
+      {"read of the root", [&](ContentError& e) { return bool(src().read("", e)); }, ContentFault::not_a_file, ""},
+      {"list of a missing folder", [&](ContentError& e) { return bool(src().list("levels", e)); },
+       ContentFault::not_found, "levels"},
+      {"list of a file", [&](ContentError& e) { return bool(src().list("project.json", e)); },
+       ContentFault::not_a_folder, "project.json"},
+      {"kind of nothing", [&](ContentError& e) { return bool(src().kind("resources/a/ghost", e)); },
+       ContentFault::not_found, "resources/a/ghost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContentError e;
+    EXPECT_FALSE(c.call(e));
+    EXPECT_EQ(e.fault, c.fault) << e.message();
+    EXPECT_EQ(e.path, c.path);
+    EXPECT_NE(e.message().find(*c.path ? c.path : "content root"), std::string::npos) << e.message();
+  }
+}
+
+TEST_P(Contract, PathsThatCouldLeaveTheRootAreRefused) {
+  // Each would name a real file if it were followed: outside.json lies beside content/.
+  const std::string absolute = (made_.dir->content() / "project.json").string();
+  const std::string bad[] = {"../outside.json", "resources/../../outside.json", "..", "resources/..",
+                             "/etc/passwd", absolute, "resources\\a.json", "resources//a.json",
+                             std::string("project.json\0.png", 17)};
+  for (const std::string& p : bad) {
+    SCOPED_TRACE(p);
+    ContentError e;
+    EXPECT_FALSE(src().read(p, e));
+    EXPECT_EQ(e.fault, ContentFault::bad_path);
+    EXPECT_NE(e.message().find("not a path inside content/"), std::string::npos) << e.message();
+    EXPECT_FALSE(src().list(p, e));
+    EXPECT_EQ(e.fault, ContentFault::bad_path);
+    EXPECT_FALSE(src().kind(p, e));
+    EXPECT_EQ(e.fault, ContentFault::bad_path);
+  }
+  // A link inside content/ that leads outside: refused by the folder, never packed.
+  ContentError e;
+  EXPECT_FALSE(src().read("resources/out.json", e));
+  EXPECT_EQ(e.fault, is_pack() ? ContentFault::not_found : ContentFault::bad_path) << e.message();
+  EXPECT_FALSE(src().is_file("resources/out.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, Contract,
+                         testing::Values(std::pair<const char*, Maker>{"folder", folder},
+                                         std::pair<const char*, Maker>{"pack", pack}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
+TEST(ContentPath, OneSpellingPerPath) {
+  const std::pair<const char*, const char*> good[] = {
+      {"a/b.json", "a/b.json"}, {"a/./b.json", "a/b.json"}, {"./a", "a"}, {"a/", "a"}, {"", ""}, {".", ""}, {"a..b", "a..b"}};
+  for (const auto& [in, out] : good) EXPECT_EQ(normal_content_path(in), std::optional<std::string>(out)) << in;
+  for (const char* bad : {"..", "a/..", "../a", "a/../b", "/a", "a//b", "a\\b", "//a"})
+    EXPECT_EQ(normal_content_path(bad), std::nullopt) << bad;
+}
+
+// ---------------------------------------------------------------- damaged packs
+
+// A small pack, and its bytes patched as a damaged file would be.
+class DamagedPack : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write({{"project.json", R"({"scenes": []})"}, {"resources/a.json", "{}"}, {"resources/b.json", "[1, 2]"}});
+    const fs::path file = dir_.content() / "../small.pack";
+    std::string error;
+    ASSERT_TRUE(write_pack(FolderSource(dir_.content()), file, error)) << error;
+    good_ = bytes_of(test_support::read_file(file));
+    ASSERT_TRUE(PackSource::from_bytes(good_, "small.pack", error)) << error;
+  }
+
+  std::uint64_t index_size() const { return number<std::uint64_t>(good_, 16); }
+  /// Offset of the first index record's u64 offset field ("project.json" is first).
+  static constexpr std::size_t first_offset = PackSource::header_bytes + 2 + 12;
+
+  template <class T>
+  static T number(const ContentBytes& b, std::size_t at) {
+    T v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) v |= T(b[at + i]) << (8 * i);
+    return v;
+  }
+  template <class T>
+  static void set(ContentBytes& b, std::size_t at, T v) {
+    for (std::size_t i = 0; i < sizeof(T); ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+  }
+  /// The index checksum made right again, so a fault inside the index reaches its own check.
+  void reseal(ContentBytes& b) const {
+    set<std::uint32_t>(b, 24, crc32({b.data() + PackSource::header_bytes, std::size_t(index_size())}));
+  }
+
+  test::ContentDir dir_;
+  ContentBytes good_;
+};
+
+TEST_F(DamagedPack, EachDamageIsRefusedAtOpenNamingIt) {
+  struct Case {
+    const char* what;
+    std::function<void(ContentBytes&)> damage;
+    const char* named;
+  };
+  const std::size_t data = PackSource::header_bytes + std::size_t(index_size());
+  const Case cases[] = {
+      {"empty file", [](ContentBytes& b) { b.clear(); }, "not a content pack"},
+      {"bad magic", [](ContentBytes& b) { b[0] = 'X'; }, "not a content pack"},
+      {"a zip file", [](ContentBytes& b) { b = bytes_of("PK\x03\x04 and so on"); }, "not a content pack"},
+      {"truncated header", [](ContentBytes& b) { b.resize(20); }, "truncated header"},
+      {"later version", [](ContentBytes& b) { set<std::uint32_t>(b, 8, 2); }, "format version 2"},
+      {"truncated index", [&](ContentBytes& b) { b.resize(PackSource::header_bytes + 10); }, "truncated index"},
+      {"index size beyond the file", [](ContentBytes& b) { set<std::uint64_t>(b, 16, std::uint64_t(1) << 62); },
+       "truncated index"},
+      {"more files than the index holds", [](ContentBytes& b) { set<std::uint32_t>(b, 12, 1000); }, "more files than"},
+      {"wrong index checksum", [](ContentBytes& b) { b[PackSource::header_bytes + 3] ^= 1; }, "checksum mismatch"},
+      {"wrong file checksum", [&](ContentBytes& b) { b[data] ^= 0x20; }, "\"project.json\" is damaged"},
+      {"truncated data", [](ContentBytes& b) { b.pop_back(); }, "past the end of the pack"},
+      {"offset past the end",
+       [&](ContentBytes& b) {
+         set<std::uint64_t>(b, first_offset, b.size() + 1);
+         reseal(b);
+       },
+       "\"project.json\" lies past the end"},
+      {"offset and size that wrap around",
+       [&](ContentBytes& b) {
+         set<std::uint64_t>(b, first_offset + 8, ~std::uint64_t(0));
+         reseal(b);
+       },
+       "past the end"},
+      {"offset inside the index",
+       [&](ContentBytes& b) {
+         set<std::uint64_t>(b, first_offset, 0);
+         reseal(b);
+       },
+       "outside the files' bytes"},
+      {"a path leaving the root",
+       [&](ContentBytes& b) {
+         std::memcpy(&b[PackSource::header_bytes + 2], "../ject.json", 12);
+         reseal(b);
+       },
+       "a bad path"},
+      {"paths out of order",
+       [&](ContentBytes& b) {
+         b[PackSource::header_bytes + 2] = 'z';  // "zroject.json" before "resources/..."
+         reseal(b);
+       },
+       "out of order"},
+      {"bytes after the last record",
+       [&](ContentBytes& b) {
+         set<std::uint32_t>(b, 12, 2);  // three records, two counted
+         reseal(b);
+       },
+       "bytes after its last record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContentBytes b = good_;
+    c.damage(b);
+    std::string error;
+    EXPECT_EQ(PackSource::from_bytes(std::move(b), "small.pack", error), nullptr);
+    EXPECT_NE(error.find("content pack small.pack: "), std::string::npos) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+TEST_F(DamagedPack, EveryCutOfThePackIsRefused) {
+  for (std::size_t n = 0; n < good_.size(); ++n) {
+    std::string error;
+    EXPECT_EQ(PackSource::from_bytes(ContentBytes(good_.begin(), good_.begin() + std::ptrdiff_t(n)), "cut", error), nullptr)
+        << n << " bytes";
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST_F(DamagedPack, AFileAndAFolderOfOneNameAreRefused) {
+  // Written by hand: the packer cannot make it from a folder.
+  ContentBytes index, data = bytes_of("12");
+  const std::string paths[] = {"a", "a/b"};
+  const std::uint64_t start = PackSource::header_bytes + 2 * (2 + 8 + 8 + 4) + 1 + 3;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string& p = paths[i];
+    ContentBytes rec(2 + p.size() + 20);
+    set<std::uint16_t>(rec, 0, std::uint16_t(p.size()));
+    std::memcpy(&rec[2], p.data(), p.size());
+    set<std::uint64_t>(rec, 2 + p.size(), start + i);
+    set<std::uint64_t>(rec, 10 + p.size(), 1);
+    set<std::uint32_t>(rec, 18 + p.size(), crc32({&data[i], 1}));
+    index.insert(index.end(), rec.begin(), rec.end());
+  }
+  ContentBytes b = bytes_of("CREWPACK");
+  b.resize(PackSource::header_bytes);
+  set<std::uint32_t>(b, 8, PackSource::version);
+  set<std::uint32_t>(b, 12, 2);
+  set<std::uint64_t>(b, 16, index.size());
+  set<std::uint32_t>(b, 24, crc32(index));
+  b.insert(b.end(), index.begin(), index.end());
+  b.insert(b.end(), data.begin(), data.end());
+  std::string error;
+  EXPECT_EQ(PackSource::from_bytes(b, "mixed", error), nullptr);
+  EXPECT_NE(error.find("\"a\" is both a file and a folder"), std::string::npos) << error;
+}
+
+TEST(PackFile, AMissingOrUnreadablePackIsAFaultNotACrash) {
+  test_support::TempDir dir;
+  std::string error;
+  EXPECT_EQ(PackSource::open(dir.path() / "none.pack", error), nullptr);
+  EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+  EXPECT_EQ(PackSource::open(dir.path(), error), nullptr) << "a folder is not a pack";
+  // A failed write leaves no half pack behind.
+  EXPECT_FALSE(write_pack(FolderSource(dir.path() / "no-content"), dir.path() / "out.pack", error));
+  EXPECT_FALSE(fs::exists(dir.path() / "out.pack"));
+  EXPECT_FALSE(fs::exists(dir.path() / "out.pack.tmp"));
+}
+
+// ---------------------------------------------------------------- the build's pack
+
+// Every file of content/ is in the build's content.pack with the same bytes, and nothing else.
+TEST(BuiltPack, HoldsEveryContentFileAsItIs) {
+  std::string error;
+  auto pack = PackSource::open(CREWGUN_CONTENT_PACK, error);
+  ASSERT_TRUE(pack) << error;
+  const FolderSource folder(CREWGUN_CONTENT_DIR);
+  std::size_t files = 0;
+  std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+    ContentError e;
+    auto in_folder = folder.list(dir, e);
+    ASSERT_TRUE(in_folder) << e.message();
+    EXPECT_EQ(pack->list(dir, e), in_folder) << dir;
+    for (const ContentEntry& entry : *in_folder) {
+      const std::string path = dir.empty() ? entry.name : dir + "/" + entry.name;
+      if (entry.kind == ContentKind::folder) {
+        walk(path);
+        continue;
+      }
+      ++files;
+      EXPECT_TRUE(pack->read(path, e) == folder.read(path, e)) << path << " differs (a stale pack?)";
+    }
+  };
+  walk("");
+  EXPECT_EQ(pack->file_count(), files);
+  EXPECT_TRUE(pack->is_file("project.json"));
+}
+
+}  // namespace
+}  // namespace eng
