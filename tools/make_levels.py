@@ -21,9 +21,10 @@ draws its health from [b, 2b - 1] with b = 5 + 5 (k - 1), every barrel from [r, 
 r = 10 + 2 (k - 1). A block on the lane a beat leads the player along must break, at its
 highest draw, inside the time the track gives it (from entering the aiming range, or from the
 break of the block before it in the lane, to the moment the player reaches it); the check fails
-the generator otherwise. The finish rows' numbers are set from the same firepower: the x2 row
-breaks with half of one range's worth of fire, the x4 row with a well-aimed approach, the x6
-row wants more than the modelled store (a better gun, an extra upgrade).
+the generator otherwise. The finish rows' numbers are set from the firepower at the finish,
+where the gates' additions have put the crew on gun 2 (damage 2) from the third level on: the
+x2 row breaks with half of one range's worth of fire, the x4 row with a well-aimed approach,
+the x6 row wants more than the modelled store (an extra upgrade, a bigger gun).
 """
 import json
 import math
@@ -39,7 +40,8 @@ SHOTS_PER_SECOND = 60.0 / SHOT_FRAMES
 TRACK_START = -10.0
 TRACK_WIDTH = 8.0
 LANE = {"L": -2.2, "C": 0.0, "R": 2.2}
-FINISH_END = {"finish": 34.0, "safe": 28.0}  # the end wall, from the finish line
+FIRST_ROW = 6.4  # the player touching the x2 row (8 past the line): the earliest a run can end
+FINISH_END = {"finish": 34.0, "safe": 28.0}  # the end wall, from the finish line: the latest
 MIN_SECONDS, MAX_SECONDS = 25.0, 45.0
 
 ADD = [0.2, 0.62, 1.0, 0.5]
@@ -304,7 +306,7 @@ PLANS = {
         gap(10), gate("+2", "+1"), coins("L", 5), blocks("L"), blocks("L"), blocks("L R"),
         gate("+1", "+3"), coins("R", 5), blocks("R"), blocks("R"), blocks("L C R"),
         gate("-1", "+2"), coins("R", 4), blocks("R"), blocks("L R"), blocks("C"), blocks("L C R"),
-        gate("+3", "-1"), coins("L", 6), blocks("L"), blocks("L C"), gap(12),
+        gate("+3", "-1"), coins("L", 6), blocks("L"), blocks("L C"), gap(18),
     ]),
     3: ("finish", [
         gap(10), gate("+3", "+1"), coins("L", 5), blocks("L"), blocks("L R"),
@@ -470,20 +472,27 @@ def check_level(lvl, store):
         right_gap = 3.8 - (x + hw)
         if max(left_gap, right_gap) < 1.9:
             errors.append("hazard at x %.1f z %.1f leaves no lane open" % (x, z))
-    end = lvl.finish_z + FINISH_END[lvl.finish_kind]
-    seconds = end / SPEED
-    if not MIN_SECONDS <= seconds <= MAX_SECONDS:
-        errors.append("runs %.1f s to the end wall, outside %g-%g s" % (seconds, MIN_SECONDS, MAX_SECONDS))
+    shortest = (lvl.finish_z + FIRST_ROW) / SPEED
+    longest = (lvl.finish_z + FINISH_END[lvl.finish_kind]) / SPEED
+    if shortest < MIN_SECONDS or longest > MAX_SECONDS:
+        errors.append("a run takes %.1f s (ending at the first row) to %.1f s (at the end wall), outside %g-%g s" %
+                      (shortest, longest, MIN_SECONDS, MAX_SECONDS))
     return errors
 
 
 # ---------------------------------------------------------------- building
 
 
+def finish_gun_damage(store):
+    """The gun a crew that took the gates' additions stands on at the finish: gun 2 (damage 2)
+    once skin 2 is owned (after the second win) and the crew has reached 7, gun 0 or 1 before."""
+    return 2 if store["level"] >= 3 else 1
+
+
 def finish_rows(store):
-    """Numbers of the x2, x4 and x6 rows (and the safe) from the level's modelled firepower."""
+    """Numbers of the x2, x4 and x6 rows (and the safe) from the firepower at the finish."""
     rng = float(store["range"])
-    fire = dps(store)
+    fire = SHOTS_PER_SECOND * (finish_gun_damage(store) + store["damage"])
     x2 = max(5, round(0.5 * fire * rng / SPEED))
     x4 = max(8, round(0.85 * fire * (rng + 8) / SPEED) - x2)
     x6 = max(12, round(1.15 * fire * (rng + 16) / SPEED) - x2 - x4)
@@ -581,14 +590,14 @@ def main():
     args = sys.argv[1:]
     numbers = [1] + sorted(PLANS)
     if "--table" in args:
-        print("level  coins  damage  range  crew  block  hit  break-m  x2  x4  x6  safe  seconds")
+        print("level  coins  damage  range  crew  block  hit  break-m  x2  x4  x6  safe  seconds (first row - end wall)")
         for n in numbers:
             level, lvl, store, errors = build(n)
             x2, x4, x6, safe = finish_rows(store)
-            print("%5d %6d %7d %6d %5d %6d %4d %8.1f %3d %3d %3d %5d %8.1f" % (
+            print("%5d %6d %7d %6d %5d %6d %4d %8.1f %3d %3d %3d %5d %6.1f - %4.1f" % (
                 n, store["coins"], store["damage"], store["range"], store["count_stickman"], block_max(store),
                 hit_damage(store), break_spacing(store), x2, x4, x6, safe,
-                (lvl.finish_z + FINISH_END[lvl.finish_kind]) / SPEED))
+                (lvl.finish_z + FIRST_ROW) / SPEED, (lvl.finish_z + FINISH_END[lvl.finish_kind]) / SPEED))
         return 0
     failed = False
     stale = []

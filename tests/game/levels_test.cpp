@@ -1,0 +1,486 @@
+// The twenty shipped levels through the headless host: each loads whole, lists what it places,
+// lies on one unbroken track and ends in a finish area 25 to 45 s ahead at the player's speed;
+// and a sample of them is won by a player who steers well, from the saved progress a player
+// reaching that level would have: the earlier wins' difficulty and completion bonus, and the
+// upgrades bought, cheapest first, with nothing but those bonuses.
+#include "engine/content/content.h"
+#include "engine/core/services.h"
+#include "engine/physics/box_collider.h"
+#include "game/barell_explosive.h"
+#include "game/breakable_obstacle.h"
+#include "game/collect_money.h"
+#include "game/collectable_stickman.h"
+#include "game/create_level.h"
+#include "game/finish_level.h"
+#include "game/game_manager.h"
+#include "game/gate_child.h"
+#include "game/gate_operation.h"
+#include "game/generate_breakable_finish.h"
+#include "game/giant_escaping.h"
+#include "game/manage_level.h"
+#include "game/obstacle.h"
+#include "game/player_controller.h"
+#include "game/rotate_obstacle.h"
+#include "game/safe_level.h"
+#include "support/game_fixture.h"
+#include "ui/ui_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace crewgun {
+namespace {
+
+constexpr int shipped_levels = 20;
+
+// ---------------------------------------------------------------- the store a player has
+
+// The saved progress on reaching `level` (from 1): every earlier level won, each paying only its
+// plain completion bonus (the spin declined, no coin picked up), spent before each level on the
+// cheapest upgrade first (damage, range, stickmen on a tie).
+struct Store {
+  int level, coins = 0;
+  int damage = 1, range = 20, crew = 1;
+  int price_damage = 55, price_range = 55, price_stickman = 75;
+  int level_damage = 1, level_range = 1, level_stickman = 1;
+};
+
+Store store_at(int level) {
+  Store s{level};
+  for (int won = 1; won < level; ++won) {
+    s.coins += 75 + 35 * (won - 1);
+    for (;;) {
+      int* price = &s.price_damage;
+      if (s.price_range < *price) price = &s.price_range;
+      if (s.price_stickman < *price) price = &s.price_stickman;
+      if (*price > s.coins) break;
+      s.coins -= *price;
+      if (price == &s.price_damage) {
+        s.damage += 2, s.price_damage += 175, ++s.level_damage;
+      } else if (price == &s.price_range) {
+        s.range += 2, s.price_range += 175, ++s.level_range;
+      } else {
+        s.crew += 1, s.price_stickman += 185, ++s.level_stickman;
+      }
+    }
+  }
+  return s;
+}
+
+void apply(const Store& s, GameManager& gm) {
+  const int wins = s.level - 1;
+  gm.setLevel(wins);
+  gm.setcoin(s.coins);
+  gm.setcoin_each_level(75 + 35 * wins);
+  gm.set_breakable_obstacle(5 + 5 * wins);
+  gm.set_barrel(10 + 2 * wins);
+  gm.set_giant(6 + wins);
+  gm.set_damage(s.damage);
+  gm.set_range(s.range);
+  gm.set_count_stickman(s.crew);
+  gm.set_actual_coin_damage(s.price_damage);
+  gm.set_actual_coin_range(s.price_range);
+  gm.set_actual_coin_add_stickman(s.price_stickman);
+  gm.set_actual_damage_level(s.level_damage);
+  gm.set_actual_range_level(s.level_range);
+  gm.set_actual_stickman_level(s.level_stickman);
+  for (int k = 1; k <= std::min(wins, 2); ++k) gm.setskin(k, 1);  // the first two wins' skins
+  gm.setcountActive(1 + std::min(wins, 2));
+}
+
+TEST(LevelStore, TheModelledProgressFollowsTheWinsAndThePrices) {
+  const Store first = store_at(1);
+  EXPECT_EQ(first.coins, 0);
+  EXPECT_EQ(first.damage, 1);
+  EXPECT_EQ(first.range, 20);
+  // One win pays 75: damage for 55, 20 left.
+  const Store second = store_at(2);
+  EXPECT_EQ(second.coins, 20);
+  EXPECT_EQ(second.damage, 3);
+  EXPECT_EQ(second.price_damage, 230);
+  // Two wins, 75 + 110: then range for 55 and stickmen for 75, 0 left.
+  const Store third = store_at(3);
+  EXPECT_EQ(third.coins, 0);
+  EXPECT_EQ(third.range, 22);
+  EXPECT_EQ(third.crew, 2);
+  const Store last = store_at(20);
+  EXPECT_EQ(last.damage + last.range + last.crew, 13 + 30 + 6);
+}
+
+// ---------------------------------------------------------------- every level
+
+// The game scene on a fresh store, its runner standing still; levels are built beside it by the
+// test from their templates, one at a time.
+class Shelf : public test::StoredScene {
+ public:
+  eng::Content& content() { return *world().services().get<eng::Content>(); }
+};
+
+template <class T>
+bool listed_as(const ManageLevel::List& list, const char* what, const std::string& level) {
+  bool ok = true;
+  for (const eng::ObjectRef& r : list) {
+    eng::GameObject* o = r.get();
+    if (!o || !o->get<T>()) {
+      ADD_FAILURE() << level << ": a " << what << " entry is " << (o ? o->name + " without its component" : "missing");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
+  Shelf s;
+  ASSERT_EQ(CreateLevel::authored_levels(s.content()), shipped_levels);
+  EXPECT_EQ(CreateLevel::level_number(shipped_levels, shipped_levels), 1) << "past the last, the cycle starts again";
+  EXPECT_EQ(CreateLevel::level_number(2 * shipped_levels - 1, shipped_levels), shipped_levels);
+  const float speed = s.player().speed_player;
+  ASSERT_GT(speed, 0.0f);
+  int hazard_lists[6] = {}, safes = 0, giants = 0, barrels = 0;
+  for (int n = 1; n <= shipped_levels; ++n) {
+    const std::string name = "level_" + std::to_string(n);
+    SCOPED_TRACE(name);
+    eng::GameObject* level = s.content().instantiate("_levels/" + name, s.world());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->name, name);
+    level->transform.set_position({0, -50, 0});  // below the scene's own level, out of the runner's way
+    const ManageLevel* lists = level->get<ManageLevel>();
+    ASSERT_NE(lists, nullptr);
+
+    // Every list entry is there and is what its list says.
+    listed_as<BreakableObstacle>(lists->breakable_obstacle, "block", name);
+    listed_as<BreakableObstacle>(lists->breakable_obstacle_money, "coin block", name);
+    listed_as<BreakableObstacle>(lists->breakable_obstacle_stickman, "stickman block", name);
+    for (const eng::ObjectRef& r : lists->breakable_obstacle_money) {
+      if (r.get()) {
+        EXPECT_TRUE(r.get()->get<BreakableObstacle>()->has_money) << r.get()->name;
+      }
+    }
+    for (const eng::ObjectRef& r : lists->breakable_obstacle_stickman) {
+      if (r.get()) {
+        EXPECT_TRUE(r.get()->get<BreakableObstacle>()->has_stickman) << r.get()->name;
+      }
+    }
+    listed_as<BarellExplosive>(lists->explosive_barrel, "barrel", name);
+    listed_as<GiantEscaping>(lists->escaping_giant, "giant", name);
+    listed_as<GateOperation>(lists->gates, "gate", name);
+    listed_as<CollectMoney>(lists->money, "coin", name);
+    listed_as<CollectableStickman>(lists->collectable_stickman, "stickman", name);
+    const ManageLevel::List* hazards[] = {&lists->obstacle_double_pipe, &lists->obstacle_pipe, &lists->pipe_obstacle,
+                                          &lists->spike_obstacle, &lists->spinning_sticks, &lists->turn_platform};
+    for (int i = 0; i < 6; ++i) {
+      listed_as<Obstacle>(*hazards[i], "hazard", name);
+      hazard_lists[i] += int(hazards[i]->size());
+    }
+    EXPECT_FALSE(lists->breakable_obstacle.empty() && lists->breakable_obstacle_money.empty());
+    EXPECT_FALSE(lists->gates.empty());
+    barrels += int(lists->explosive_barrel.size());
+    giants += int(lists->escaping_giant.size());
+
+    // The finish: its line, then rows or the safe, and the end wall that ends a run at the last.
+    eng::GameObject* finish = lists->finish.get();
+    ASSERT_NE(finish, nullptr);
+    std::vector<FinishLevel*> lines;
+    finish->get_in_children(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    std::vector<SafeLevel*> safe;
+    finish->get_in_children(safe);
+    safes += int(safe.size());
+    std::vector<Obstacle*> ends;
+    finish->get_in_children(ends);
+    float end_z = -1e9f;
+    for (Obstacle* o : ends)
+      if (!o->object().get<SafeLevel>()) end_z = std::max(end_z, o->transform().position().z);
+    std::vector<GenerateBreakableFinish*> rows;
+    finish->get_in_children(rows);
+    ASSERT_FALSE(rows.empty());
+    float first_row = 1e9f;
+    for (GenerateBreakableFinish* r : rows) first_row = std::min(first_row, r->transform().position().z);
+    const float origin = level->transform.position().z;
+    const float line_z = lines[0]->transform().position().z - origin;
+    first_row -= origin;
+    end_z -= origin;
+    EXPECT_GT(first_row, line_z);
+    EXPECT_GT(end_z, first_row);
+    // A run lasts from the start line to the first row the player touches (its front 0.8 ahead
+    // of its centre, a block's reach 0.8 before its row) at the earliest, to the end wall at the
+    // latest.
+    EXPECT_GE((first_row - 1.6f) / speed, 25.0f);
+    EXPECT_LE(end_z / speed, 45.0f);
+
+    // One unbroken ground from behind the start line to the finish's own ground, and every track
+    // object on it, before the finish line.
+    eng::GameObject* track = level->find_child("Track");
+    ASSERT_NE(track, nullptr);
+    const float track_from = track->transform.local_position.z - track->transform.local_scale.z / 2;
+    const float track_to = track->transform.local_position.z + track->transform.local_scale.z / 2;
+    EXPECT_LE(track_from, -5.0f);
+    EXPECT_GE(track_to, line_z - 2.0f) << "the finish's ground starts 2 before its line";
+    EXPECT_LT(track_to, line_z + 1.0f);
+    EXPECT_NE(track->find_child("ground"), nullptr);
+    for (const char* group : {"TrackObjects", "Pickups"}) {
+      eng::GameObject* g = level->find_child(group);
+      ASSERT_NE(g, nullptr);
+      for (std::size_t i = 0; i < g->child_count(); ++i) {
+        const glm::vec3 at = g->child(i)->transform.local_position;
+        EXPECT_LE(std::abs(at.x), 3.5f) << g->child(i)->name;
+        EXPECT_GT(at.z, 5.0f) << g->child(i)->name;
+        EXPECT_LT(at.z, line_z - 8.0f) << g->child(i)->name << ": clear of the finish line";
+      }
+    }
+    s.world().destroy(*level);
+    s.run().frames(1);
+  }
+  // Across the levels: every hazard, the barrels, the giant and the safe.
+  for (int i = 0; i < 6; ++i) EXPECT_GT(hazard_lists[i], 0) << "hazard list " << i;
+  EXPECT_GT(barrels, 0);
+  EXPECT_GT(giants, 0);
+  EXPECT_GT(safes, 0);
+}
+
+// ---------------------------------------------------------------- winning a level
+
+// What the player's box must stay clear of, and what it wants to pass through, in track space.
+struct Rect {
+  float x0, x1, z0, z1;
+};
+struct Disc {
+  float x, z, r;
+};
+struct Gate {
+  Rect panel;
+  int value;  // + adds, - takes
+};
+struct Spot {
+  float x, z;
+  int worth;
+};
+
+constexpr float half_player = 0.8f;  // the player's trigger box is 1.6 across and deep
+constexpr float margin = 0.1f;
+
+Rect box_of(const eng::GameObject& o, const eng::BoxCollider& b) {
+  const glm::vec3 at = o.transform.position() + b.center;
+  return {at.x - b.size.x / 2, at.x + b.size.x / 2, at.z - b.size.z / 2, at.z + b.size.z / 2};
+}
+
+bool meets(const Rect& r, float x, float z, float grow) {
+  return x + half_player + grow > r.x0 && x - half_player - grow < r.x1 && z + half_player + grow > r.z0 &&
+         z - half_player - grow < r.z1;
+}
+
+bool meets(const Disc& d, float x, float z) {
+  const float dx = std::max(std::abs(x - d.x) - half_player, 0.0f), dz = std::max(std::abs(z - d.z) - half_player, 0.0f);
+  return dx * dx + dz * dz < (d.r + margin) * (d.r + margin);
+}
+
+// A player who steers well: the line across the track, planned once over the whole level by
+// dynamic programming on a 0.1 grid every 0.5 along the track, with the steering held to 5 units
+// a second sideways. It never meets a hazard (a turning one: its whole swept disc) or a panel
+// that takes stickmen, goes through the panel that adds the most, lines up behind the coin and
+// stickman blocks within the aiming range, and picks up what lies on the track.
+class Pilot {
+ public:
+  Pilot(eng::GameObject& level, const PlayerController& p, float range) : p_(p), range_(range) {
+    const eng::GameObject* finish = level.get<ManageLevel>()->finish.get();
+    std::vector<FinishLevel*> lines;
+    finish->get_in_children(lines);
+    finish_z_ = lines.at(0)->transform().position().z;
+    auto under_finish = [&](const eng::GameObject& o) {
+      for (const eng::GameObject* a = &o; a; a = a->parent())
+        if (a == finish) return true;
+      return false;
+    };
+    std::vector<Obstacle*> obstacles;
+    level.get_in_children(obstacles);
+    for (Obstacle* h : obstacles) {
+      if (under_finish(h->object())) continue;
+      const eng::GameObject& o = h->object();
+      const glm::vec3 at = o.transform.position();
+      float reach = 0.0f;
+      for (const auto& c : o.components())
+        if (auto* b = dynamic_cast<eng::BoxCollider*>(c.get())) {
+          if (o.get<RotateObstacle>()) {
+            const float cx = std::abs(b->center.x) + b->size.x / 2, cz = std::abs(b->center.z) + b->size.z / 2;
+            reach = std::max(reach, std::sqrt(cx * cx + cz * cz));
+          } else {
+            rects_.push_back(box_of(o, *b));
+          }
+        }
+      if (reach > 0.0f) discs_.push_back({at.x, at.z, reach});
+    }
+    std::vector<GateChild*> panels;
+    level.get_in_children(panels);
+    for (GateChild* g : panels)
+      if (auto* b = g->object().get<eng::BoxCollider>())
+        gates_.push_back({box_of(g->object(), *b), g->op_type == operation_type::addition ? g->nbr_opeartion : -g->nbr_opeartion});
+    std::vector<CollectMoney*> coins;
+    level.get_in_children(coins);
+    for (CollectMoney* c : coins) spots_.push_back({c->transform().position().x, c->transform().position().z, 2});
+    std::vector<CollectableStickman*> men;
+    level.get_in_children(men);
+    for (CollectableStickman* m : men) spots_.push_back({m->transform().position().x, m->transform().position().z, 20});
+    std::vector<BreakableObstacle*> blocks;
+    level.get_in_children(blocks);
+    for (BreakableObstacle* b : blocks)
+      if (!b->in_end && (b->has_money || b->has_stickman)) targets_.push_back({b->transform().position().x, b->transform().position().z, 1});
+    plan();
+  }
+
+  /// Where the player should be at track distance z (past the line: lined up with a finish block).
+  float x_at(float z) const {
+    if (z >= finish_z_) return finish_lane;
+    const float f = (z - z0_) / dz;
+    const int i = std::clamp(int(f), 0, int(path_.size()) - 2);
+    const float t = std::clamp(f - float(i), 0.0f, 1.0f);
+    return path_[i] + (path_[i + 1] - path_[i]) * t;
+  }
+  float finish_z() const { return finish_z_; }
+
+ private:
+  static constexpr float dz = 0.5f, dx = 0.1f;
+  static constexpr float finish_lane = 0.9f;  // the finish rows' second block from the right
+
+  double cost(float x, float z) const {
+    double c = 0;
+    for (const Rect& r : rects_)
+      if (meets(r, x, z, margin)) c += 1e7;
+    for (const Disc& d : discs_)
+      if (meets(d, x, z)) c += 1e7;
+    for (const Gate& g : gates_)
+      if (meets(g.panel, x, z, 0.0f)) c += g.value < 0 ? 1e5 * -g.value : -100.0 * g.value;
+    for (const Spot& s : spots_)
+      if (std::abs(s.x - x) < half_player && std::abs(s.z - z) < half_player) c -= s.worth;
+    for (const Spot& t : targets_)
+      if (std::abs(t.x - x) < 0.5f && z > t.z - range_ && z < t.z - 1.0f) c -= t.worth;
+    // The last stretch: lined up with a finish block, so its rows are under fire from afar.
+    if (z > finish_z_ - range_) c += 5.0 * std::abs(x - finish_lane);
+    return c;
+  }
+
+  void plan() {
+    z0_ = p_.transform().position().z;
+    const int cols = int(std::lround((p_.max_x - p_.min_x) / dx)) + 1;
+    const int rows = int((finish_z_ - z0_) / dz) + 2;
+    const int reach = int(5.0f * dz / p_.speed_player / dx);  // grid steps sideways per row
+    std::vector<double> best(cols), next(cols);
+    std::vector<std::vector<int>> from(rows, std::vector<int>(cols, 0));
+    const float x_start = p_.transform().position().x;
+    for (int c = 0; c < cols; ++c)
+      best[c] = std::abs(p_.min_x + c * dx - x_start) < dx / 2 ? cost(x_start, z0_) : std::numeric_limits<double>::infinity();
+    for (int r = 1; r < rows; ++r) {
+      const float z = z0_ + r * dz;
+      for (int c = 0; c < cols; ++c) {
+        double b = std::numeric_limits<double>::infinity();
+        for (int k = std::max(0, c - reach); k <= std::min(cols - 1, c + reach); ++k) {
+          const double v = best[k] + 0.05 * std::abs(k - c);
+          if (v < b) b = v, from[r][c] = k;
+        }
+        next[c] = b + cost(p_.min_x + c * dx, z);
+      }
+      best.swap(next);
+    }
+    int c = int(std::min_element(best.begin(), best.end()) - best.begin());
+    planned_cost_ = best[c];
+    path_.assign(rows, 0.0f);
+    for (int r = rows - 1; r >= 0; --r) {
+      path_[r] = p_.min_x + c * dx;
+      c = from[r][c];
+    }
+  }
+
+ public:
+  double planned_cost_ = 0;
+
+ private:
+  const PlayerController& p_;
+  float range_;
+  float finish_z_ = 0, z0_ = 0;
+  std::vector<Rect> rects_;
+  std::vector<Disc> discs_;
+  std::vector<Gate> gates_;
+  std::vector<Spot> spots_, targets_;
+  std::vector<float> path_;
+};
+
+int count(const std::vector<std::string>& lines, const std::string& line) {
+  return int(std::count(lines.begin(), lines.end(), line));
+}
+
+class Sample : public testing::TestWithParam<int> {};
+
+TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
+  const int number = GetParam();
+  const Store store = store_at(number);
+  test::StoredScene s([&](GameManager& gm) { apply(store, gm); });
+  test::GameRun& run = s.run();
+  run.frames(1);  // the finish rows build
+  PlayerController& p = s.player();
+  ASSERT_NE(CreateLevel::instance, nullptr);
+  eng::GameObject* level = CreateLevel::instance->level();
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(level->name, "level_" + std::to_string(number));
+  ASSERT_EQ(p.distance_ray, store.range);
+  const int crew_at_start = p.count_stickman;
+  Pilot pilot(*level, p, float(store.range));
+  ASSERT_LT(pilot.planned_cost_, 1e5) << "a line clear of every hazard and taking panel";
+
+  std::vector<BreakableObstacle*> spilling;  // the coin and stickman blocks
+  for (const ManageLevel::List* list : {&level->get<ManageLevel>()->breakable_obstacle_money,
+                                        &level->get<ManageLevel>()->breakable_obstacle_stickman})
+    for (const eng::ObjectRef& r : *list) spilling.push_back(r.get()->get<BreakableObstacle>());
+  std::vector<eng::ObjectId> spilling_ids;
+  for (BreakableObstacle* b : spilling) spilling_ids.push_back(b->object().id());
+
+  auto& input = run.rt().scripted_input();
+  input.press({540, 1200});  // the tap on the pre-run screen starts the run
+  run.frames(1);
+  input.release();
+  run.frames(1);
+  ASSERT_TRUE(p.game_run);
+  float px = 540;
+  input.press({px, 1200});
+  run.frames(1);
+  const float gain = p.horizontal_speed * float(test::GameRun::dt);
+  int frames = 0, least_crew = p.count_stickman, touched_before_line = 0;
+  while (p.game_run && frames < 60 * 60) {
+    const glm::vec3 at = p.transform().position();
+    const float step = std::round((pilot.x_at(at.z + p.speed_player * float(test::GameRun::dt)) - at.x) / gain);
+    if (step != 0.0f) {
+      px += step;
+      input.move({px, 1200});
+    }
+    run.frames(1);
+    ++frames;
+    least_crew = std::min(least_crew, p.count_stickman);
+    if (!p.is_finish) touched_before_line = count(run.lines, "obstcale");
+  }
+  input.release();
+  run.seconds(1.0);  // the last coin flights land
+
+  ASSERT_NE(UiManager::instance, nullptr);
+  EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
+  EXPECT_EQ(count(run.lines, "show_lose"), 0);
+  EXPECT_EQ(p.current_anim, "dance");
+  EXPECT_GT(p.transform().position().z, pilot.finish_z());
+  const float seconds = float(frames) * float(test::GameRun::dt);
+  EXPECT_GE(seconds, 25.0f);
+  EXPECT_LE(seconds, 45.0f);
+  EXPECT_EQ(touched_before_line, 0) << "no hazard on the way";
+  EXPECT_GE(least_crew, crew_at_start) << "no panel that takes";
+  // The firepower the store gives breaks the blocks the line leads to: most coin and stickman
+  // blocks are gone, and a finish row (or the safe) paid out before the run ended.
+  int broken = 0;
+  for (std::size_t i = 0; i < spilling_ids.size(); ++i) broken += s.world().resolve(spilling_ids[i]) == nullptr;
+  EXPECT_GE(2 * broken, int(spilling_ids.size())) << broken << " of " << spilling_ids.size();
+  EXPECT_GE(count(run.lines, "collect_finish") + count(run.lines, "collect"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Sample, testing::Values(2, 5, 9, 10, 20),
+                         [](const testing::TestParamInfo<int>& i) { return "level_" + std::to_string(i.param); });
+
+}  // namespace
+}  // namespace crewgun
