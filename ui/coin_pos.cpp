@@ -35,6 +35,7 @@ void CoinPos::on_create() {
 }
 
 void CoinPos::on_disable() {
+  flight_.kill();
   if (eng::Rect* own = rect.get()) {
     own->anchored_position = pos;
     object().transform.local_scale = glm::vec3(1.0f);
@@ -58,7 +59,9 @@ void CoinPos::animate() {
   const eng::ObjectId self = object().id();
   const eng::ObjectId group = icon->object().parent() ? icon->object().parent()->id() : eng::ObjectId{};
   eng::World* w = &world();
-  tweens->sequence()
+  flight_.kill();
+  flight_ = tweens->sequence();
+  flight_
       .append(eng::gui_tween::anchor_move(*own, end, duration).ease(eng::Ease::in_out_back))
       .append_callback([w, tweens, group] {
         // Shakes started over a running one would leave the group displaced when they end.

@@ -9,8 +9,8 @@
 //   - The icon's place is read when the flight starts, as an anchored position in this image's
 //     own frame: with image and icon in frames of the same geometry that is the icon's own
 //     anchored position; in other frames the image still lands on the icon's spot on screen.
-//   - Animating an image still in flight starts a second sequence over the first; the first one's
-//     end hides the image and puts it back, as a disable does.
+//   - Animating an image still in flight ends that flight where it is and starts a new one from
+//     there; hiding the image (a disable) ends its flight too, so a resting image never drifts.
 #pragma once
 
 #include "engine/core/component.h"
@@ -44,6 +44,9 @@ class CoinPos : public eng::Component {
  protected:
   void on_create() override;
   void on_disable() override;
+
+ private:
+  eng::Sequence flight_;
 };
 
 }  // namespace crewgun
