@@ -32,8 +32,11 @@
 #include "ui/coin_pos.h"
 #include "ui/load.h"
 #include "ui/setting_ui.h"
+#include "ui/fail_panel.h"
 #include "ui/sound_manager.h"
+#include "ui/spin_prize.h"
 #include "ui/ui_manager.h"
+#include "ui/win_panel.h"
 
 namespace crewgun {
 
@@ -69,6 +72,9 @@ eng::GameHooks game_hooks() {
     SettingUi::reflect(r);
     CoinPos::reflect(r);
     UiManager::reflect(r);
+    WinPanel::reflect(r);
+    FailPanel::reflect(r);
+    SpinPrize::reflect(r);
     register_sdk_tool_types(r);
     reflect_ad_records(r);
     QorAdManager::reflect(r);
