@@ -31,7 +31,9 @@
 #include "sdk/sdk_hooks.h"
 #include "ui/coin_pos.h"
 #include "ui/load.h"
+#include "ui/manageskin.h"
 #include "ui/setting_ui.h"
+#include "ui/shop_guns.h"
 #include "ui/fail_panel.h"
 #include "ui/sound_manager.h"
 #include "ui/spin_prize.h"
@@ -70,6 +72,8 @@ eng::GameHooks game_hooks() {
     Load::reflect(r);
     SoundManager::reflect(r);
     SettingUi::reflect(r);
+    manageskin::reflect(r);
+    ShopGuns::reflect(r);
     CoinPos::reflect(r);
     UiManager::reflect(r);
     WinPanel::reflect(r);
