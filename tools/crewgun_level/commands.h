@@ -1,0 +1,49 @@
+// The level tool's commands, each over a ToolSession on a content folder:
+//   build SKETCH.json -o FILE   the authoring operations on a sketched level, written as a level file
+//   check [DIR]                 every level_N.json of DIR loaded, summed up and checked
+//   map N -o FILE.png           a top-down picture of level N
+//   schema                      the JSON Schema of scene, template, level and record files
+// run_level_tool is the whole command line: it returns the exit status (0 done, 1 a fault in
+// the content or the files, 2 bad usage) and writes results to `out`, messages to `err`.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace crewgun::level_tool {
+
+int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+struct CheckOptions {
+  std::filesystem::path content;
+  std::filesystem::path dir;  ///< empty: content/resources/_levels
+  bool csv = false;
+  bool progress = false;  ///< a line per level on `err`
+};
+int check_levels(const CheckOptions& o, std::ostream& out, std::ostream& err);
+
+struct MapOptions {
+  std::filesystem::path content;
+  std::filesystem::path dir;  ///< empty: content/resources/_levels
+  int level = 0;
+  std::filesystem::path output;
+  int scale = 16;  ///< pixels per metre
+};
+int map_level(const MapOptions& o, std::ostream& out, std::ostream& err);
+/// The picture's size for a level of `length` m on a track `half_width` m wide each side.
+void map_size(float length, float half_width, int scale, int& width, int& height);
+
+struct BuildOptions {
+  std::filesystem::path content;
+  std::filesystem::path sketch;
+  std::filesystem::path output;
+  unsigned seed = 1;
+};
+int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err);
+
+int print_schema(const std::filesystem::path& content, const std::filesystem::path& output, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace crewgun::level_tool

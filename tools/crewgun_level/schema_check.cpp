@@ -1,0 +1,132 @@
+#include "tools/crewgun_level/schema_check.h"
+
+#include <cmath>
+#include <regex>
+
+namespace crewgun::level_tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Checker {
+  const Json& root;
+  int depth = 0;
+
+  const Json* resolve(const std::string& ref) const {
+    const std::string prefix = "#/$defs/";
+    if (ref.rfind(prefix, 0) != 0) return nullptr;
+    const std::string name = ref.substr(prefix.size());
+    if (!root.contains("$defs") || !root["$defs"].contains(name)) return nullptr;
+    return &root["$defs"][name];
+  }
+
+  static bool is_type(const Json& v, const std::string& t) {
+    if (t == "null") return v.is_null();
+    if (t == "boolean") return v.is_boolean();
+    if (t == "object") return v.is_object();
+    if (t == "array") return v.is_array();
+    if (t == "string") return v.is_string();
+    if (t == "number") return v.is_number();
+    if (t == "integer") {
+      if (v.is_number_integer()) return true;
+      if (!v.is_number_float()) return false;
+      const double d = v.get<double>();
+      return std::isfinite(d) && std::floor(d) == d;
+    }
+    return false;
+  }
+
+  // Empty when valid; else "path: why".
+  std::string check(const Json& s, const Json& v, const std::string& at) {
+    if (s.is_boolean()) return s.get<bool>() ? "" : at + ": no value is allowed here";
+    if (!s.is_object()) return {};
+    if (++depth > 400) {
+      --depth;
+      return at + ": nested too deeply";
+    }
+    std::string e = check_object(s, v, at);
+    --depth;
+    return e;
+  }
+
+  std::string check_object(const Json& s, const Json& v, const std::string& at) {
+    if (s.contains("$ref")) {
+      const Json* target = resolve(s["$ref"].get<std::string>());
+      if (!target) return at + ": the schema's reference " + s["$ref"].dump() + " is unknown";
+      if (auto e = check(*target, v, at); !e.empty()) return e;
+    }
+    if (s.contains("type")) {
+      const Json& t = s["type"];
+      bool ok = false;
+      if (t.is_string()) ok = is_type(v, t.get<std::string>());
+      else
+        for (auto& one : t) ok = ok || is_type(v, one.get<std::string>());
+      if (!ok) return at + ": expected " + t.dump() + ", got " + v.dump().substr(0, 60);
+    }
+    if (s.contains("const") && s["const"] != v) return at + ": expected " + s["const"].dump();
+    if (s.contains("enum")) {
+      bool found = false;
+      for (auto& e : s["enum"]) found = found || e == v;
+      if (!found) return at + ": expected one of " + s["enum"].dump().substr(0, 200) + ", got " + v.dump().substr(0, 60);
+    }
+    if (v.is_number()) {
+      const double d = v.get<double>();
+      if (s.contains("minimum") && d < s["minimum"].get<double>()) return at + ": below " + s["minimum"].dump();
+      if (s.contains("maximum") && d > s["maximum"].get<double>()) return at + ": above " + s["maximum"].dump();
+    }
+    if (v.is_array()) {
+      if (s.contains("minItems") && v.size() < s["minItems"].get<std::size_t>())
+        return at + ": expected at least " + s["minItems"].dump() + " items";
+      if (s.contains("maxItems") && v.size() > s["maxItems"].get<std::size_t>())
+        return at + ": expected at most " + s["maxItems"].dump() + " items";
+      if (s.contains("items"))
+        for (std::size_t i = 0; i < v.size(); ++i)
+          if (auto e = check(s["items"], v[i], at + "/" + std::to_string(i)); !e.empty()) return e;
+    }
+    if (v.is_object()) {
+      if (s.contains("required"))
+        for (auto& r : s["required"])
+          if (!v.contains(r.get<std::string>())) return at + ": \"" + r.get<std::string>() + "\" is required";
+      for (auto& [key, value] : v.items()) {
+        const std::string here = at + "/" + key;
+        bool matched = false;
+        if (s.contains("properties") && s["properties"].contains(key)) {
+          matched = true;
+          if (auto e = check(s["properties"][key], value, here); !e.empty()) return e;
+        }
+        if (s.contains("patternProperties"))
+          for (auto& [pattern, sub] : s["patternProperties"].items())
+            if (std::regex_search(key, std::regex(pattern))) {
+              matched = true;
+              if (auto e = check(sub, value, here); !e.empty()) return e;
+            }
+        if (!matched && s.contains("additionalProperties")) {
+          const Json& extra = s["additionalProperties"];
+          if (extra.is_boolean() && !extra.get<bool>()) return here + ": unknown key";
+          if (auto e = check(extra, value, here); !e.empty()) return e;
+        }
+      }
+    }
+    if (s.contains("anyOf")) {
+      std::string best;
+      for (auto& branch : s["anyOf"]) {
+        std::string e = check(branch, v, at);
+        if (e.empty()) return {};
+        // The branch that got furthest into the value explains the fault best.
+        if (best.empty() || e.find(':') > best.find(':')) best = e;
+      }
+      return best.empty() ? at + ": matches none of the allowed forms" : best;
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
+std::string schema_errors(const Json& root, const Json& value) {
+  Checker c{root};
+  return c.check(root, value, "");
+}
+
+}  // namespace crewgun::level_tool

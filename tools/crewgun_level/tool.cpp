@@ -1,0 +1,183 @@
+// The command line of crewgun-level: options, usage and dispatch to the commands.
+#include "engine/host/runtime.h"
+#include "tools/crewgun_level/commands.h"
+#include "tools/crewgun_level/content_schema.h"
+#include "tools/crewgun_level/schema_check.h"
+#include "tools/crewgun_level/session.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <ostream>
+
+namespace crewgun::level_tool {
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: crewgun-level [--content DIR] COMMAND ...\n"
+    "\n"
+    "  build SKETCH.json -o FILE [--seed N]\n"
+    "      Runs the level authoring operations on a sketched level and writes the level file.\n"
+    "      The sketch is a level object; each child named after an operation is replaced:\n"
+    "        Breakables    its children by name: \"BreakableObstacle Money 1\" ... \"Money 6\",\n"
+    "                      \"BreakableObstacle Stickman 1\" ... \"Stickman 6\", \"BreakableObstacle\",\n"
+    "                      \"EscapingGiant\", \"ExplosiveBarrel\"\n"
+    "        Obstacles     its children by name: \"Obstacle Double Pipe\", \"Obstacle Pipe\",\n"
+    "                      \"SpikesObstacle\", \"PipeObstacle\", \"Spinning Sticks With Spikes\"\n"
+    "        Gates         each child a gate; a side adds when the first material of the mesh at\n"
+    "                      child 1 / side / child 0 is named \"Glass\", else subtracts (1 to 3, drawn\n"
+    "                      from --seed, default 1)\n"
+    "        Money         each child a coin\n"
+    "        Stickmen      each child a collectable stickman\n"
+    "        Finish        the finish section\n"
+    "        TurnPlatform  a turning platform\n"
+    "      (\"Money 2\", a name followed by a space and more, works the same.) Other children stay.\n"
+    "  check [DIR] [--format table|csv] [--progress]\n"
+    "      Loads every level_N.json of DIR (default: the content's resources/_levels) and prints per\n"
+    "      level its length, its time at the player's speed and what it holds, then the faults:\n"
+    "      load errors, no finish, objects outside the steering bounds or past the finish line,\n"
+    "      objects sharing over a quarter of the smaller one's footprint, a number missing from\n"
+    "      1..N. Exit status 1 when there is a fault. CSV goes to the output, its faults to errors.\n"
+    "  map N -o FILE.png [--dir DIR] [--scale PX]\n"
+    "      A top-down picture of level N (PX pixels per metre, default 16, from 2 to 64).\n"
+    "  schema [-o FILE]\n"
+    "      The JSON Schema of scene, template, level and record files, made from the registry.\n"
+    "  validate FILE...\n"
+    "      Checks content files against that schema.\n"
+    "\n"
+    "  --content DIR   the content folder (holding project.json); default: $CREWGUN_CONTENT or the\n"
+    "                  build's content/\n"
+    "Exit status: 0 done, 1 a fault in the content or the files, 2 bad usage.\n";
+
+struct Usage {
+  std::string error;
+};
+
+bool parse_int(const std::string& s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::filesystem::path content;
+  std::string command;
+  std::vector<std::string> positional;
+  std::string output, format = "table", dir, seed, scale;
+  bool progress = false, help = false;
+  std::string fault;
+  for (std::size_t i = 0; i < args.size() && fault.empty(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) fault = a + " needs a value";
+      else into = args[++i];
+    };
+    if (a == "--help" || a == "-h") help = true;
+    else if (a == "--content") {
+      std::string v;
+      value(v);
+      content = v;
+    } else if (a == "-o" || a == "--output") value(output);
+    else if (a == "--format") value(format);
+    else if (a == "--dir") value(dir);
+    else if (a == "--seed") value(seed);
+    else if (a == "--scale") value(scale);
+    else if (a == "--progress") progress = true;
+    else if (a.size() > 1 && a[0] == '-') fault = "unknown option " + a;
+    else if (command.empty()) command = a;
+    else positional.push_back(a);
+  }
+  if (help) {
+    out << usage_text;
+    return 0;
+  }
+  auto usage = [&](const std::string& why) {
+    err << "crewgun-level: " << why << "\n\n" << usage_text;
+    return 2;
+  };
+  if (!fault.empty()) return usage(fault);
+  if (command.empty()) return usage("no command given");
+  if (content.empty()) content = eng::default_content_dir();
+
+  if (command == "check") {
+    if (positional.size() > 1) return usage("check takes at most one folder");
+    if (format != "table" && format != "csv") return usage("--format is table or csv, not \"" + format + "\"");
+    CheckOptions o{content, positional.empty() ? std::filesystem::path() : std::filesystem::path(positional[0]),
+                   format == "csv", progress || ::isatty(2)};
+    return check_levels(o, out, err);
+  }
+  if (command == "map") {
+    MapOptions o;
+    o.content = content;
+    o.dir = dir;
+    if (positional.size() != 1 || !parse_int(positional[0], o.level) || o.level < 1)
+      return usage("map takes one level number from 1");
+    if (output.empty()) return usage("map needs -o FILE.png");
+    if (!scale.empty() && (!parse_int(scale, o.scale) || o.scale < 2 || o.scale > 64))
+      return usage("--scale is a whole number of pixels per metre from 2 to 64");
+    o.output = output;
+    return map_level(o, out, err);
+  }
+  if (command == "build") {
+    if (positional.size() != 1) return usage("build takes one sketch file");
+    if (output.empty()) return usage("build needs -o FILE");
+    BuildOptions o{content, positional[0], output, 1};
+    int s = 0;
+    if (!seed.empty() && (!parse_int(seed, s) || s < 0)) return usage("--seed is a whole number from 0");
+    if (!seed.empty()) o.seed = unsigned(s);
+    return build_level(o, out, err);
+  }
+  if (command == "schema") {
+    if (!positional.empty()) return usage("schema takes no arguments");
+    return print_schema(content, output, out, err);
+  }
+  if (command == "validate") {
+    if (positional.empty()) return usage("validate takes one or more files");
+    ToolSession session(content);
+    if (!session.ok()) {
+      err << "crewgun-level validate: " << session.error() << "\n";
+      return 1;
+    }
+    const eng::Json schema = content_schema(session.content());
+    int bad = 0;
+    for (const std::string& file : positional) {
+      std::string error;
+      auto json = read_json_file(file, error);
+      if (json) error = schema_errors(schema, *json);
+      if (!error.empty()) {
+        err << file << ": " << error << "\n";
+        ++bad;
+      }
+    }
+    out << positional.size() - std::size_t(bad) << " of " << positional.size() << " file(s) valid\n";
+    return bad ? 1 : 0;
+  }
+  return usage("unknown command \"" + command + "\"");
+}
+
+int print_schema(const std::filesystem::path& content, const std::filesystem::path& output, std::ostream& out,
+                 std::ostream& err) {
+  ToolSession session(content);
+  if (!session.ok()) {
+    err << "crewgun-level schema: " << session.error() << "\n";
+    return 1;
+  }
+  const std::string text = content_schema(session.content()).dump(2) + "\n";
+  if (output.empty()) {
+    out << text;
+    return 0;
+  }
+  std::ofstream f(output, std::ios::binary | std::ios::trunc);
+  f << text;
+  f.close();
+  if (!f) {
+    err << "crewgun-level schema: cannot write " << output.string() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace crewgun::level_tool
