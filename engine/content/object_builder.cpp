@@ -206,6 +206,10 @@ GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, 
     }
     Json keys = ov;
     keys.erase("components");
+    if (keys.contains("params")) {
+      error(twhere, "override: \"params\" belongs on the instance, not in an override");
+      keys.erase("params");
+    }
     apply_object_keys(keys, *target, twhere, true);
     if (!ov.contains("components")) continue;
     const Json& comps = ov["components"];
