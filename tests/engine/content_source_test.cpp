@@ -1,8 +1,10 @@
 // The content sources: one contract run over the folder and the pack made from it, then the
-// pack's own refusals of damaged files, and the build's content.pack against content/.
+// pack's own refusals of damaged files, the runtime's choice of source, and the build's
+// content.pack against content/.
 #include "engine/content/content_source.h"
 #include "engine/content/folder_source.h"
 #include "engine/content/pack_source.h"
+#include "engine/host/runtime.h"
 
 #include "support/content_fixture.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -321,6 +324,39 @@ TEST(PackFile, AMissingOrUnreadablePackIsAFaultNotACrash) {
   EXPECT_FALSE(write_pack(FolderSource(dir.path() / "no-content"), dir.path() / "out.pack", error));
   EXPECT_FALSE(fs::exists(dir.path() / "out.pack"));
   EXPECT_FALSE(fs::exists(dir.path() / "out.pack.tmp"));
+}
+
+// ---------------------------------------------------------------- the runtime's choice
+
+TEST(RuntimeContent, ThePackNamedIsTheSourceAndOneThatCannotOpenRunsNothing) {
+  test::ContentDir dir;
+  dir.write({{"project.json", R"({"scenes": ["main"]})"}, {"scenes/main.json", R"({"objects": [{"name": "Here"}]})"}});
+  const fs::path file = dir.content().parent_path() / "content.pack";
+  std::string error;
+  ASSERT_TRUE(write_pack(FolderSource(dir.content()), file, error)) << error;
+  fs::remove_all(dir.content());  // the pack alone
+  for (const bool good : {true, false}) {
+    SCOPED_TRACE(good ? "a good pack" : "a damaged pack");
+    if (!good) {
+      std::string bytes = test_support::read_file(file);
+      bytes.back() ^= 1;
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    RuntimeOptions o;
+    o.content_pack = file;
+    o.prefs_file = file.parent_path() / "prefs.db";
+    o.console_log = false;
+    Runtime rt(o, GameHooks{});
+    EXPECT_EQ(rt.ok(), good);
+    EXPECT_NE(rt.content().source().where().find(good ? "content pack" : "checksum mismatch"), std::string::npos)
+        << rt.content().source().where();
+    if (good) {
+      ASSERT_TRUE(rt.start());
+      EXPECT_NE(rt.world().find("Here"), nullptr);
+    } else {
+      EXPECT_FALSE(rt.start());
+    }
+  }
 }
 
 // ---------------------------------------------------------------- the build's pack
