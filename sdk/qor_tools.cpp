@@ -120,6 +120,7 @@ void QorTools::ShowAgeAppropriateTips() { ShowPanel(AgeAppropriateTips, AgeAppro
 
 void QorTools::ShowPanel(const eng::TemplateRef& panel, eng::ObjectRef& live, const char* field) {
   eng::GameObject* obj = live.get();
+  if (obj && obj->is_destroyed()) obj = nullptr;  // going at the end of this frame: make another
   if (!obj) {
     auto* content = services().get<eng::Content>();
     if (!content || !panel) {

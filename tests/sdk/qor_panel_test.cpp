@@ -246,9 +246,8 @@ TEST(PanelLife, MadeOnceClosedByItsButtonShownAgainAsItWasAndKeptAcrossScenes) {
   run.frames(2);
   EXPECT_EQ(panel_of<QorPanel>(run, "PrivacyPolicy"), panel);
 
-  // Destroyed since: made anew.
+  // Destroyed since (even if it is still there until the end of this frame): made anew.
   run.world().destroy(panel->object());
-  run.frames(1);
   ask(run, privacy_message);
   run.frames(1);
   auto* again = panel_of<QorPanel>(run, "PrivacyPolicy");
