@@ -1,12 +1,24 @@
-// The game screen's controller on the saved progress: the coin total it adds to.
+// The game screen's controller: the coin total it adds to, and the main screen on the real game
+// scene through the headless host — the offers bought by real clicks on their cards (coins or a
+// video on channel NONE), the counter's two forms, the win's stored progress and its panel, a loss
+// that stores nothing, retry and next, the settings and shop buttons, the coin flights, and the
+// win's bonus that survives a game closed on the win panel.
 #include "ui/ui_manager.h"
 
+#include "engine/gui/rect.h"
+#include "engine/gui/text.h"
+#include "engine/input/screen_locator.h"
 #include "game/game_manager.h"
+#include "game/player_controller.h"
 #include "support/game_fixture.h"
+#include "ui/coin_pos.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace crewgun {
 namespace {
@@ -23,6 +35,395 @@ TEST(UiManagerCoins, AnAmountIsAddedToTheStoredTotalWhichSaturatesAtTheIntegerBo
     ASSERT_NE(UiManager::instance, nullptr);
     UiManager::instance->increase_money(c.added);
     EXPECT_EQ(w.run().prefs().get_int("coin"), c.total) << "in the store at once";
+  }
+}
+
+// ---------------------------------------------------------------- the real game scene
+
+constexpr const char* offers = "Canvas/ingame/offers/";
+
+std::string text_at(eng::World& w, const std::string& path) {
+  eng::GameObject* o = w.find_path(path);
+  eng::Text* t = o ? o->get<eng::Text>() : nullptr;
+  return t ? t->text : "<no label at " + path + ">";
+}
+
+bool shown(eng::World& w, const std::string& path) {
+  eng::GameObject* o = w.find_path(path);
+  return o && o->active_in_hierarchy();
+}
+
+/// A press and a release at the centre of the UI object, as a finger taps it.
+void tap(test::GameRun& run, const std::string& path) {
+  eng::GameObject* o = run.world().find_path(path);
+  ASSERT_NE(o, nullptr) << path;
+  auto* locator = run.world().services().get<eng::ScreenLocator>();
+  ASSERT_NE(locator, nullptr);
+  const std::optional<glm::vec2> at = locator->screen_centre(*o);
+  ASSERT_TRUE(at) << path << " is not on the screen";
+  run.rt().scripted_input().press(*at);
+  run.frames(1);
+  run.rt().scripted_input().release();
+  run.frames(1);
+}
+
+int count(const std::vector<std::string>& lines, const std::string& line) {
+  return int(std::count(lines.begin(), lines.end(), line));
+}
+
+// Each offer's card, its stored price, level and improved value.
+struct OfferKeys {
+  const char* card;
+  const char* price;
+  const char* level;
+  const char* value;
+};
+constexpr OfferKeys stickman{"offer_stickman", "coin_stickman", "coin_stickman_level", "count_stickman"};
+constexpr OfferKeys damage{"offer_damage", "coin_damage", "coin_damage_level", "damage"};
+constexpr OfferKeys range{"offer_range", "coin_range", "coin_range_level", "range"};
+
+TEST(MainScreen, FromAFreshStoreTheLabelsShowTheLevelTheCoinsAndEveryOfferFree) {
+  test::StoredScene s;
+  eng::World& w = s.world();
+  EXPECT_EQ(text_at(w, "Canvas/level_parent/level_nbr_txt"), "关卡1") << "stored index 0 reads as level 1";
+  EXPECT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), "  0") << "two spaces before the count at start";
+  for (const OfferKeys& o : {stickman, damage, range}) {
+    SCOPED_TRACE(o.card);
+    const std::string card = std::string(offers) + o.card;
+    EXPECT_EQ(text_at(w, card + "/level"), "等级1");
+    EXPECT_EQ(text_at(w, card + "/price/value"), "免费") << "0 coins are fewer than any price";
+    EXPECT_TRUE(shown(w, card + "/price/video"));
+    EXPECT_FALSE(shown(w, card + "/price/coin"));
+  }
+  EXPECT_TRUE(shown(w, "Canvas/ingame"));
+  for (const char* hidden : {"Canvas/setting_panel", "Canvas/fade"}) EXPECT_FALSE(shown(w, hidden)) << hidden;
+  EXPECT_NE(w.find("level_1"), nullptr) << "the level creator, built by the screen, loaded the first level";
+  EXPECT_NE(w.find("Environment"), nullptr);
+}
+
+TEST(MainScreen, OffersBoughtWithCoinsCostTheirPriceAndRaiseItByTheirStep) {
+  struct Case {
+    OfferKeys offer;
+    int prices[3];   ///< the first three prices paid from the first-start values
+    int value0, value_step;
+  };
+  for (const Case c : {Case{stickman, {75, 260, 445}, 1, 1}, Case{damage, {55, 230, 405}, 1, 2},
+                       Case{range, {55, 230, 405}, 20, 2}}) {
+    SCOPED_TRACE(c.offer.card);
+    const int coins = c.prices[0] + c.prices[1] + c.prices[2] + 40;
+    test::StoredScene s([&](GameManager& gm) { gm.setcoin(coins); });
+    eng::World& w = s.world();
+    eng::Prefs& store = s.run().prefs();
+    const std::string card = std::string(offers) + c.offer.card;
+    ASSERT_EQ(text_at(w, card + "/price/value"), std::to_string(c.prices[0]));
+    ASSERT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), "  " + std::to_string(coins));
+    const int crew = s.player().count_stickman;
+    int left = coins;
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      tap(s.run(), card);
+      left -= c.prices[k];
+      EXPECT_EQ(store.get_int("coin"), left);
+      EXPECT_EQ(store.get_int(c.offer.value), c.value0 + (k + 1) * c.value_step);
+      EXPECT_EQ(store.get_int(c.offer.level), k + 2);
+      EXPECT_EQ(text_at(w, card + "/level"), "等级" + std::to_string(k + 2));
+      EXPECT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), std::to_string(left)) << "the bare count after a purchase";
+      if (k < 2) EXPECT_EQ(text_at(w, card + "/price/value"), std::to_string(c.prices[k + 1]));
+    }
+    EXPECT_EQ(store.get_int(c.offer.price), c.prices[2] + (c.prices[1] - c.prices[0]));
+    EXPECT_EQ(text_at(w, card + "/price/value"), "免费") << "40 coins left, fewer than the next price";
+    EXPECT_EQ(s.player().count_stickman, crew + (c.offer.card == stickman.card ? 3 : 0))
+        << "a bought stickman joins the gun at once";
+    EXPECT_GE(s.sounds().count("upgrade"), 3u);
+    EXPECT_EQ(s.sounds().count("deploy"), 0u);
+  }
+}
+
+TEST(MainScreen, ADamagePurchaseRefreshesTheDamageThenTheRangeOfferAndCoinsEqualToThePriceBuy) {
+  struct Case {
+    int coins;
+    const char* stickman_after;  ///< not refreshed by a damage purchase
+  };
+  for (const Case c : {Case{55, "免费"}, Case{100, "75"}}) {
+    SCOPED_TRACE(c.coins);
+    test::StoredScene s([&](GameManager& gm) { gm.setcoin(c.coins); });
+    eng::World& w = s.world();
+    ASSERT_EQ(text_at(w, std::string(offers) + "offer_range/price/value"), "55");
+    tap(s.run(), std::string(offers) + "offer_damage");
+    EXPECT_EQ(s.run().prefs().get_int("coin"), c.coins - 55) << "coins equal to the price buy and leave 0";
+    EXPECT_EQ(s.run().prefs().get_int("damage"), 3);
+    EXPECT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), std::to_string(c.coins - 55));
+    EXPECT_EQ(text_at(w, std::string(offers) + "offer_damage/price/value"), "免费");
+    EXPECT_EQ(text_at(w, std::string(offers) + "offer_range/price/value"), "免费") << "refreshed after the damage offer";
+    EXPECT_TRUE(shown(w, std::string(offers) + "offer_range/price/video"));
+    EXPECT_FALSE(shown(w, std::string(offers) + "offer_range/price/coin"));
+    EXPECT_EQ(text_at(w, std::string(offers) + "offer_stickman/price/value"), c.stickman_after);
+  }
+}
+
+TEST(MainScreen, WithTooFewCoinsAnOfferGrantsItsVideoUpgradeWhichOnChannelNoneArrivesAtOnce) {
+  struct Case {
+    OfferKeys offer;
+    int price0, value0;
+  };
+  for (const Case c : {Case{stickman, 75, 1}, Case{damage, 55, 1}, Case{range, 55, 20}}) {
+    SCOPED_TRACE(c.offer.card);
+    test::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
+    eng::Prefs& store = s.run().prefs();
+    const int crew = s.player().count_stickman;
+    tap(s.run(), std::string(offers) + c.offer.card);
+    EXPECT_EQ(store.get_int("coin"), 40) << "a video costs no coins";
+    EXPECT_EQ(store.get_int(c.offer.price), c.price0 + 10);
+    EXPECT_EQ(store.get_int(c.offer.value), c.value0 + 1);
+    EXPECT_EQ(store.get_int(c.offer.level), 2);
+    EXPECT_EQ(text_at(s.world(), std::string(offers) + c.offer.card + "/level"), "等级2");
+    EXPECT_EQ(text_at(s.world(), "Canvas/money_parent/txt_mmoney"), "  40") << "the counter is not rewritten";
+    EXPECT_TRUE(s.logged("Closed rewarded from:  -> Completed True"));
+    EXPECT_EQ(s.sounds().count("deploy"), 1u);
+    EXPECT_EQ(s.player().count_stickman, crew + (c.offer.card == stickman.card ? 1 : 0));
+  }
+}
+
+TEST(MainScreen, AnIncompleteVideoIsLoggedAndGrantsNothing) {
+  test::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
+  UiManager::instance->Complete_ads_video_range(false, "sdk");
+  EXPECT_TRUE(s.logged("Closed rewarded from: sdk -> Completed False"));
+  EXPECT_EQ(s.run().prefs().get_int("coin_range"), 55);
+  EXPECT_EQ(s.run().prefs().get_int("range"), 20);
+}
+
+TEST(MainScreen, CoinsPickedUpRewriteTheCounterWithTwoSpacesAndLeaveTheOffersAsTheyWere) {
+  test::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
+  UiManager::instance->increase_money(60);
+  EXPECT_EQ(text_at(s.world(), "Canvas/money_parent/txt_mmoney"), "  100");
+  EXPECT_EQ(text_at(s.world(), std::string(offers) + "offer_damage/price/value"), "免费")
+      << "affordable now, but offers refresh only at the next scene load";
+}
+
+TEST(MainScreen, PlayHidesThePreRunScreenAndStartsTheRun) {
+  test::StoredScene s;
+  tap(s.run(), "Canvas/ingame/play");
+  EXPECT_FALSE(shown(s.world(), "Canvas/ingame"));
+  EXPECT_TRUE(shown(s.world(), "Canvas/money_parent")) << "the counter stays for the run";
+  EXPECT_TRUE(s.player().game_run);
+  EXPECT_EQ(s.player().current_anim, "run");
+}
+
+// Every stored key of the progress, for comparing the store before and after.
+std::map<std::string, int> progress_of(eng::Prefs& store) {
+  std::map<std::string, int> out;
+  for (const char* k : {"level_general", "coin", "coin_each_level", "count_stickman", "coin_stickman", "damage",
+                        "coin_damage", "range", "coin_range", "count", "breakable_obstacle", "barrel", "giant",
+                        "win_bonus_unpaid", "skin1", "skin2", "skin3"})
+    out[k] = store.get_int(k);
+  return out;
+}
+
+TEST(WinSequence, AWinStoresTheNextLevelHarderObstaclesTheLargerBonusAndTheFirstTwoSkins) {
+  struct Case {
+    int level;
+    int skin;  ///< granted (0: none)
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}, Case{7, 0}}) {
+    SCOPED_TRACE(c.level);
+    test::StoredScene s([&](GameManager& gm) { gm.setLevel(c.level); });
+    eng::Prefs& store = s.run().prefs();
+    const std::map<std::string, int> before = progress_of(store);
+    UiManager::instance->show_win();
+    s.run().frames(1);
+    std::map<std::string, int> want = before;
+    want["level_general"] += 1;
+    want["breakable_obstacle"] += 5;
+    want["barrel"] += 2;
+    want["giant"] += 1;
+    want["coin_each_level"] += 35;
+    want["win_bonus_unpaid"] = before.at("coin_each_level");
+    if (c.skin) {
+      want["count"] += 1;
+      want["skin" + std::to_string(c.skin)] = 1;
+    }
+    EXPECT_EQ(progress_of(store), want) << "stored at once, before any coin is paid";
+    EXPECT_EQ(UiManager::instance->txt_earning_win->text, "+" + std::to_string(before.at("coin_each_level")));
+    EXPECT_EQ(s.sounds().count("win"), 1u);
+    EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
+  }
+}
+
+TEST(WinSequence, TheEarningsLineShowsTheBonusBeforeTheWinAndThePanelComesThreeSecondsLater) {
+  test::StoredScene s;
+  UiManager& ui = *UiManager::instance;
+  ASSERT_NE(ui.winpanel.get(), nullptr) << "the win panel is wired";
+  ASSERT_NE(ui.txt_earning_win.get(), nullptr);
+  ui.show_win();
+  EXPECT_EQ(ui.txt_earning_win->text, "+75") << "the first-start bonus; 110 is stored";
+  EXPECT_EQ(s.run().prefs().get_int("coin_each_level"), 110);
+  EXPECT_EQ(ui.total_coin_in_level, 75) << "the spin pays the bonus as the level began";
+  EXPECT_EQ(ui.confetti->play_count(), 1);
+  s.run().seconds(2.9);
+  EXPECT_FALSE(ui.winpanel->active_in_hierarchy());
+  EXPECT_TRUE(shown(s.world(), "Canvas/ingame"));
+  s.run().seconds(0.2);
+  EXPECT_TRUE(ui.winpanel->active_in_hierarchy());
+  EXPECT_FALSE(shown(s.world(), "Canvas/ingame"));
+  EXPECT_TRUE(shown(s.world(), "Canvas/money_parent")) << "the counter stays to take the spin's coins";
+  EXPECT_EQ(s.run().prefs().get_int("coin"), 0) << "the panel pays nothing by itself";
+}
+
+TEST(LoseSequence, ALossStoresNothingAndShowsTheLosePanelAfterASecondAndAHalf) {
+  test::StoredScene s([](GameManager& gm) {
+    gm.setLevel(3);
+    gm.setcoin(123);
+  });
+  eng::Prefs& store = s.run().prefs();
+  UiManager& ui = *UiManager::instance;
+  ASSERT_NE(ui.lose_panel.get(), nullptr) << "the lose panel is wired";
+  const std::map<std::string, int> before = progress_of(store);
+  ui.show_lose();
+  EXPECT_EQ(s.sounds().count("lose"), 1u);
+  s.run().seconds(1.4);
+  EXPECT_FALSE(ui.lose_panel->active_in_hierarchy());
+  s.run().seconds(0.2);
+  EXPECT_TRUE(ui.lose_panel->active_in_hierarchy());
+  for (const char* hidden : {"Canvas/ingame", "Canvas/level_parent", "Canvas/money_parent"})
+    EXPECT_FALSE(shown(s.world(), hidden)) << hidden;
+  s.run().seconds(1);
+  EXPECT_EQ(progress_of(store), before);
+  EXPECT_EQ(ui.ending(), UiManager::Ending::lose);
+}
+
+TEST(SceneButtons, RetryAndNextReloadTheGameSceneAndTheShopButtonLoadsTheShop) {
+  struct Case {
+    const char* handler;
+    const char* scene;
+    const char* level_label;  ///< after the load (next follows a win: index 1)
+  };
+  for (const Case c : {Case{"btn_retry", "levels", "关卡1"}, Case{"btn_next", "levels", "关卡2"},
+                       Case{"btn_open_shop", "shop", nullptr}}) {
+    SCOPED_TRACE(c.handler);
+    test::StoredScene s;
+    test::GameRun& run = s.run();
+    UiManager& ui = *UiManager::instance;
+    if (std::string(c.handler) == "btn_next") {
+      ui.show_win();
+      run.seconds(3.1);
+    }
+    const std::size_t built = run.scenes.size();
+    ui.fade->set_active(false);
+    run.world().send_message(ui.object(), c.handler);
+    EXPECT_TRUE(ui.fade->active_self()) << "the fade covers the last frame";
+    EXPECT_EQ(s.sounds().count("click"), 1u);
+    run.frames(2);
+    ASSERT_EQ(run.scenes.size(), built + 1);
+    EXPECT_EQ(run.scenes.back(), c.scene);
+    if (c.level_label) EXPECT_EQ(text_at(run.world(), "Canvas/level_parent/level_nbr_txt"), c.level_label);
+  }
+}
+
+TEST(SceneButtons, TheSettingsButtonOpensThePanelWhoseToggleSwitchesTheSound) {
+  test::StoredScene s;
+  tap(s.run(), "Canvas/ingame/settings");
+  EXPECT_TRUE(shown(s.world(), "Canvas/setting_panel"));
+  EXPECT_EQ(s.sounds().count("click"), 1u);
+  EXPECT_FALSE(s.player().game_run) << "the tap went to the button, not the play area under it";
+  s.run().frames(1);
+  tap(s.run(), "Canvas/setting_panel/card/btn_snd");
+  EXPECT_EQ(s.run().prefs().get_int("sound"), 0);
+  EXPECT_TRUE(shown(s.world(), "Canvas/setting_panel/card/btn_snd/off"));
+  tap(s.run(), "Canvas/setting_panel/card/close");
+  EXPECT_FALSE(shown(s.world(), "Canvas/setting_panel"));
+}
+
+TEST(CoinFlights, EachPickupSendsTheNextPoolImageToTheCounterIconWhereItHidesAndGoesBack) {
+  test::StoredScene s;
+  UiManager& ui = *UiManager::instance;
+  ASSERT_GE(ui.coins.size(), 2u);
+  eng::Rect& icon = *s.world().find_path("Canvas/money_parent/coin_icon")->get<eng::Rect>();
+  CoinPos& first = *ui.coins[0].get();
+  eng::Rect& image = *first.object().get<eng::Rect>();
+  const glm::vec2 rest = image.anchored_position;
+  ui.animate_coin_game();
+  EXPECT_EQ(ui.current_coin, 1);
+  EXPECT_TRUE(first.object().active_self());
+  EXPECT_FALSE(ui.coins[1]->object().active_self());
+  // It lands on the icon's place on the screen within a second (a flight takes 0.5 to 1 s),
+  // stays there while the counter shakes (0.5 s), then hides.
+  int landed = -1, hidden = -1;
+  for (int f = 1; f <= 120 && hidden < 0; ++f) {
+    s.run().frames(1);
+    if (!first.object().active_self()) {
+      hidden = f;
+    } else if (landed < 0) {
+      const glm::vec2 d = image.canvas_box()->centre() - icon.canvas_box()->centre();
+      if (std::abs(d.x) < 1.0f && std::abs(d.y) < 1.0f) landed = f;
+    }
+  }
+  ASSERT_GT(landed, 0) << "never on the icon";
+  EXPECT_LE(landed, 61);
+  EXPECT_NEAR(hidden - landed, 30, 2) << "the landing shake's half second";
+  EXPECT_EQ(image.anchored_position, rest) << "back at its resting place";
+  // The pool wraps around.
+  for (std::size_t i = 1; i < ui.coins.size(); ++i) ui.animate_coin_game();
+  EXPECT_EQ(ui.current_coin, 0);
+}
+
+TEST(CoinFlights, AnImageSentAgainWhileFlyingFliesOnFromWhereItIsAndComesToRestHidden) {
+  test::StoredScene s;
+  UiManager& ui = *UiManager::instance;
+  ui.coins.resize(1);
+  CoinPos& coin = *ui.coins[0].get();
+  eng::Rect& image = *coin.object().get<eng::Rect>();
+  const glm::vec2 rest = image.anchored_position;
+  ui.animate_coin_game();
+  s.run().seconds(0.3);
+  ui.animate_coin_game();
+  s.run().seconds(0.4);
+  EXPECT_TRUE(coin.object().active_self()) << "the second flight is under way";
+  s.run().seconds(2);
+  EXPECT_FALSE(coin.object().active_self());
+  EXPECT_EQ(image.anchored_position, rest);
+  s.run().seconds(1);
+  EXPECT_EQ(image.anchored_position, rest) << "no flight goes on moving the hidden image";
+  EXPECT_EQ(count(s.run().lines, "animate_coin_game"), 2);
+}
+
+// The bonus of a win is owed until the spin pays it: a game closed on the win panel pays it when
+// the game screen next starts, once; one whose spin paid (or whose player went on) owes nothing.
+TEST(WinBonus, AGameClosedOnTheWinPanelPaysTheBonusAtTheNextStartOnce) {
+  enum class Then { closed, spin_paid, next_pressed };
+  struct Case {
+    Then then;
+    int coins_after_restart;
+  };
+  for (const Case c : {Case{Then::closed, 75}, Case{Then::spin_paid, 150}, Case{Then::next_pressed, 0}}) {
+    SCOPED_TRACE(int(c.then));
+    test::TempDir dir;
+    const auto prefs = dir.path() / "prefs.db";
+    {
+      test::GameRun run(prefs, "levels");
+      run.frames(2);
+      UiManager::instance->show_win();
+      run.seconds(3.2);
+      ASSERT_TRUE(UiManager::instance->winpanel->active_in_hierarchy());
+      if (c.then == Then::spin_paid) UiManager::instance->pay_win_bonus(150);
+      if (c.then == Then::next_pressed) {
+        UiManager::instance->btn_next();
+        run.frames(2);
+      }
+    }  // the game closes
+    test::GameRun again(prefs, "levels");
+    again.frames(2);
+    EXPECT_EQ(again.prefs().get_int("coin"), c.coins_after_restart);
+    EXPECT_FALSE(again.prefs().has_key("win_bonus_unpaid"));
+    EXPECT_EQ(text_at(again.world(), "Canvas/money_parent/txt_mmoney"), "  " + std::to_string(c.coins_after_restart));
+    EXPECT_EQ(text_at(again.world(), "Canvas/level_parent/level_nbr_txt"), "关卡2");
+    const bool paid_late = c.then == Then::closed;
+    EXPECT_EQ(std::count_if(again.lines.begin(), again.lines.end(),
+                            [](const std::string& l) { return l.find("paid the completion bonus") != std::string::npos; }),
+              paid_late ? 1 : 0);
+    // A second start owes nothing more.
+    again.world().scenes().reload_active();
+    again.frames(2);
+    EXPECT_EQ(again.prefs().get_int("coin"), c.coins_after_restart);
   }
 }
 
