@@ -17,12 +17,16 @@
 #include "game/gun_controller.h"
 #include "game/player_controller.h"
 #include "sdk/qor_toast.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <climits>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -231,6 +235,19 @@ TEST(ShopContent, FourteenDistinctGunModelsANameAndAPriceForEachAndEverySpriteLo
   s.at("Canvas").get_in_children(images, true);
   ASSERT_GT(images.size(), 50u);
   for (const eng::Image* i : images) EXPECT_NE(i->picture_data(), nullptr) << i->object().name << ": " << i->picture.path;
+}
+
+TEST(ShopContent, TheSceneAndTheGunModelsAreWhatTheirGeneratorWrites) {
+  const std::filesystem::path python = "/usr/bin/python3";
+  if (!std::filesystem::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
+  const auto tool = std::filesystem::path(CREWGUN_CONTENT_DIR) / ".." / "tools" / "make_guns.py";
+  test_support::TempDir out("crewgun-shop");
+  const auto child = test_support::start_process({python.string(), tool.string(), "--check"}, out.path() / "out.txt",
+                                                 out.path() / "err.txt");
+  ASSERT_GT(child.pid, 0) << child.error;
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  EXPECT_EQ(test_support::exit_code(status), 0) << test_support::read_file(out.path() / "err.txt");
 }
 
 // ---------------------------------------------------------------- purchase
