@@ -4,7 +4,9 @@
 
 namespace crewgun {
 
-void QorAgeAppropriate::reflect(eng::Registry& registry) { ReflectPanel<QorAgeAppropriate>(registry, "QorAgeAppropriate"); }
+void QorAgeAppropriate::reflect(eng::Registry& registry) {
+  ReflectPanel<QorAgeAppropriate>(registry, "QorAgeAppropriate");
+}
 
 void QorAgeAppropriate::on_create() {
   Adapt();

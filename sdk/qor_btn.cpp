@@ -40,9 +40,7 @@ void QorBtn::reflect(eng::Registry& registry) {
       .field("callBack", &QorBtn::callBack);
 }
 
-bool QorBtn::OnItsChannel() {
-  return channel == QorType::Channel::NONE || channel == QorGlobal::GetChannel(world());
-}
+bool QorBtn::OnItsChannel() { return channel == QorType::Channel::NONE || channel == QorGlobal::GetChannel(world()); }
 
 void QorBtn::on_start() {
   if (!OnItsChannel()) {
@@ -76,8 +74,7 @@ void QorBtn::on_update() {
 void QorBtn::Request() {
   // The follow-up may run after this button is gone: it holds the world and the key only.
   Action followUp;
-  if (!callBack.empty())
-    followUp = [w = &world(), next = callBack] { QorGlobal::StartAds(*w).CallAds(next); };
+  if (!callBack.empty()) followUp = [w = &world(), next = callBack] { QorGlobal::StartAds(*w).CallAds(next); };
   QorGlobal::StartAds(world()).CallAds(key, std::move(followUp));
 }
 
@@ -92,9 +89,14 @@ void QorBtn::OnPress() {
         log().warn(std::string("QorBtn \"") + object().name + "\": no \"QorTools\" object; " + message + " not sent");
       break;
     }
-    case BtnType::AD_CLICK_EVENT: Request(); break;
-    case BtnType::ACCOMPANYING: break;
-    case BtnType::MORE_GAME: QorGlobal::MoreGame(world()); break;
+    case BtnType::AD_CLICK_EVENT:
+      Request();
+      break;
+    case BtnType::ACCOMPANYING:
+      break;
+    case BtnType::MORE_GAME:
+      QorGlobal::MoreGame(world());
+      break;
   }
 }
 

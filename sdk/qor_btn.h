@@ -39,11 +39,11 @@ class QorBtn : public eng::Component {
   static const std::vector<std::pair<std::string, UseType>>& UseTypeNames();
 
   QorType::Channel channel = QorType::Channel::NONE;  ///< the only channel it works on; NONE: every one
-  bool isActive = true;             ///< on another channel: shown (true) or hidden (false)
-  BtnType btnType = BtnType::AGE;   ///< what a press does
-  UseType useType = UseType::SCREEN;  ///< how a press is detected
-  std::string key;                  ///< placement of AD_CLICK_EVENT and ACCOMPANYING
-  std::string callBack;             ///< follow-up placement; empty for none
+  bool isActive = true;                               ///< on another channel: shown (true) or hidden (false)
+  BtnType btnType = BtnType::AGE;                     ///< what a press does
+  UseType useType = UseType::SCREEN;                  ///< how a press is detected
+  std::string key;                                    ///< placement of AD_CLICK_EVENT and ACCOMPANYING
+  std::string callBack;                               ///< follow-up placement; empty for none
 
   /// What a press does, by btnType.
   void OnPress();

@@ -14,12 +14,18 @@ constexpr const char* tools_name = "QorTools";
 std::optional<std::size_t> QorPanel::ConfigIndex(QorType::Channel channel) {
   using enum QorType::Channel;
   switch (channel) {
-    case MOBREL: return 0;
-    case TARVIN: return 1;
-    case LUSKAR: return 2;
-    case FENDRA: return 3;
-    case P_GANTE: return 4;
-    default: return std::nullopt;  // NONE, QUENDA, P_SORVI
+    case MOBREL:
+      return 0;
+    case TARVIN:
+      return 1;
+    case LUSKAR:
+      return 2;
+    case FENDRA:
+      return 3;
+    case P_GANTE:
+      return 4;
+    default:
+      return std::nullopt;  // NONE, QUENDA, P_SORVI
   }
 }
 
@@ -40,8 +46,8 @@ void QorPanel::Adapt() {
   const std::string where = std::string(PanelName()) + " \"" + object().name + "\": ";
   const std::string channel_name = QorType::ChannelName(channel);
   if (*index >= configs.size() || !configs[*index]) {
-    log().warn(where + "no record for channel " + channel_name + " (configs entry " + std::to_string(*index) +
-               " of " + std::to_string(configs.size()) + "); the panel keeps its template look");
+    log().warn(where + "no record for channel " + channel_name + " (configs entry " + std::to_string(*index) + " of " +
+               std::to_string(configs.size()) + "); the panel keeps its template look");
     return;
   }
   auto* loader = services().get<eng::Content>();

@@ -22,14 +22,14 @@ class Registry;
 namespace crewgun {
 
 struct QorPanelConfig {
-  std::string content;                        ///< the body text, shown as typed (no markup)
-  eng::AssetRef close;                        ///< picture of the close button
-  eng::AssetRef panel;                        ///< background picture of the panel
-  int top = 0;                                ///< UI units: top margin of the text area
-  int bottom = 0;                             ///< UI units
-  int right = 0;                              ///< UI units
-  int left = 0;                               ///< UI units
-  QorWordColor color = QorWordColor::BLACK;   ///< colour of the body text
+  std::string content;                       ///< the body text, shown as typed (no markup)
+  eng::AssetRef close;                       ///< picture of the close button
+  eng::AssetRef panel;                       ///< background picture of the panel
+  int top = 0;                               ///< UI units: top margin of the text area
+  int bottom = 0;                            ///< UI units
+  int right = 0;                             ///< UI units
+  int left = 0;                              ///< UI units
+  QorWordColor color = QorWordColor::BLACK;  ///< colour of the body text
 };
 
 struct QorPrivacyPolicyConfig : QorPanelConfig {};

@@ -37,7 +37,8 @@ void Load::on_update() {
 void Load::HandOver() {
   QorGlobal::StartAds(world()).CallRefreshBanner("b", true);
   eng::World& w = world();
-  QorGlobal::Schedule(w, "sf", [&w] { QorGlobal::StartAds(w).CallAds("sf"); }, 15.0f, 0.0f);
+  QorGlobal::Schedule(
+      w, "sf", [&w] { QorGlobal::StartAds(w).CallAds("sf"); }, 15.0f, 0.0f);
   load.set_allow_activation(true);
 }
 

@@ -29,9 +29,9 @@ class Load : public eng::Component {
  public:
   static void reflect(eng::Registry& registry);
 
-  eng::AsyncLoad load;  ///< the running load of the game scene
-  float time = 0.0f;    ///< seconds since the loader started, summed from frame times
-  eng::Ref<eng::Rect> bar_fill;  ///< the bar's fill, stretched from the left by its anchor_max.x
+  eng::AsyncLoad load;            ///< the running load of the game scene
+  float time = 0.0f;              ///< seconds since the loader started, summed from frame times
+  eng::Ref<eng::Rect> bar_fill;   ///< the bar's fill, stretched from the left by its anchor_max.x
   eng::Ref<eng::Text> bar_label;  ///< the percentage shown on the bar
 
   static constexpr float min_seconds = 5.0f;

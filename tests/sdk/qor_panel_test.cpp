@@ -122,16 +122,16 @@ TEST_P(PanelPerChannel, TakesItsChannelsEntryAndAppliesIt) {
 
 // Entries 1, 3 and 4 of both panels' lists; the dark pictures (760 wide) are enlarged to 0.8 of
 // the 1080-unit canvas width, the light ones (864 wide) already are that wide.
-INSTANTIATE_TEST_SUITE_P(Entries, PanelPerChannel,
-                         testing::Values(PanelCase{"TARVIN", privacy_message, "PrivacyPolicy", "QorPanels/TARVIN/PrivacyPolicy", 864.0f / 760.0f},
-                                         PanelCase{"FENDRA", privacy_message, "PrivacyPolicy", "QorPanels/FENDRA/PrivacyPolicy", 864.0f / 760.0f},
-                                         PanelCase{"P_GANTE", privacy_message, "PrivacyPolicy", "QorPanels/P_GANTE/PrivacyPolicy", 1.0f},
-                                         PanelCase{"TARVIN", age_message, "AgeAppropriateTips", "QorPanels/TARVIN/AgeAppropriate", 864.0f / 760.0f},
-                                         PanelCase{"FENDRA", age_message, "AgeAppropriateTips", "QorPanels/FENDRA/AgeAppropriate", 1.0f},
-                                         PanelCase{"P_GANTE", age_message, "AgeAppropriateTips", "QorPanels/P_GANTE/AgeAppropriate", 864.0f / 760.0f}),
-                         [](const auto& info) {
-                           return std::string(info.param.channel) + "_" + info.param.object;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PanelPerChannel,
+    testing::Values(
+        PanelCase{"TARVIN", privacy_message, "PrivacyPolicy", "QorPanels/TARVIN/PrivacyPolicy", 864.0f / 760.0f},
+        PanelCase{"FENDRA", privacy_message, "PrivacyPolicy", "QorPanels/FENDRA/PrivacyPolicy", 864.0f / 760.0f},
+        PanelCase{"P_GANTE", privacy_message, "PrivacyPolicy", "QorPanels/P_GANTE/PrivacyPolicy", 1.0f},
+        PanelCase{"TARVIN", age_message, "AgeAppropriateTips", "QorPanels/TARVIN/AgeAppropriate", 864.0f / 760.0f},
+        PanelCase{"FENDRA", age_message, "AgeAppropriateTips", "QorPanels/FENDRA/AgeAppropriate", 1.0f},
+        PanelCase{"P_GANTE", age_message, "AgeAppropriateTips", "QorPanels/P_GANTE/AgeAppropriate", 864.0f / 760.0f}),
+    [](const auto& info) { return std::string(info.param.channel) + "_" + info.param.object; });
 
 TEST(PanelWithoutRecord, KeepsItsTemplateLookAndSaysSoOnlyWhenTheChannelShouldHaveOne) {
   struct Case {
@@ -140,11 +140,11 @@ TEST(PanelWithoutRecord, KeepsItsTemplateLookAndSaysSoOnlyWhenTheChannelShouldHa
     const char* object;
     bool logged;
   };
-  for (const Case c : {Case{"NONE", privacy_message, "PrivacyPolicy", false},
-                       Case{"QUENDA", age_message, "AgeAppropriateTips", false},
-                       Case{"P_SORVI", privacy_message, "PrivacyPolicy", false},
-                       // LUSKAR's entry of the age tips is empty: the channel has no such record.
-                       Case{"LUSKAR", age_message, "AgeAppropriateTips", true}}) {
+  for (const Case c :
+       {Case{"NONE", privacy_message, "PrivacyPolicy", false}, Case{"QUENDA", age_message, "AgeAppropriateTips", false},
+        Case{"P_SORVI", privacy_message, "PrivacyPolicy", false},
+        // LUSKAR's entry of the age tips is empty: the channel has no such record.
+        Case{"LUSKAR", age_message, "AgeAppropriateTips", true}}) {
     SCOPED_TRACE(c.channel);
     AdRun run(AdRunOptions{}.on_channel(c.channel));
     ask(run, c.message);
@@ -358,10 +358,15 @@ TEST_F(Buttons, EachKindDoesItsOwnThingWhenPressed) {
     std::function<bool(Buttons&)> happened;
   };
   for (const Case& c : {
-           Case{AGE, "age", [](Buttons& t) { return t.panel_shown("AgeAppropriateTips") && !t.panel_shown("PrivacyPolicy"); }},
-           Case{PRIVACY, "privacy", [](Buttons& t) { return t.panel_shown("PrivacyPolicy") && !t.panel_shown("AgeAppropriateTips"); }},
+           Case{AGE, "age",
+                [](Buttons& t) { return t.panel_shown("AgeAppropriateTips") && !t.panel_shown("PrivacyPolicy"); }},
+           Case{PRIVACY, "privacy",
+                [](Buttons& t) { return t.panel_shown("PrivacyPolicy") && !t.panel_shown("AgeAppropriateTips"); }},
            // "video" is placement 102 on FENDRA: the rewarded video is asked for, nothing more.
-           Case{AD_CLICK_EVENT, "ad", [](Buttons& t) { return t.requests("showRewardVideo", 102) == 1 && t.run.calls("showInterstitialAd").empty(); }},
+           Case{AD_CLICK_EVENT, "ad",
+                [](Buttons& t) {
+                  return t.requests("showRewardVideo", 102) == 1 && t.run.calls("showInterstitialAd").empty();
+                }},
            Case{MORE_GAME, "more games", [](Buttons& t) { return t.requests("jump", 3) == 1; }},
        }) {
     SCOPED_TRACE(c.name);
@@ -413,8 +418,10 @@ TEST_F(Buttons, TheFollowUpOutlivesTheButton) {
 
 TEST_F(Buttons, OnAnotherChannelAButtonIsShownOrHiddenAndAScreenButtonIsNotWired) {
   using enum QorBtn::UseType;
-  QorBtn& hidden = button({.type = QorBtn::BtnType::PRIVACY, .channel = Channel::LUSKAR, .isActive = false}, {0, 500, 0});
-  QorBtn& shown = button({.type = QorBtn::BtnType::PRIVACY, .channel = Channel::LUSKAR, .isActive = true}, {-300, 0, 0});
+  QorBtn& hidden =
+      button({.type = QorBtn::BtnType::PRIVACY, .channel = Channel::LUSKAR, .isActive = false}, {0, 500, 0});
+  QorBtn& shown =
+      button({.type = QorBtn::BtnType::PRIVACY, .channel = Channel::LUSKAR, .isActive = true}, {-300, 0, 0});
   QorBtn& solid = button({.type = QorBtn::BtnType::PRIVACY, .use = COLLISION, .channel = Channel::LUSKAR}, {0, 0, 10});
   QorBtn& own = button({.type = QorBtn::BtnType::AGE, .channel = Channel::FENDRA}, {300, 0, 0});
   run.frames(1);

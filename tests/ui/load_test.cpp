@@ -114,7 +114,7 @@ TEST_F(Loader, ASlowLoadIsLetInOnTheFirstFrameItIsRead) {
 
   gate->open();
   run->world().scenes().set_wait_for_reads(true);  // the read now ends within the next frame
-  run->frames(1);  // its end sees the scene read: progress 0.9
+  run->frames(1);                                  // its end sees the scene read: progress 0.9
   EXPECT_EQ(scene(), "loader");
   EXPECT_FLOAT_EQ(load()->load.progress(), 0.9f);
   run->frames(1);  // hands over; the game scene comes in at this frame's end
