@@ -355,6 +355,7 @@ SLOT = (184, 250)
 GAP = (20, 24)
 GRID_TOP = 56        # from the grid panel's top edge to the first row
 GRID_SIZE = (1040, 900)
+GRID_BOTTOM = 24      # the grid panel's distance from the screen's bottom edge
 ICON = (164, 112)    # the slot icons' size (tools/ui_art/shop.py draws them at this size)
 BAR = (170, 58)      # the bottom bar of a slot: its buy control, owned band or unlock hint
 WIN_GUNS = (1, 2)    # granted by the first two wins
@@ -429,9 +430,12 @@ def canvas():
             ]),
             ui("msg_reward_video", [rect((1, 1), pivot=(1, 1), pos=(-28, -346), size=(480, 96)), image("bubble")],
                [ui("text", [fill(), text("视频暂不可用", 44)])], active=False),
-            ui("name_plate", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -836), size=(600, 120)), image("name_plate")],
+            # Just above the grid, so on a taller screen it stays below the turntable.
+            ui("name_plate", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, GRID_BOTTOM + GRID_SIZE[1] + 14), size=(600, 120)),
+                              image("name_plate")],
                [ui("gun_name", [fill(), text(GUNS[0][0], 68)])]),
-            ui("grid", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 24), size=GRID_SIZE), image("grid_panel", raycast=True)], [
+            ui("grid", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, GRID_BOTTOM), size=GRID_SIZE),
+                        image("grid_panel", raycast=True)], [
                 ui("highlights", [fill()], [highlight(k) for k in range(len(GUNS))]),
                 ui("slots", [fill()], [slot(k) for k in range(len(GUNS))]),
             ]),
