@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
+#include <vector>
 #include <string>
 
 namespace crewgun {
@@ -253,6 +255,54 @@ TEST(PanelLife, MadeOnceClosedByItsButtonShownAgainAsItWasAndKeptAcrossScenes) {
   auto* again = panel_of<QorPanel>(run, "PrivacyPolicy");
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->content->text, "read so far");
+}
+
+// ---- the corner buttons the screens carry
+
+TEST(ComplianceButtons, ShowOnTheChannelsWhosePanelHasARecordAndOpenItThere) {
+  struct Case {
+    const char* channel;
+    bool privacy, age;
+  };
+  for (const Case c : {Case{"MOBREL", true, true}, Case{"TARVIN", true, true}, Case{"LUSKAR", true, false},
+                       Case{"FENDRA", true, true}, Case{"P_GANTE", true, true}, Case{"NONE", false, false},
+                       Case{"QUENDA", false, false}, Case{"P_SORVI", false, false}}) {
+    SCOPED_TRACE(c.channel);
+    AdRun run(AdRunOptions{}.on_channel(c.channel));
+    // On a canvas of its own above the scene's, as a screen instances it.
+    eng::GameObject& canvas = run.world().create_object("TestCanvas");
+    canvas.layer = 5;
+    canvas.add<eng::Canvas>().sort_order = 50;
+    canvas.add<eng::CanvasScaler>();
+    auto& rect = canvas.add<eng::Rect>();
+    rect.anchor_min = {0, 0};
+    rect.anchor_max = {1, 1};
+    rect.size_delta = {0, 0};
+    eng::GameObject* group = run.rt().content().instantiate("ui/compliance_buttons", run.world(), &canvas);
+    ASSERT_NE(group, nullptr);
+    run.frames(1);
+    for (const auto& [prefix, message, object, expected] :
+         {std::tuple{"privacy_", privacy_message, "PrivacyPolicy", c.privacy},
+          std::tuple{"age_", age_message, "AgeAppropriateTips", c.age}}) {
+      SCOPED_TRACE(prefix);
+      std::vector<eng::GameObject*> shown;
+      for (std::size_t i = 0; i < group->child_count(); ++i)
+        if (eng::GameObject* b = group->child(i); b->active_self() && b->name.starts_with(prefix)) shown.push_back(b);
+      ASSERT_EQ(shown.size(), expected ? 1u : 0u);
+      if (!expected) continue;
+      const auto at = run.rt().gui().screen_centre(*shown.front());
+      ASSERT_TRUE(at.has_value());
+      run.rt().scripted_input().press(*at);
+      run.frames(1);
+      run.rt().scripted_input().release();
+      run.frames(1);
+      auto* panel = panel_of<QorPanel>(run, object);
+      ASSERT_NE(panel, nullptr) << message;
+      EXPECT_TRUE(panel->object().active_in_hierarchy());
+      EXPECT_TRUE(panel->config.has_value()) << "a button shows only where its panel has the channel's record";
+      panel->ClosePanel();
+    }
+  }
 }
 
 // ---- buttons
