@@ -114,9 +114,9 @@ def coin_icon(size):
 
 def make():
     out = []
-    out.append(style.save(style.panel(960, 1100), "panels", "win_card"))
-    out.append(style.save(style.panel(960, 560), "panels", "win_card_small"))
-    out.append(style.save(style.panel(960, 900, fill=(54, 40, 58), edge=(170, 90, 100)), "panels", "lose_card"))
+    out.append(style.save(style.panel(960, 1100, alpha=255), "panels", "win_card"))
+    out.append(style.save(style.panel(960, 560, alpha=255), "panels", "win_card_small"))
+    out.append(style.save(style.panel(960, 770, fill=(54, 40, 58), edge=(170, 90, 100), alpha=255), "panels", "lose_card"))
     out.append(style.save(ribbon(860, 190, style.ORANGE, style.ORANGE_DARK), "panels", "ribbon_win"))
     out.append(style.save(ribbon(860, 190, style.RED, style.RED_DARK), "panels", "ribbon_lose"))
     out.append(style.save(spin_bar(), "panels", "spin_bar"))
