@@ -252,7 +252,7 @@ def barrel(lane, ring=True, after=None):
         x = xy(lane)
         lvl.add("TrackObjects", "barrel", "barrel", [x, 0, lvl.z], "explosive_barrel")
         if ring:
-            for dx, dz in ((-1.6, 1.0), (1.6, 1.0), (-0.9, 2.2), (0.9, 2.2)):
+            for dx, dz in ((-1.9, 1.0), (1.9, 1.0), (-0.9, 2.6), (0.9, 2.6)):
                 bx = x + dx
                 if abs(bx) <= 3.2:
                     lvl.add("TrackObjects", "block", "block", [bx, 0, lvl.z + dz], "breakable_obstacle")
