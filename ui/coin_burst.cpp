@@ -64,7 +64,7 @@ void coin_burst(eng::World& world, std::span<const eng::Ref<eng::Rect>> coins, c
     eng::Rect* coin = coins[i].get();
     if (!coin) continue;
     const eng::ObjectId coin_id = coin->object().id();
-    tweens->kill(coin_id, /*complete=*/true);
+    tweens->kill(coin_id);  // an earlier flight of this coin stops where it is
 
     const float angle = static_cast<float>(i) / static_cast<float>(n) * 2.0f * std::numbers::pi_v<float>;
     const float radius = random.range(50.0f, 300.0f);

@@ -12,8 +12,8 @@
 //     own frame: when coin and target share a parent it is the target's anchored position; in
 //     different frames the coin still lands on the target's spot on screen.
 //   - The coins are not hidden afterwards: they stay on the icon until their owner hides them.
-//   - A coin still flying from an earlier burst is first finished where that flight ends, so two
-//     flights never fight over one image.
+//   - A coin still flying from an earlier burst stops there and bursts again from that spot, so
+//     two flights never fight over one image.
 //   - A landing shake is skipped while the target's parent is still shaking (or tweening): shakes
 //     started on top of each other would leave the group displaced when they end.
 //   - No target: the coins burst out and stay there.

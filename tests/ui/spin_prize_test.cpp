@@ -340,5 +340,29 @@ TEST(SpinBurst, EveryCoinIsShownBurstsOutAndLandsOnTheCounterIconWithOnePulse) {
   }
 }
 
+TEST(SpinBurst, TheCounterGroupIsBackAtRestAfterTheLandingShakesEvenWhenBurstsOverlap) {
+  Spin s;
+  eng::Transform& group = s.scene.find("Canvas/money_parent")->transform;
+  const glm::vec3 scale = group.local_scale, position = group.local_position;
+  auto* icon = s.scene.get<eng::Rect>("Canvas/money_parent/coin_icon");
+  s.spin().coins_animation();
+  s.scene.seconds(0.5);
+  s.spin().coins_animation();  // the coins still flying fly on from where they are
+  bool shaken = false;
+  for (int i = 0; i < 64 * 4; ++i) {
+    s.scene.frames(1);
+    shaken = shaken || group.local_scale != scale;
+  }
+  EXPECT_TRUE(shaken) << "the landings shake the counter";
+  EXPECT_EQ(group.local_scale, scale);
+  EXPECT_EQ(group.local_position, position);
+  const glm::vec2 target = icon->canvas_box()->centre();
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec2 at =
+        s.scene.get<eng::Rect>("Canvas/winpanel/frame/burst/coin_" + std::to_string(i))->canvas_box()->centre();
+    EXPECT_NEAR(glm::distance(at, target), 0.0f, 0.5f) << "coin " << i;
+  }
+}
+
 }  // namespace
 }  // namespace crewgun
