@@ -44,8 +44,6 @@ FIRST_ROW = 6.4  # the player touching the x2 row (8 past the line): the earlies
 FINISH_END = {"finish": 34.0, "safe": 28.0}  # the end wall, from the finish line: the latest
 MIN_SECONDS, MAX_SECONDS = 25.0, 45.0
 
-ADD = [0.2, 0.62, 1.0, 0.5]
-SUB = [1.0, 0.3, 0.36, 0.5]
 
 
 # ---------------------------------------------------------------- the store model
@@ -128,23 +126,18 @@ class Level:
         if extra and "active" in extra:
             o["active"] = extra["active"]
         o["position"] = [r4(p) if isinstance(p, float) else p for p in pos]
-        if extra and "overrides" in extra:
-            o["overrides"] = extra["overrides"]
+        if extra and "params" in extra:
+            o["params"] = extra["params"]
         (self.pickups if group == "Pickups" else self.track).append(o)
         if listed:
-            self.lists[listed].append({"ref": "%s/%s/%s" % (self.name, group, name)})
+            self.lists[listed].append({"ref": "./%s/%s" % (group, name)})
         return name
 
 
-def gate_side(path, op):
-    sign, n = op[0], int(op[1:])
-    add = sign == "+"
-    return [
-        {"path": path, "components": {"GateChild": {"op_type": "addition" if add else "subtraction", "nbr_opeartion": n}}},
-        {"path": path + "/label", "components": {"TextMesh": {"text": "%s%d" % ("+" if add else "-", n)}}},
-        {"path": path + "/panel", "components": {"MeshRenderer": {"materials": [
-            {"name": "addition" if add else "subtraction", "colour": ADD if add else SUB}]}}},
-    ]
+def gate_side(op):
+    """A gate side as the gate template takes it: "+3" adds three, "-2" takes two."""
+    assert op[0] in "+-" and op[1:].isdigit() and int(op[1:]) > 0, op
+    return op
 
 
 # Hazards: template, ManageLevel list, half width and half depth of the ground they deny
@@ -186,7 +179,7 @@ def gap(dz):
 
 def gate(left, right, after=10.0):
     def beat(lvl):
-        lvl.add("TrackObjects", "gate", "gate", [0, 0, lvl.z], "gates", {"overrides": gate_side("left", left) + gate_side("right", right)})
+        lvl.add("TrackObjects", "gate", "gate", [0, 0, lvl.z], "gates", {"params": {"left": gate_side(left), "right": gate_side(right)}})
         lvl.z += after
     return beat
 
@@ -547,7 +540,7 @@ def build(number):
             continue  # level 1 lists only the kinds it has (and the empty giant list)
         fields[key] = lvl.lists[key]
         if key == "money":
-            fields["finish"] = {"ref": lvl.name + "/Finish"}
+            fields["finish"] = {"ref": "./Finish"}
     finish = {"template": "track/finish_safe" if kind == "safe" else "track/finish", "name": "Finish",
               "position": [0, 0, lvl.finish_z]}
     if number > 1:
