@@ -14,13 +14,17 @@ ContentError fault(ContentFault f, std::string_view path, std::string detail = {
 
 }  // namespace
 
-FolderSource::FolderSource(fs::path root) : root_(std::move(root)) {}
+FolderSource::FolderSource(fs::path root) : root_(std::move(root)) {
+  std::error_code ec;
+  if (fs::is_directory(root_, ec)) real_root_ = fs::canonical(root_, ec);
+  if (ec) real_root_.clear();
+}
 
 std::string FolderSource::where() const { return "content folder " + root_.string(); }
 
 bool FolderSource::inside(const fs::path& real) const {
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(root_, ec);
+  const fs::path root = real_root_.empty() ? fs::weakly_canonical(root_, ec) : real_root_;
   if (ec) return false;
   auto f = real.begin();
   for (auto r = root.begin(); r != root.end(); ++r) {

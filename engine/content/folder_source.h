@@ -2,8 +2,9 @@
 // installed copy). Symbolic links are followed while they stay inside the folder (the folder
 // itself may be a link); one that leads outside reads as bad_path, and list() leaves it out.
 // Depends on: std::filesystem only.
-// Traps: the folder is read as it is at each call (nothing is cached), so an edit shows at the
-// next read.
+// Traps: the folder's files are read as they are at each call (nothing is cached), so an edit
+// shows at the next read; where the folder itself lies (its links resolved) is found once, when
+// it exists at construction.
 #pragma once
 
 #include "engine/content/content_source.h"
@@ -29,6 +30,7 @@ class FolderSource final : public ContentSource {
   bool inside(const std::filesystem::path& real) const;
 
   std::filesystem::path root_;
+  std::filesystem::path real_root_;  // links resolved, when the folder existed at construction
 };
 
 }  // namespace eng
