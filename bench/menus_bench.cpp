@@ -1,0 +1,152 @@
+// The game scene's screens, measured frame by frame at 1/60 s on the real content from a fresh
+// store. Two scenarios:
+//   main  the main screen before a run: the idle tweens of the shop button, the drag hint and
+//         its hand, the offers and counter as the scene builds them, the track standing still;
+//   win   the first win panel after a win: its tweens in, the glow turning, the spin's arrow and
+//         prize label running, and a coin picked up every 12 frames flying to the counter.
+//   bench_menus [--seconds S] [--runs N]
+// Reports the median, 90th percentile and largest cost of a frame and the heap allocations of the
+// frames after the first second of each scenario (for win: after the panel is up), which must be
+// 0 (exit status 1 otherwise). Allocations are counted by the shared counter in bench/support.
+#include "bench/support/alloc_counter.h"
+#include "bench/support/game_run.h"
+#include "engine/core/world.h"
+#include "engine/host/runtime.h"
+#include "game/game_hooks.h"
+#include "ui/spin_prize.h"
+#include "ui/ui_manager.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+using bench_support::allocations;
+
+namespace {
+
+namespace fs = std::filesystem;
+using crewgun::UiManager;
+
+constexpr double kDt = bench_support::kFrameDt;
+
+enum class Scenario { main, win };
+
+struct Figures {
+  double median_us = 0, p90_us = 0, max_us = 0;
+  std::uint64_t late_allocations = 0;
+  int late_frames = 0;
+  int flights = 0;
+  bool panel_up = false, spinning = false;
+  bool ok = false;
+};
+
+Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
+  Figures f;
+  eng::RuntimeOptions o;
+  o.content_dir = CREWGUN_CONTENT_DIR;
+  o.prefs_file = dir / "prefs.db";
+  o.console_log = false;
+  eng::Runtime rt(o, crewgun::game_hooks());
+  if (!rt.ok() || !rt.start("levels")) return f;
+  rt.step(kDt);
+  UiManager* ui = UiManager::instance;
+  if (!ui) return f;
+  if (scenario == Scenario::win) {
+    ui->show_win();
+    for (int i = 0; i < int(3.2 / kDt); ++i) rt.step(kDt);  // the panel shows 3 s after the win
+    f.panel_up = ui->winpanel && ui->winpanel->active_in_hierarchy();
+  }
+
+  const int frames = int(seconds / kDt + 0.5);
+  const int warmup = int(1.0 / kDt + 0.5);
+  std::vector<double> cost;
+  cost.reserve(std::size_t(frames));
+  for (int i = 0; i < frames; ++i) {
+    const std::uint64_t before = allocations();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (scenario == Scenario::win && i % 12 == 0) {
+      ui->animate_coin_game();
+      ++f.flights;
+    }
+    rt.step(kDt);
+    const auto t1 = std::chrono::steady_clock::now();
+    const std::uint64_t allocs = allocations() - before;
+    if (i < warmup) continue;
+    f.late_allocations += allocs;
+    ++f.late_frames;
+    cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  if (scenario == Scenario::win)
+    if (auto* spin = rt.world().find_by_type<crewgun::SpinPrize>()) f.spinning = spin->active;
+  const bench_support::Spread s = bench_support::spread(std::move(cost));
+  f.median_us = s.median;
+  f.p90_us = s.p90;
+  f.max_us = s.max;
+  f.ok = true;
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 10.0;
+  int runs = 3;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    else {
+      std::fprintf(stderr, "usage: bench_menus [--seconds S] [--runs N]\n");
+      return 2;
+    }
+  }
+  if (argc % 2 == 0) {
+    std::fprintf(stderr, "usage: bench_menus [--seconds S] [--runs N]\n");
+    return 2;
+  }
+  if (seconds < 2.0 || runs < 1) {
+    std::fprintf(stderr, "bench_menus: --seconds must be at least 2 and --runs at least 1\n");
+    return 2;
+  }
+  bool failed = false;
+  std::printf("runs of %.0f s game time at 1/60 s on the game scene from a fresh store\n", seconds);
+  std::printf("%-5s %4s %12s %10s %10s %8s %22s\n", "case", "run", "median_us", "p90_us", "max_us", "flights",
+              "allocs after 1 s");
+  for (const Scenario scenario : {Scenario::main, Scenario::win}) {
+    const char* name = scenario == Scenario::main ? "main" : "win";
+    for (int r = 0; r < runs; ++r) {
+      std::string tmpl = (fs::temp_directory_path() / "crewgun-menus-bench-XXXXXX").string();
+      if (!mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        return 1;
+      }
+      const fs::path dir = tmpl;
+      const Figures f = run_once(dir, seconds, scenario);
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      if (!f.ok) {
+        std::fprintf(stderr, "bench_menus: the game scene did not start\n");
+        return 1;
+      }
+      std::printf("%-5s %4d %12.1f %10.1f %10.1f %8d %13llu (%.2f/frame)\n", name, r, f.median_us, f.p90_us, f.max_us,
+                  f.flights, static_cast<unsigned long long>(f.late_allocations),
+                  double(f.late_allocations) / double(f.late_frames));
+      if (f.late_allocations != 0) failed = true;
+      if (scenario == Scenario::win && (!f.panel_up || !f.spinning)) {
+        std::fprintf(stderr, "bench_menus: win: the panel was not up or its spin not running; it measures nothing\n");
+        failed = true;
+      }
+    }
+  }
+  if (failed) {
+    std::fprintf(stderr, "FAIL: frames after the first second allocated on the heap, or the panel did not run\n");
+    return 1;
+  }
+  return 0;
+}
