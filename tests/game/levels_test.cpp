@@ -23,10 +23,15 @@
 #include "game/rotate_obstacle.h"
 #include "game/safe_level.h"
 #include "support/game_fixture.h"
+#include "support/spawn.h"
+#include "support/temp_dir.h"
 #include "ui/ui_manager.h"
+
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -239,6 +244,26 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
   EXPECT_GT(barrels, 0);
   EXPECT_GT(giants, 0);
   EXPECT_GT(safes, 0);
+}
+
+// The level files and the hazard templates are their generators' output, and the level plans
+// pass the generator's own checks (each line block breaks in time at the modelled firepower, a
+// lane stays open past every hazard, every run lasts 25 to 45 s).
+TEST(Levels, TheFilesAreWhatTheirGeneratorsWrite) {
+  const std::filesystem::path python = "/usr/bin/python3";
+  if (!std::filesystem::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
+  for (const char* tool : {"make_levels.py", "make_hazards.py"}) {
+    SCOPED_TRACE(tool);
+    test_support::TempDir out("crewgun-levels");
+    const auto child = test_support::start_process(
+        {python.string(), (std::filesystem::path(CREWGUN_CONTENT_DIR) / ".." / "tools" / tool).string(), "--check"},
+        out.path() / "out.txt", out.path() / "err.txt");
+    ASSERT_GT(child.pid, 0) << child.error;
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    EXPECT_EQ(test_support::exit_code(status), 0)
+        << test_support::read_file(out.path() / "out.txt") << test_support::read_file(out.path() / "err.txt");
+  }
 }
 
 // ---------------------------------------------------------------- winning a level
