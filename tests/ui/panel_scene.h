@@ -8,6 +8,7 @@
 
 #include "engine/haptics/haptics.h"
 #include "engine/host/runtime.h"
+#include "engine/audio/audio.h"
 #include "engine/core/services.h"
 #include "engine/input/screen_locator.h"
 #include "engine/java/recording_java.h"
@@ -125,6 +126,10 @@ class PanelScene {
     frames(1);
   }
 
+  /// Plays of the named sound so far (the runtime's recording backend).
+  std::size_t sounds(std::string_view clip) {
+    return dynamic_cast<eng::RecordingAudioBackend&>(rt_->audio().backend()).count(clip);
+  }
   /// The haptic pulses given so far (the runtime's recording backend).
   std::size_t pulses() {
     return dynamic_cast<eng::RecordingHapticsBackend&>(rt_->haptics().backend()).pulses().size();

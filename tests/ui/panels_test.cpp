@@ -96,5 +96,23 @@ TEST(FailPanel, AnimatesInFromItsContentToItsPlacesAndShowsTheStoredCoins) {
   EXPECT_FLOAT_EQ(y_of(s, p + "/coins_total"), -315.0f);
 }
 
+TEST(PanelButtons, RetryAndNextReachTheGameScreenWhichReloadsTheScene) {
+  for (const std::string button : {"Canvas/lose_panel/frame/retry", "Canvas/winpanel/frame/panel_2/next"}) {
+    SCOPED_TRACE(button);
+    PanelScene s;
+    const std::string panel = button.substr(0, button.find("/frame"));
+    s.find(panel)->set_active(true);
+    if (auto* second = s.find("Canvas/winpanel/frame/panel_2"); panel == "Canvas/winpanel") {
+      s.find("Canvas/winpanel/frame/panel_1")->set_active(false);
+      second->set_active(true);
+    }
+    s.seconds(1.0);
+    const int builds = s.scene_builds;
+    s.click(button);
+    s.frames(1);
+    EXPECT_EQ(s.scene_builds, builds + 1);
+  }
+}
+
 }  // namespace
 }  // namespace crewgun

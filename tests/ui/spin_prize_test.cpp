@@ -146,7 +146,10 @@ TEST(SpinClaim, PaysTheBonusTimesTheMultiplierTheLabelShowedOnceTheVideoIsWatche
 
 TEST(SpinClaim, WithoutAdsTheGrantComesOneSecondAfterThePressWithTheCoinSoundAtThePress) {
   Spin s;
+  GameManager::instance->set_sound(1);
+  const std::size_t coin_sounds = s.scene.sounds("coin");
   s.spin().button_Claim();
+  EXPECT_EQ(s.scene.sounds("coin"), coin_sounds + 1);
   s.scene.seconds(1.0 - 1.0 / 64);
   EXPECT_FALSE(s.spin().settled());
   EXPECT_FALSE(s.scene.find("Canvas/winpanel/frame/burst/coin_0")->active_self());
@@ -159,7 +162,8 @@ TEST(SpinClaim, BeforeTheArrowCrossedAnyZoneItPaysTheLowestMultiplierThatTheLabe
   Spin s({}, 300.0f);  // outside every zone from the start
   EXPECT_EQ(s.spin().multi, 2);
   EXPECT_EQ(s.label(), "150$");
-  s.spin().button_Claim();
+  s.scene.click(kClaim);  // through the template's button
+  EXPECT_FALSE(s.spin().active);
   s.scene.seconds(4.0);
   EXPECT_EQ(s.paid(), 2 * kBonus);
 }
@@ -171,7 +175,10 @@ TEST(SpinDecline, AppearsAfterOneAndAHalfSecondsAndPaysThePlainBonusWhateverTheA
   EXPECT_FALSE(s.scene.find(kNoThanks)->active_self());
   s.scene.frames(1);
   EXPECT_TRUE(s.scene.find(kNoThanks)->active_self());
+  GameManager::instance->set_sound(1);
+  const std::size_t coin_sounds = s.scene.sounds("coin");
   s.scene.click(kNoThanks);  // through the template's button
+  EXPECT_EQ(s.scene.sounds("coin"), coin_sounds + 1);
   EXPECT_TRUE(s.spin().settled());
   EXPECT_FALSE(s.spin().active);
   s.scene.seconds(2.5 - 1.0 / 64);
