@@ -43,6 +43,7 @@ struct Figures {
   std::uint64_t late_allocations = 0;
   int late_frames = 0;
   int flights = 0;
+  std::uint64_t build_allocations = 0;  ///< while the scene was built: the counter sees them
   bool panel_up = false, spinning = false;
   bool ok = false;
 };
@@ -53,8 +54,10 @@ Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
   o.content_dir = CREWGUN_CONTENT_DIR;
   o.prefs_file = dir / "prefs.db";
   o.console_log = false;
+  const std::uint64_t at_start = allocations();
   eng::Runtime rt(o, crewgun::game_hooks());
   if (!rt.ok() || !rt.start("levels")) return f;
+  f.build_allocations = allocations() - at_start;
   rt.step(kDt);
   UiManager* ui = UiManager::instance;
   if (!ui) return f;
@@ -138,6 +141,10 @@ int main(int argc, char** argv) {
                   f.flights, static_cast<unsigned long long>(f.late_allocations),
                   double(f.late_allocations) / double(f.late_frames));
       if (f.late_allocations != 0) failed = true;
+      if (f.build_allocations == 0) {
+        std::fprintf(stderr, "bench_menus: the allocation counter saw nothing while the scene was built\n");
+        failed = true;
+      }
       if (scenario == Scenario::win && (!f.panel_up || !f.spinning)) {
         std::fprintf(stderr, "bench_menus: win: the panel was not up or its spin not running; it measures nothing\n");
         failed = true;
