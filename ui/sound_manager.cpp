@@ -1,7 +1,9 @@
 #include "ui/sound_manager.h"
 
+#include "engine/audio/audio.h"
 #include "engine/content/registry.h"
 #include "engine/core/game_object.h"
+#include "engine/core/services.h"
 #include "game/game_manager.h"
 
 namespace crewgun {
@@ -23,11 +25,14 @@ void SoundManager::on_create() {
   }
   instance = this;
   world().keep_across_loads(object());
+  auto* audio = services().get<eng::Audio>();
   for (Sounds& s : sounds) {
     auto& source = object().add<eng::AudioSource>();
     source.clip = s.clip;
     source.play_on_awake = false;
     s.audio = &source;
+    // The clip's file is read now, at start-up, not at its first play in the middle of a run.
+    if (audio) audio->clip(s.clip);
   }
 }
 
