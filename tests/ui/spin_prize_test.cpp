@@ -285,6 +285,22 @@ TEST(SpinPayout, ClearsTheBonusTheWinLeftOwedSoTheNextStartDoesNotPayItAgain) {
   }
 }
 
+TEST(SpinClaim, AGrantArrivingAfterTheSceneWasReloadedReachesNothing) {
+  Spin s({.channel = "FENDRA"}, 0.0f);
+  s.spin().button_Claim();
+  s.scene.seconds(kToJava);
+  ASSERT_THAT(s.scene.take_calls(), Contains("showRewardVideo(102)"));
+  const int builds = s.scene.scene_builds;
+  s.scene.world().scenes().reload_active();
+  s.scene.frames(1);
+  ASSERT_EQ(s.scene.scene_builds, builds + 1);
+  const int coins = s.scene.coins();
+  s.scene.from_java("onAdComplete", {{"type", "40"}, {"param", "102"}});
+  s.scene.seconds(4.0);
+  EXPECT_EQ(s.scene.coins(), coins);
+  EXPECT_FALSE(s.scene.logged("Closed rewarded from:  -> Completed True"));
+}
+
 TEST(SpinPrizeLabel, ShowsTheBonusAsTheLevelBeganNotTheOneTheWinRaised) {
   Spin s({.progress = [](GameManager& gm) { gm.setcoin_each_level(200); }}, 0.0f);
   // The scene read 200 before its first frame; the win then stores 235.
