@@ -259,7 +259,9 @@ void manageskin::on_update() {
     timer = 0.0f;
     can_click = true;
   } else {
-    timer += time().delta;
+    // Real time, as the ad layer's own cool-downs: an interstitial's pause (time scale 0) that
+    // never ended would otherwise keep the button from ever being ready again.
+    timer += time().unscaled_delta;
   }
 }
 

@@ -16,7 +16,7 @@
 // changes, no ad) for a gun already owned, a gun index with no slot or price, or a negative
 // price; coins saturate. A reward is paid once per cool-down: a grant that arrives while one is
 // cooling down (a second or late grant) pays nothing, and a grant that arrives after the shop
-// was left reaches nothing.
+// was left reaches nothing. The cool-down counts real time, so an ad's pause cannot hold it.
 // Handlers (button targets): btn_buy(int), selectSkin(int), getback, btn_reward_coins.
 #pragma once
 
@@ -58,8 +58,8 @@ class manageskin : public eng::Component {
   int current_gun_active = 0;                    ///< index of the displayed model
   bool click_reward_bool = true;                 ///< the no-video message may show
   eng::ObjectRef msg_reward_video;               ///< "no video" message shown during the cool-down
-  float timer = 0.0f;                            ///< seconds of the reward cool-down so far
-  float time_max_ads = 30.0f;                    ///< seconds a reward cools down
+  float timer = 0.0f;                            ///< real seconds of the reward cool-down so far
+  float time_max_ads = 30.0f;                    ///< real seconds a reward cools down
   bool can_click = true;                         ///< the reward button is ready
 
   /// Buys gun `player` for `price[player - 1]` coins, or shows the toast when they are short.

@@ -471,12 +471,16 @@ TEST(ShopReward, OneRewardPerCoolDownWhateverGrantsArrive) {
   }
 }
 
-TEST(ShopReward, InABuildWithoutAdsTheRewardIsGrantedAtThePress) {
+TEST(ShopReward, InABuildWithoutAdsTheRewardIsGrantedAtThePressAndCoolsDownInRealTime) {
   ShopRun s({.channel = "NONE", .progress = {}});
   ASSERT_TRUE(s.started());
   s.click_reward();
   EXPECT_EQ(s.store().getcoin(), 350);
   EXPECT_FALSE(s.shop().can_click);
+  // An interstitial's pause holds game time; the cool-down runs on.
+  s.world().time().time_scale = 0.0f;
+  s.seconds(s.shop().time_max_ads + 0.5);
+  EXPECT_TRUE(s.shop().can_click);
 }
 
 // ---------------------------------------------------------------- leaving
