@@ -56,11 +56,12 @@ def stickman_icon(size):
         d.line((cx, cy + s * 0.1, cx - s * 0.22, cy + s * 0.5), fill=colour, width=w)
         d.line((cx, cy + s * 0.1, cx + s * 0.22, cy + s * 0.5), fill=colour, width=w)
 
-    man(S * 0.27, S * 0.55, S * 0.5, style.shade(style.YELLOW, 0.85) + (255,))
-    man(S * 0.73, S * 0.55, S * 0.5, style.shade(style.YELLOW, 0.85) + (255,))
-    man(S * 0.5, S * 0.5, S * 0.62, style.YELLOW + (255,))
+    side = style.shade(style.YELLOW, 0.8) + (255,)
+    man(S * 0.19, S * 0.6, S * 0.44, side)
+    man(S * 0.81, S * 0.6, S * 0.44, side)
+    man(S * 0.5, S * 0.52, S * 0.62, style.YELLOW + (255,))
     # plus badge
-    cx, cy, r = S * 0.8, S * 0.2, S * 0.16
+    cx, cy, r = S * 0.82, S * 0.18, S * 0.16
     d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=style.GREEN + (255,), outline=style.WHITE + (255,), width=SS * 3)
     t = r * 0.55
     d.line((cx - t, cy, cx + t, cy), fill=style.WHITE + (255,), width=int(r * 0.35))
