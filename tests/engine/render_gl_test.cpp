@@ -208,6 +208,8 @@ TEST_F(RenderGl, GameSceneShowsSkyTrackAndPlayerWithinTheDrawBudget) {
   crewgun::test::GameRun game(dir.path() / "prefs.db", "levels");
   ASSERT_TRUE(game.started);
   game.frames(10);
+  // The view of a run: the pre-run screen (offers, hints) goes, as the play control hides it.
+  if (GameObject* screen = game.world().find_path("Canvas/ingame")) screen->set_active(false);
   Renderer r(game.world(), game.rt().log());
   GuiPass gui(game.world(), game.rt().log(), game.rt().content());  // the frame as the game draws it
   gui.install();
