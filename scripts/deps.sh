@@ -15,7 +15,7 @@ core=(
 )
 desktop=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
-  xvfb xauth xdotool libgl1-mesa-dri
+  xvfb xauth xdotool libgl1-mesa-dri python3-pil
   openjdk-17-jdk-headless
 )
 art=(python3-pil)
