@@ -9,8 +9,11 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/game_hooks.h"
 #include "game/gate_child.h"
+#include "game/create_level.h"
 #include "game/gate_operation.h"
+#include "game/manage_level.h"
 #include "support/content_fixture.h"
+#include "support/game_fixture.h"
 #include "support/hook_recorder.h"
 #include "support/spawn.h"
 
@@ -292,6 +295,63 @@ TEST_F(GateForms, AGatePlacedByItsSidesIsWhatTheAuthoringOperationMakes) {
     // What a player reads on the panels.
     const std::string shown_left = std::string(c.left[0] == '+' ? "+" : "-") + std::to_string(std::stoi(c.left + 1));
     EXPECT_EQ(pair.childs[0].get()->gate_text.get()->text, shown_left);
+  }
+}
+
+/// A gate's dump with its own path and placement taken out, so two gates compare by what they hold.
+std::string gate_contents(const GameObject& gate, const Registry& reg) {
+  Json d = dump_object(gate, reg);
+  for (const char* key : {"name", "path", "position", "rotation", "scale"}) d.erase(key);
+  std::string text = d.dump(1);
+  for (const std::string end : {"\"", "/"}) {  // references into the gate: "<path>" and "<path>/..."
+    const std::string from = "\"" + gate.path() + end, to = "\"GATE" + end;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(GateForm, AGatePlacedByTheSidesTheAuthoringOperationDrewIsTheGateItMade) {
+  // ManageLevel::change_math_gates on a sketched gate in the real game scene: side s adds when the
+  // sketch's child 1 / child s / child 0 shows "Glass", and draws its number. The same gate
+  // placed by those sides through the form must hold the same.
+  crewgun::test::StoredScene s;
+  World& w = s.world();
+  Registry& reg = s.run().rt().registry();
+  Content& content = s.run().rt().content();
+  ASSERT_NE(crewgun::CreateLevel::instance, nullptr);
+  GameObject* level = crewgun::CreateLevel::instance->level();
+  ASSERT_NE(level, nullptr);
+  crewgun::ManageLevel& lists = *level->get<crewgun::ManageLevel>();
+  const std::pair<const char*, const char*> sketches[] = {{"Glass", "Glass"}, {"Glass", "Wood"}, {"Wood", "Glass"}, {"Wood", "Wood"}};
+  for (const auto& [left, right] : sketches) {
+    SCOPED_TRACE(std::string(left) + " / " + right);
+    GameObject& group = w.create_object("Sketch", level);
+    GameObject& sketch = w.create_object("P", &group);
+    w.create_object("c0", &sketch);
+    GameObject& sides = w.create_object("c1", &sketch);
+    for (const char* look : {left, right})
+      w.create_object("m", &w.create_object("side", &sides)).add<MeshRenderer>().materials = {{look, glm::vec4(1), {}}};
+    const std::size_t made_before = lists.gates.size();
+    lists.change_math_gates(int(level->child_count()) - 1);
+    ASSERT_EQ(lists.gates.size(), made_before + 1);
+    GameObject& made = *lists.gates.back().get();
+
+    std::string drawn[2];
+    auto& pair = *made.get<crewgun::GateOperation>();
+    for (std::size_t k = 0; k < 2; ++k) {
+      const crewgun::GateChild& side = *pair.childs[k].get();
+      EXPECT_EQ(side.op_type == crewgun::operation_type::addition, std::string(k == 0 ? left : right) == "Glass");
+      drawn[k] = (side.op_type == crewgun::operation_type::addition ? "+" : "-") + std::to_string(side.nbr_opeartion);
+    }
+    GameObject* formed = content.instantiate("track/gate", w);
+    ASSERT_NE(formed, nullptr);
+    Component* op = reg.component_of(*formed, reg.find("GateOperation"));
+    ReadContext ctx = content.read_context();
+    std::vector<std::string> errors;
+    reg.read_fields(*op, *reg.find("GateOperation"), Json{{"left", drawn[0]}, {"right", drawn[1]}}, ctx, errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(gate_contents(*formed, reg), gate_contents(made, reg)) << drawn[0] << " " << drawn[1];
   }
 }
 
