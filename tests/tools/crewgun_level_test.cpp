@@ -419,6 +419,11 @@ TEST(ContentSchema, TakesWhatTheLoaderTakesAndRefusesItsPlainSlips) {
     if (c.refused) EXPECT_NE(schema_says, "");
     else EXPECT_EQ(schema_says, "");
   }
+  // The validator says where and what: the path into the file and the name it does not know.
+  EXPECT_EQ(schema_errors(schema, with(R"({"name": "a", "components": [{"type": "BoxColider"}]})")),
+            "/children/0/components/0/type: \"BoxColider\" is none of the names allowed here");
+  EXPECT_EQ(schema_errors(schema, with(R"({"name": "a", "position": [0, 0, 200000]})")),
+            "/children/0/position/2: above 100000.0");
 }
 
 // ---------------------------------------------------------------- usage

@@ -37,6 +37,21 @@ struct Checker {
     return false;
   }
 
+  // A branch whose property must be a constant the value's property is not (a component entry of
+  // another type): skipped without a full check, which keeps long anyOf lists fast.
+  bool excluded_by_const(const Json& branch, const Json& v, std::string& key_out) const {
+    if (!v.is_object()) return false;
+    const Json* b = &branch;
+    if (b->is_object() && b->contains("$ref") && b->size() == 1) b = resolve((*b)["$ref"].get<std::string>());
+    if (!b || !b->is_object() || !b->contains("properties")) return false;
+    for (auto& [key, sub] : (*b)["properties"].items())
+      if (sub.is_object() && sub.contains("const") && v.contains(key) && v[key] != sub["const"]) {
+        key_out = key;
+        return true;
+      }
+    return false;
+  }
+
   // Empty when valid; else "path: why".
   std::string check(const Json& s, const Json& v, const std::string& at) {
     if (s.is_boolean()) return s.get<bool>() ? "" : at + ": no value is allowed here";
@@ -109,13 +124,18 @@ struct Checker {
       }
     }
     if (s.contains("anyOf")) {
-      std::string best;
+      std::string best, key;
+      bool all_excluded = true;
       for (auto& branch : s["anyOf"]) {
+        if (excluded_by_const(branch, v, key)) continue;
+        all_excluded = false;
         std::string e = check(branch, v, at);
         if (e.empty()) return {};
         // The branch that got furthest into the value explains the fault best.
         if (best.empty() || e.find(':') > best.find(':')) best = e;
       }
+      if (all_excluded && !key.empty())
+        return at + "/" + key + ": " + v[key].dump().substr(0, 60) + " is none of the names allowed here";
       return best.empty() ? at + ": matches none of the allowed forms" : best;
     }
     return {};
