@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Debian's clang and runs each for SECONDS (default 60):
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
-# Targets: ad_records, bridge_decode (all when none is named). Crashes are left in build/fuzz/.
+# Targets: ad_records, bridge_decode, content (all when none is named). Crashes are left in build/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ad_records bridge_decode)
+[ ${#targets[@]} -eq 0 ] && targets=(ad_records bridge_decode content)
 
 bash scripts/deps.sh
 need=()
@@ -29,6 +29,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds=()
   [ "$t" = ad_records ] && seeds=(content/resources/Ad/Init/*/)
+  if [ "$t" = content ]; then  # the shipped scenes, templates and levels, flat
+    mkdir -p build/fuzz/seeds/content
+    find content -name '*.json' -exec sh -c 'cp "$1" "build/fuzz/seeds/content/$(echo "$1" | tr "/ " "__")"' _ {} \;
+    seeds=(build/fuzz/seeds/content)
+  fi
   extra=()
   [ "$t" = ad_records ] && extra=(-max_len=4096)
   echo "== fuzz_$t for ${seconds}s"
