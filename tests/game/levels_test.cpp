@@ -364,6 +364,8 @@ class Pilot {
     return path_[i] + (path_[i + 1] - path_[i]) * t;
   }
   float finish_z() const { return finish_z_; }
+  /// The planned line's cost: 1e5 or more when it meets a hazard or a panel that takes.
+  double planned_cost() const { return planned_cost_; }
 
  private:
   static constexpr float dz = 0.5f, dx = 0.1f;
@@ -417,13 +419,10 @@ class Pilot {
     }
   }
 
- public:
-  double planned_cost_ = 0;
-
- private:
   const PlayerController& p_;
   float range_;
   float finish_z_ = 0, z0_ = 0;
+  double planned_cost_ = 0;
   std::vector<Rect> rects_;
   std::vector<Disc> discs_;
   std::vector<Gate> gates_;
@@ -451,7 +450,7 @@ TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   ASSERT_EQ(p.distance_ray, store.range);
   const int crew_at_start = p.count_stickman;
   Pilot pilot(*level, p, float(store.range));
-  ASSERT_LT(pilot.planned_cost_, 1e5) << "a line clear of every hazard and taking panel";
+  ASSERT_LT(pilot.planned_cost(), 1e5) << "a line clear of every hazard and taking panel";
 
   std::vector<BreakableObstacle*> spilling;  // the coin and stickman blocks
   for (const ManageLevel::List* list : {&level->get<ManageLevel>()->breakable_obstacle_money,
