@@ -1,9 +1,9 @@
 // QorAdManager: the banner switch, closing the current banner, scene banners.
 #include "ads/qor_ad_manager.h"
 
+#include "ads/qor_test_ads.h"
+#include "bridge/qor_bridge.h"
 #include "engine/device/device.h"
-#include "sdk/qor_bridge.h"
-#include "sdk/qor_test_ads.h"
 
 namespace crewgun {
 

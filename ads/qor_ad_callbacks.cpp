@@ -4,8 +4,8 @@
 // same placement again registers anew instead of being removed afterwards.
 #include "ads/qor_ad_manager.h"
 
-#include "sdk/qor_bridge.h"
-#include "sdk/qor_tools.h"
+#include "bridge/qor_bridge.h"
+#include "bridge/qor_tools.h"
 
 #include <charconv>
 

@@ -2,8 +2,8 @@
 // dispatch to the bridge.
 #include "ads/qor_ad_manager.h"
 
+#include "bridge/qor_bridge.h"
 #include "engine/core/saturate.h"
-#include "sdk/qor_bridge.h"
 
 #include <exception>
 

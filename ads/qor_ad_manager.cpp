@@ -4,12 +4,12 @@
 
 #include "ads/ad_records.h"
 #include "ads/qor_editor_tools.h"
+#include "bridge/qor_bridge.h"
+#include "bridge/qor_tools.h"
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
 #include "engine/host/launch_options.h"
 #include "engine/input/input.h"
-#include "sdk/qor_bridge.h"
-#include "sdk/qor_tools.h"
 
 #include <charconv>
 

@@ -14,8 +14,8 @@
 // Channel: the settings record's, unless the launch names another (eng::LaunchOptions::channel;
 // an unknown name is logged and ignored). With channel NONE every request runs its success
 // action at once.
-// Depends on: ads/ records, sdk/qor_bridge.h, sdk/qor_tools.h, sdk/qor_test_ads.h, the content
-// loader, Input (back key), Device (Android or not).
+// Depends on: ads/ records, ads/qor_test_ads.h, the ad layer's bottom (bridge/qor_bridge.h,
+// bridge/qor_tools.h), the content loader, Input (back key), Device (Android or not).
 // Traps:
 //   - Cool-downs, refresh periods and the banner period count real (unscaled) time: they run on
 //     while an ad pause holds the time scale at 0. The request delay is game time: it does not.

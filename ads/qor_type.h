@@ -1,14 +1,15 @@
 // QorType: the vocabulary of the ad layer — the store channel, the kinds of ad the Java side
 // initialises, the actions a placement performs, banner alignment, and the small value records
-// shared by the manager, the bridge, the facade and the compliance panels.
+// shared by the manager, the facade and the compliance panels.
 // Enumerations are stored as 32-bit integers with the values below; content names them by their
 // enumerator names (the channel's name is also the name of its record folder, "Ad/Init/FENDRA").
-// Depends on nothing but the standard library. The records that hold a placement (CallType,
-// ShowAdParam) live beside QorShowAD in ads/qor_show_ad.h.
+// Depends on the standard library and bridge/qor_action.h (Action). The records that hold a
+// placement (CallType, ShowAdParam) live beside QorShowAD in ads/qor_show_ad.h.
 #pragma once
 
+#include "bridge/qor_action.h"
+
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace crewgun {
-
-/// An argument-less callback: the success action of an ad request, the action of a timed event.
-using Action = std::function<void()>;
 
 namespace QorType {
 

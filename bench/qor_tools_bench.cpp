@@ -5,10 +5,10 @@
 //     be 0: otherwise the benchmark reports an error and the program exits with status 1.
 #include "bench/support/alloc_counter.h"
 #include "bench/support/checked_run.h"
+#include "bridge/qor_tools.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "sdk/qor_global.h"
-#include "sdk/qor_tools.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,13 @@
 // bits; its high bit first asks for a rewarded video, so failures meet a pending request), the
 // rest is the message text. It goes through the decoder and then through the live bridge (flags,
 // events), which must log and go on, never throw or crash.
+#include "bridge/qor_bridge.h"
 #include "engine/content/registry.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
 #include "engine/java/java.h"
 #include "engine/java/recording_java.h"
-#include "sdk/qor_bridge.h"
 
 #include <cstddef>
 #include <cstdint>

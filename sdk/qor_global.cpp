@@ -1,9 +1,9 @@
 #include "sdk/qor_global.h"
 
 #include "ads/qor_ad_manager.h"
+#include "bridge/qor_bridge.h"
+#include "bridge/qor_tools.h"
 #include "engine/core/world.h"
-#include "sdk/qor_bridge.h"
-#include "sdk/qor_tools.h"
 
 namespace crewgun {
 

@@ -4,7 +4,7 @@
 // cached) and forwards one call to it.
 //   QorGlobal::StartAds(world()).CallRefreshBanner("b", true);
 //   QorGlobal::Schedule(world(), "sf", [&w] { QorGlobal::StartAds(w).CallAds("sf"); }, 15, 0);
-// Depends on: ads/ (QorAdManager), sdk/qor_tools.h, sdk/qor_bridge.h.
+// Depends on: ads/ (QorAdManager), bridge/qor_tools.h, bridge/qor_bridge.h.
 // Traps:
 //   - Argument order: Schedule takes the key first, QorTools::AddEvent the action first.
 //   - Schedule / ScheduleOnce return at once; the delay runs inside the tools, in game time.

@@ -1,14 +1,14 @@
 #include "sdk/sdk_hooks.h"
 
+#include "ads/qor_test_ads.h"
+#include "bridge/qor_toast.h"
+#include "bridge/qor_toast_motion.h"
+#include "bridge/qor_tools.h"
 #include "sdk/ads_script.h"
 #include "sdk/qor_age_appropriate.h"
 #include "sdk/qor_btn.h"
 #include "sdk/qor_panel_config.h"
 #include "sdk/qor_privacy_policy.h"
-#include "sdk/qor_test_ads.h"
-#include "sdk/qor_toast.h"
-#include "sdk/qor_toast_motion.h"
-#include "sdk/qor_tools.h"
 
 namespace crewgun {
 

@@ -1,7 +1,7 @@
 // The banner switch: one current banner, closed by its kind, re-requested on a real-time period,
 // and scene banners switched on as their scene loads.
 #include "ads/ad_run.h"
-#include "sdk/qor_test_ads.h"
+#include "ads/qor_test_ads.h"
 
 #include <gtest/gtest.h>
 

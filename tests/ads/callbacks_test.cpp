@@ -2,9 +2,9 @@
 // and readiness, actions that request their own placement again, bad placement numbers, and
 // toasts, also those asked for before the manager starts.
 #include "ads/ad_run.h"
+#include "bridge/qor_bridge.h"
+#include "bridge/qor_tools.h"
 #include "engine/gui/text.h"
-#include "sdk/qor_bridge.h"
-#include "sdk/qor_tools.h"
 
 #include <gtest/gtest.h>
 

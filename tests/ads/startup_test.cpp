@@ -1,10 +1,10 @@
 // Manager start-up: created once before the first scene, the settings and the channel, the Java
 // initialisation of each ad, shared placement numbers, and the placement records built.
 #include "ads/ad_records.h"
-#include "ads/qor_init.h"
 #include "ads/ad_run.h"
-#include "sdk/qor_bridge.h"
-#include "sdk/qor_tools.h"
+#include "ads/qor_init.h"
+#include "bridge/qor_bridge.h"
+#include "bridge/qor_tools.h"
 #include "support/game_fixture.h"
 #include "support/hook_recorder.h"
 

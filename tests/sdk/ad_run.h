@@ -5,11 +5,11 @@
 #pragma once
 
 #include "ads/qor_ad_manager.h"
+#include "ads/qor_test_ads.h"
+#include "bridge/qor_tools.h"
 #include "engine/host/runtime.h"
 #include "engine/java/recording_java.h"
 #include "game/game_hooks.h"
-#include "sdk/qor_test_ads.h"
-#include "sdk/qor_tools.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // "sf" schedule, started once at the hand-over and kept by the ad layer across scenes.
 #include "ui/load.h"
 
+#include "bridge/qor_tools.h"
 #include "engine/content/content.h"
 #include "sdk/ad_run.h"
-#include "sdk/qor_tools.h"
 
 #include <gtest/gtest.h>
 

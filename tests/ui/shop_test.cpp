@@ -7,6 +7,7 @@
 #include "ui/shop_guns.h"
 
 #include "ads/qor_ad_manager.h"
+#include "bridge/qor_toast.h"
 #include "engine/audio/audio.h"
 #include "engine/gui/image.h"
 #include "engine/host/runtime.h"
@@ -16,7 +17,6 @@
 #include "game/game_manager.h"
 #include "game/gun_controller.h"
 #include "game/player_controller.h"
-#include "sdk/qor_toast.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/qor_tools.h"
+#include "bridge/qor_tools.h"
 
 #include "engine/content/content.h"
 #include "engine/content/registry.h"

@@ -1,6 +1,6 @@
 // QorBridge: decoding the Java side's messages into events, its two flags, and the outgoing calls
 // as the desktop test activity records them in a real JVM.
-#include "sdk/qor_bridge.h"
+#include "bridge/qor_bridge.h"
 
 #include "engine/content/content.h"
 #include "engine/content/registry.h"

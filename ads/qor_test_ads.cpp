@@ -1,4 +1,4 @@
-#include "sdk/qor_test_ads.h"
+#include "ads/qor_test_ads.h"
 
 #include "ads/qor_ad_manager.h"
 #include "engine/content/content.h"

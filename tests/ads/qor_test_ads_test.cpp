@@ -1,9 +1,9 @@
 // The simulated ads: created from their template beside the ad layer when not on Android, their
 // banner layout on landscape and portrait screens, the interstitial's close reported to the
 // manager with the last shown placement number, and the seeded picture draw.
-#include "sdk/qor_test_ads.h"
+#include "ads/qor_test_ads.h"
 
-#include "ad_run.h"
+#include "sdk/ad_run.h"
 
 #include "engine/content/content.h"
 #include "engine/core/world.h"

@@ -19,7 +19,7 @@
 //     existing object of that name to tell a second copy.
 #pragma once
 
-#include "ads/qor_type.h"
+#include "bridge/qor_action.h"
 #include "engine/content/refs.h"
 #include "engine/core/component.h"
 #include "engine/core/routine.h"

@@ -1,4 +1,4 @@
-#include "sdk/qor_bridge.h"
+#include "bridge/qor_bridge.h"
 
 #include "engine/content/json_limits.h"
 #include "engine/content/registry.h"

@@ -1,10 +1,10 @@
 // Toasts on the real tools canvas: made from the toast template with the text, size and line
 // spacing asked for, faded and then destroyed by their own template, on real time.
+#include "bridge/qor_toast.h"
+#include "bridge/qor_toast_motion.h"
 #include "sdk/qor_global.h"
-#include "sdk/qor_toast.h"
-#include "sdk/qor_toast_motion.h"
 
-#include "ad_run.h"
+#include "sdk/ad_run.h"
 
 #include "engine/core/world.h"
 #include "engine/gui/image.h"

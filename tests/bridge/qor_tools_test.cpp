@@ -1,8 +1,8 @@
 // The tools' keyed timed events, reached through the facade as game code reaches them, on a bare
 // World with fixed frame times (0.25 s, exact in binary, so sums of frame times are exact), and
 // the tools' creation step. Toasts need the real content: see qor_toast_test.cpp.
+#include "bridge/qor_tools.h"
 #include "sdk/qor_global.h"
-#include "sdk/qor_tools.h"
 
 #include "engine/core/world.h"
 #include "engine/device/device.h"

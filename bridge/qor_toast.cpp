@@ -1,4 +1,4 @@
-#include "sdk/qor_toast.h"
+#include "bridge/qor_toast.h"
 
 #include "engine/content/registry.h"
 #include "engine/core/world.h"

@@ -1,0 +1,4 @@
+// Upward: the bridge sits below the manager.
+#include "bridge/qor_action.h"
+#include "engine/content/refs.h"
+#include "ads/qor_type.h"

@@ -1,0 +1,2 @@
+// Not layered: tools sit above everything.
+#include "sdk/qor_global.h"
