@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <ostream>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -233,7 +232,6 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
   std::vector<std::pair<std::string, const GroupOperation*>> groups;
   for (std::size_t i = 0; i < level.child_count(); ++i)
     if (eng::GameObject* c = level.child(i)) groups.emplace_back(c->name, operation_for(c->name));
-  int warnings = 0;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     if (!groups[i].second) continue;
     const std::size_t before = lists->removed_list.size();
@@ -241,13 +239,9 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     for (std::size_t k = before; k < lists->removed_list.size(); ++k)
       if (eng::GameObject* p = lists->removed_list[k].get(); p && !replaced.count(p->id())) {
         err << "warning: " << p->path() << ": no template for this placeholder; it is removed\n";
-        ++warnings;
       }
   }
-  for (auto& e : session.take_errors()) {
-    err << "crewgun-level build: " << e << "\n";
-    ++warnings;
-  }
+  for (auto& e : session.take_errors()) err << "crewgun-level build: " << e << "\n";
   lists->remove_all_old();
   lists->on_replaced = nullptr;
 
@@ -307,7 +301,6 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     if (const int n = scan.count(Kind(k))) out << ", " << n << " " << kind_name(Kind(k));
   out << "\n";
   for (auto& fault : scan.faults) err << "note: " << fault << "\n";
-  (void)warnings;
   return 0;
 }
 

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace crewgun::level_tool {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <regex>
+#include <unordered_map>
 
 namespace crewgun::level_tool {
 
@@ -13,12 +14,19 @@ struct Checker {
   const Json& root;
   int depth = 0;
 
+  // Definitions by name, looked up once each: an ordered object finds its members by a linear scan.
+  mutable std::unordered_map<std::string, const Json*> defs;
+
   const Json* resolve(const std::string& ref) const {
+    if (auto it = defs.find(ref); it != defs.end()) return it->second;
     const std::string prefix = "#/$defs/";
-    if (ref.rfind(prefix, 0) != 0) return nullptr;
-    const std::string name = ref.substr(prefix.size());
-    if (!root.contains("$defs") || !root["$defs"].contains(name)) return nullptr;
-    return &root["$defs"][name];
+    const Json* found = nullptr;
+    if (ref.rfind(prefix, 0) == 0 && root.contains("$defs")) {
+      auto it = root["$defs"].find(ref.substr(prefix.size()));
+      if (it != root["$defs"].end()) found = &*it;
+    }
+    defs.emplace(ref, found);
+    return found;
   }
 
   static bool is_type(const Json& v, const std::string& t) {
@@ -145,7 +153,7 @@ struct Checker {
 }  // namespace
 
 std::string schema_errors(const Json& root, const Json& value) {
-  Checker c{root};
+  Checker c{root, 0, {}};
   return c.check(root, value, "");
 }
 

@@ -51,10 +51,6 @@ constexpr const char* usage_text =
     "                  build's content/\n"
     "Exit status: 0 done, 1 a fault in the content or the files, 2 bad usage.\n";
 
-struct Usage {
-  std::string error;
-};
-
 bool parse_int(const std::string& s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
