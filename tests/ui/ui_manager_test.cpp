@@ -128,7 +128,9 @@ TEST(MainScreen, OffersBoughtWithCoinsCostTheirPriceAndRaiseItByTheirStep) {
       EXPECT_EQ(store.get_int(c.offer.level), k + 2);
       EXPECT_EQ(text_at(w, card + "/level"), "等级" + std::to_string(k + 2));
       EXPECT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), std::to_string(left)) << "the bare count after a purchase";
-      if (k < 2) EXPECT_EQ(text_at(w, card + "/price/value"), std::to_string(c.prices[k + 1]));
+      if (k < 2) {
+        EXPECT_EQ(text_at(w, card + "/price/value"), std::to_string(c.prices[k + 1]));
+      }
     }
     EXPECT_EQ(store.get_int(c.offer.price), c.prices[2] + (c.prices[1] - c.prices[0]));
     EXPECT_EQ(text_at(w, card + "/price/value"), "免费") << "40 coins left, fewer than the next price";
@@ -315,7 +317,9 @@ TEST(SceneButtons, RetryAndNextReloadTheGameSceneAndTheShopButtonLoadsTheShop) {
     run.frames(2);
     ASSERT_EQ(run.scenes.size(), built + 1);
     EXPECT_EQ(run.scenes.back(), c.scene);
-    if (c.level_label) EXPECT_EQ(text_at(run.world(), "Canvas/level_parent/level_nbr_txt"), c.level_label);
+    if (c.level_label) {
+      EXPECT_EQ(text_at(run.world(), "Canvas/level_parent/level_nbr_txt"), c.level_label);
+    }
   }
 }
 
