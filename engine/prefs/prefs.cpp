@@ -424,6 +424,9 @@ class SqlitePrefs final : public Prefs {
     if (rc != SQLITE_OK) return fail(rc, "creating the table");
     if (OpenError err = load(); err.failure != Failure::none) return err;
 
+    // Before the statements are prepared: changing a connection flag expires every prepared
+    // statement, and the first commit would then prepare them all again, in the middle of a run.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     struct {
       sqlite3_stmt** stmt;
       const char* sql;
@@ -436,7 +439,6 @@ class SqlitePrefs final : public Prefs {
       rc = sqlite3_prepare_v3(db_, st.sql, -1, SQLITE_PREPARE_PERSISTENT, st.stmt, nullptr);
       if (rc != SQLITE_OK) return fail(rc, "preparing statements");
     }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_busy_timeout(db_, 0);
     return {};
   }
