@@ -4,7 +4,8 @@
 #     ad layer — bridge/ (the Java bridge and the tools canvas), ads/ (the manager), sdk/ (the
 #     facade and the compliance panels) — then game/ and ui/, which call each other. engine/
 #     includes nothing of the folders above it. Includes are written from the root
-#     ("ads/qor_type.h"): one that climbs out of its folder ("../") hides its layer and fails too.
+#     ("ads/qor_type.h", or <ads/qor_type.h>): one that climbs out of its folder ("../") hides its
+#     layer and fails too.
 # Fails listing every offending line as "<file>: <line>".
 
 set(forbidden "SDL|GL/|GLES|epoxy|btBullet|bullet/|sqlite3\\.h|jni\\.h")
@@ -34,23 +35,24 @@ foreach(dir engine bridge ads sdk game ui)
   file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
   foreach(f ${files})
     file(RELATIVE_PATH rel "${ROOT}" "${f}")
-    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line ${lines})
-      if(line MATCHES "\"\\.\\./")
+      if(line MATCHES "[\"<]\\.\\./")
         list(APPEND bad_upward "${rel}: ${line}")
         continue()
       endif()
       # Only paths from the root name a layer; a bare "header.h" is the file's own folder.
-      if(NOT line MATCHES "\"([A-Za-z0-9_.-]+)/")
+      if(NOT line MATCHES "include[ \t]*[\"<]([A-Za-z0-9_.-]+)/")
         continue()
       endif()
       set(target "${CMAKE_MATCH_1}")
       if(DEFINED rank_${target})
         set(target_rank ${rank_${target}})
-      elseif(IS_DIRECTORY "${ROOT}/${target}")
+      elseif(line MATCHES "\"" AND IS_DIRECTORY "${ROOT}/${target}")
         set(target_rank ${above_all})
       else()
-        # Not a folder of the tree: a library's header ("glm/vec3.hpp", "nlohmann/json.hpp").
+        # A library's header ("glm/vec3.hpp", <nlohmann/json.hpp>, <android/log.h>, which shares
+        # its name with the tree's android/ folder).
         continue()
       endif()
       if(target_rank GREATER ${rank_${dir}})

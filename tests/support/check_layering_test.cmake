@@ -14,6 +14,7 @@ set(expected
   "bridge/b.cpp: #include \"ads/qor_type.h\""
   "ads/m.cpp: #include \"sdk/qor_global.h\""
   "sdk/f.cpp: #include \"ui/load.h\""
+  "sdk/f.cpp: #include <ui/angled.h>"
   "ui/u.cpp: #include \"../ads/m.h\""
   "ui/u.cpp: #include \"tools/t.h\""
   "ui/u.cpp: #include <SDL.h>")
@@ -26,7 +27,7 @@ endforeach()
 
 set(allowed
   "engine/core/world.h" "bridge/qor_action.h" "engine/content/refs.h" "bridge/qor_bridge.h"
-  "m_local.h" "nlohmann" "commented_out" "ads/qor_ad_manager.h" "game/g.h" "ui/u.h" "tools/t.h:")
+  "m_local.h" "nlohmann" "glm/vec3.hpp" "angled_lib.h" "commented_out" "ads/qor_ad_manager.h" "game/g.h" "ui/u.h" "tools/t.h:")
 foreach(line ${allowed})
   string(FIND "${out}" "${line}" at)
   if(NOT at EQUAL -1)
