@@ -10,7 +10,7 @@
 // displacement in the parent's units (what position shakes move; 0 when laid out by anchors).
 // Traps: offset_min/offset_max are derived from anchored_position and size_delta; set them
 // through their setters, which keep the other two consistent. Rotation is ignored by layout and
-// hit testing. An object without a Rect between two rects is skipped over (its transform is
+// hit testing; drawing turns a rect and what lies below it about its pivot (z rotation only). An object without a Rect between two rects is skipped over (its transform is
 // ignored); a rect with no canvas above it has no place on the screen.
 #pragma once
 

@@ -218,14 +218,30 @@ void GuiPass::add_image(const Image& image, const Box& box) {
   add_quad(atlas_key_bit, q, w, w, c, 1.0f);
 }
 
-void GuiPass::walk(GameObject& o, glm::vec2 to_drawable) {
+void GuiPass::walk(GameObject& o, glm::vec2 to_drawable, const glm::mat3& spin_above) {
   if (!o.active_self()) return;
+  glm::mat3 spin = spin_above;
   if (const Rect* rect = o.get<Rect>()) {
     const Image* image = o.get<Image>();
     const Text* text = o.get<Text>();
     if (image && !image->is_live()) image = nullptr;
     if (text && !text->is_live()) text = nullptr;
-    if (std::optional<Box> sb = image || text ? rect->screen_box() : std::nullopt) {
+    // Layout and hit tests ignore rotation; drawing turns the rect and everything below it about
+    // its pivot (a glow spinning, a needle). Canvas y is up and the screen's down, so a positive
+    // turn (counter-clockwise on screen) is a negative angle here.
+    const float degrees = quat_to_euler(o.transform.local_rotation).z;
+    const bool turned = std::fabs(std::remainder(degrees, 360.0f)) > 1e-3f;
+    std::optional<Box> sb = image || text || turned ? rect->screen_box() : std::nullopt;
+    if (sb && turned) {
+      const glm::vec2 pivot{sb->min.x + rect->pivot.x * sb->size().x, sb->max.y - rect->pivot.y * sb->size().y};
+      const glm::vec2 p = pivot * to_drawable;
+      const float a = glm::radians(-degrees), c = std::cos(a), s = std::sin(a);
+      // Columns: about p, the turn is x' = R (x - p) + p.
+      const glm::mat3 turn{c, s, 0.0f, -s, c, 0.0f, p.x - c * p.x + s * p.y, p.y - s * p.x - c * p.y, 1.0f};
+      spin = spin_above * turn;
+    }
+    const std::size_t first = vertices_.size();
+    if (sb && (image || text)) {
       const Box box{sb->min * to_drawable, sb->max * to_drawable};
       if (image) add_image(*image, box);
       if (text) {
@@ -237,9 +253,18 @@ void GuiPass::walk(GameObject& o, glm::vec2 to_drawable) {
         add_text(*text, box.min, box.size(), ppp * to_drawable.y, 1.0f, nullptr);
       }
     }
+    if (spin != glm::mat3(1.0f)) turn_vertices(first, spin);
   }
   for (std::size_t i = 0; i < o.child_count(); ++i)
-    if (GameObject* ch = o.child(i)) walk(*ch, to_drawable);
+    if (GameObject* ch = o.child(i)) walk(*ch, to_drawable, spin);
+}
+
+void GuiPass::turn_vertices(std::size_t first, const glm::mat3& spin) {
+  for (std::size_t i = first; i < vertices_.size(); ++i) {
+    const glm::vec3 p = spin * glm::vec3(vertices_[i].x, vertices_[i].y, 1.0f);
+    vertices_[i].x = p.x;
+    vertices_[i].y = p.y;
+  }
 }
 
 int GuiPass::flush(const glm::mat4& matrix) {
@@ -301,7 +326,7 @@ void GuiPass::draw_screen(glm::ivec2 px) {
     const glm::vec2 screen = c->screen();
     const glm::vec2 to_drawable{screen.x > 0.0f ? static_cast<float>(px.x) / screen.x : 1.0f,
                                 screen.y > 0.0f ? static_cast<float>(px.y) / screen.y : 1.0f};
-    walk(c->object(), to_drawable);
+    walk(c->object(), to_drawable, glm::mat3(1.0f));
   }
   screen_quads_ = static_cast<int>(vertices_.size() / 6);
   glDisable(GL_DEPTH_TEST);

@@ -19,6 +19,8 @@
 // buffers have grown to the largest frame (new glyphs and pictures excepted).
 #pragma once
 
+#include <glm/mat3x3.hpp>
+
 #include "engine/render/font_library.h"
 #include "engine/render/render_pass.h"
 #include "engine/render/text_atlas.h"
@@ -86,7 +88,10 @@ class GuiPass final : public OverlayPass {
     int first, count;  // vertices
   };
   bool ensure_gl();
-  void walk(GameObject& o, glm::vec2 to_drawable);
+  /// `spin`: the turn of the rects above about their pivots, in drawable pixels (identity: none).
+  void walk(GameObject& o, glm::vec2 to_drawable, const glm::mat3& spin);
+  /// Turns the corners of the vertices from `first` on by `spin`.
+  void turn_vertices(std::size_t first, const glm::mat3& spin);
   void add_image(const Image& image, const Box& box);
   /// Lays a label out in `box` (layout units) with its top-left at `origin`, in screen pixels,
   /// or in the label's plane of `world` when given.

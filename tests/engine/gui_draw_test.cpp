@@ -212,6 +212,33 @@ TEST_F(GuiDraw, CanvasesDrawInSortOrderAndHiddenObjectsDoNot) {
   EXPECT_TRUE(black(target.at(225, 225))) << "an inactive object is not drawn";
 }
 
+TEST_F(GuiDraw, ATurnedRectDrawsTurnedAboutItsPivotAndTakesItsChildrenAlong) {
+  GameObject& c = canvas();
+  // A 200 x 20 bar centred at (200, 200), turned a quarter counter-clockwise: a 20 x 200 bar.
+  GameObject& bar = rect("bar", c, {100, 190}, {200, 20});
+  bar.get<Rect>()->pivot = {0.5f, 0.5f};
+  bar.get<Rect>()->anchored_position = {200, -200};
+  bar.add<Image>().color = {1, 1, 1, 1};
+  bar.transform.set_local_euler({0, 0, 90});
+  // A red square at the bar's right end goes round with it, to the top.
+  GameObject& tip = world.create_object("tip", &bar);
+  Rect& r = tip.add<Rect>();
+  r.anchor_min = r.anchor_max = {1.0f, 0.5f};
+  r.size_delta = {20, 20};
+  tip.add<Image>().color = {1, 0, 0, 1};
+
+  Target target;
+  pass->draw_screen(screen);
+  target.read();
+  EXPECT_TRUE(bright(target.at(200, 120))) << "above the pivot";
+  EXPECT_TRUE(bright(target.at(200, 280))) << "below the pivot";
+  EXPECT_TRUE(black(target.at(120, 200))) << "where the unturned bar's left end was";
+  EXPECT_TRUE(black(target.at(280, 200)));
+  const Rgba top = target.at(200, 100);
+  EXPECT_EQ(top.r, 255) << "the child turned to the top";
+  EXPECT_EQ(top.g, 0);
+}
+
 TEST_F(GuiDraw, ALabelOnA3DObjectFacesTheCameraAndReadsLeftToRight) {
   GameObject& eye = world.create_object("camera");
   eye.tag = "MainCamera";
