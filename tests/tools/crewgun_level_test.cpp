@@ -246,6 +246,11 @@ TEST(LevelBuild, RefusesASketchThatDoesNotLoad) {
     EXPECT_THAT(r.err, HasSubstr(c.says));
     EXPECT_FALSE(fs::exists(dir.path() / "out.json"));
   }
+  // A good sketch with nowhere to write it.
+  write(dir.path() / "sketch.json", R"({"name": "x", "children": [{"name": "Finish"}]})");
+  const Ran r = run({"build", (dir.path() / "sketch.json").string(), "-o", (dir.path() / "no/such/out.json").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_THAT(r.err, HasSubstr("cannot write"));
 }
 
 // ---------------------------------------------------------------- check

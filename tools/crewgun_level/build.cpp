@@ -277,6 +277,16 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
   ordered["components"] = std::move(components);
   if (file.contains("children")) ordered["children"] = file["children"];
 
+  // The level must load as it will be written; a file that would not is not written.
+  eng::Log quiet(false);
+  eng::World scratch(quiet);
+  scratch.layers() = session.content().layers();
+  BuiltFile check = build_json(session.content(), scratch, ordered, o.output.filename().string(), false);
+  if (!check.root || !check.errors.empty()) {
+    err << "crewgun-level build: the level made does not load, so it is not written:\n";
+    for (auto& e : check.errors) err << "  " << e << "\n";
+    return 1;
+  }
   std::ofstream f(o.output, std::ios::binary | std::ios::trunc);
   f << ordered.dump(2) << "\n";
   f.close();
@@ -285,16 +295,6 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
 
-  // The written file must load as it is.
-  eng::Log quiet(false);
-  eng::World scratch(quiet);
-  scratch.layers() = session.content().layers();
-  BuiltFile check = build_json(session.content(), scratch, ordered, o.output.filename().string(), false);
-  if (!check.root || !check.errors.empty()) {
-    err << "crewgun-level build: the written level does not load:\n";
-    for (auto& e : check.errors) err << "  " << e << "\n";
-    return 1;
-  }
   const LevelScan scan = scan_level(*check.root, read_player_setup(o.content));
   out << "wrote " << o.output.string() << ": " << made.size() << " objects from templates";
   for (int k = 0; k < kind_count; ++k)
