@@ -20,6 +20,30 @@ bool is_cjk(char32_t c) {
          (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+// Chinese and Japanese line-breaking rules: characters that may not begin a line (closing
+// punctuation) and that may not end one (opening brackets).
+bool no_line_start(char32_t c) {
+  switch (c) {
+    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1A:
+    case 0xFF1B: case 0xFF09: case 0x300D: case 0x300F: case 0x3011: case 0x3015: case 0x300B:
+    case 0x3009: case 0x2026: case 0x2025: case 0x30FC: case 0x3005: case 0xFF5D: case 0xFF3D:
+    case 0x201D: case 0x2019: case ',': case '.': case '!': case '?': case ';': case ':': case ')':
+    case ']': case '}': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+bool no_line_end(char32_t c) {
+  switch (c) {
+    case 0xFF08: case 0x300C: case 0x300E: case 0x3010: case 0x3014: case 0x300A: case 0x3008:
+    case 0x201C: case 0x2018: case 0xFF5B: case 0xFF3B: case '(': case '[': case '{':
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool visible(char32_t c) { return c >= 0x20 && !is_space(c) && c != 0x7F; }
 
 int hex_digit(char c) {
@@ -204,7 +228,13 @@ bool TextLayout::place(const TextLayoutParams& p, float size_pt) {
     }
     const float adv = advance_of(it);
     if (wrap && i > line_start && !is_space(it.c) && x + adv > width + fit_slack) {
-      const int end = (is_cjk(it.c) || break_at <= line_start) ? i : break_at;
+      int end = (is_cjk(it.c) || break_at <= line_start) ? i : break_at;
+      for (int e = end; e - 1 > line_start; --e) {  // the character before moves down with it
+        if (!no_line_start(items_[e].c) && !no_line_end(items_[e - 1].c)) {
+          end = e;
+          break;
+        }
+      }
       push_line(line_start, end);
       line_start = end;
       while (line_start < n && is_space(items_[line_start].c)) ++line_start;

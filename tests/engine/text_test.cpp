@@ -142,6 +142,12 @@ TEST_F(Layout, LinesWrapAtTheBoxWidthBetweenWordsAndBetweenChineseCharacters) {
       {"abcdefgh", 1.0f, U"abc", {U"abc", U"def", U"gh"}},       // a word wider than the box
       {"你好你好你好", 1.0f, U"你好 ", {U"你好", U"你好", U"你好"}},
       {"ab 你好吗", 1.0f, U"ab 你", {U"ab你", U"好吗"}},        // mixed scripts
+      // Closing punctuation never starts a line, nor an opening bracket ends one: the character
+      // before moves down with it.
+      {"你好你、好你", 1.0f, U"你好你", {U"你好", U"你、好", U"你"}},
+      {"你好你。」好", 1.0f, U"你好你", {U"你好", U"你。」", U"好"}},
+      {"你好《你好》", 1.0f, U"你好《", {U"你好", U"《你", U"好》"}},
+      {"、、、、", 1.0f, U"你你", {U"、、", U"、、"}},                // nothing but punctuation: breaks anyway
       {"one\n\ntwo", 100.0f, U"x", {U"one", U"", U"two"}},       // newlines, an empty line
       {"end\n", 100.0f, U"x", {U"end", U""}},
   };
