@@ -1,6 +1,7 @@
 #include "engine/prefs/prefs.h"
 
 #include "engine/core/log.h"
+#include "engine/prefs/sqlite_memory.h"
 
 #include <sqlite3.h>
 
@@ -362,6 +363,7 @@ class SqlitePrefs final : public Prefs {
       if (!parent.empty()) fs::create_directories(parent, ec);
       if (ec) return {Failure::unusable, "creating " + parent.string() + ": " + ec.message()};
     }
+    use_recycling_sqlite_memory();
     int flags = ask_read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "opening");

@@ -1,4 +1,5 @@
 #include "engine/prefs/prefs.h"
+#include "engine/prefs/sqlite_memory.h"
 
 #include "engine/core/log.h"
 #include "support/temp_dir.h"
@@ -159,6 +160,26 @@ TEST_F(PrefsTest, WritesAreReadableAtOnceAndPersistAcrossReopen) {
   EXPECT_FALSE(p->has_key("fleeting"));
   EXPECT_EQ(p->get_int("late"), 3);
   EXPECT_EQ(count(LogLevel::warn) + count(LogLevel::error), 0u);
+}
+
+// A frame that changes a stored value commits at its end; in a steady run that must not reach
+// the system allocator (about five small blocks per commit without the recycler).
+TEST_F(PrefsTest, CommitsOnAWarmStoreTakeNoMemoryFromTheSystem) {
+  auto p = open();
+  for (int i = 0; i < 20; ++i) {
+    p->set_int("coins", i);
+    p->commit();
+  }
+  ASSERT_TRUE(use_recycling_sqlite_memory());
+  const std::size_t before = sqlite_blocks_from_system();
+  ASSERT_GT(before, 0u) << "SQLite's memory comes through the recycler";
+  for (int i = 0; i < 50; ++i) {
+    p->set_int("coins", 100 + i);
+    p->set_string("skin", (i % 2) ? "gold" : "steel");
+    p->commit();
+  }
+  EXPECT_EQ(sqlite_blocks_from_system(), before);
+  EXPECT_EQ(p->get_int("coins"), 149);
 }
 
 TEST_F(PrefsTest, EdgeValuesRoundTrip) {
