@@ -101,6 +101,7 @@ Frames run_level(int number, double seconds) {
     for (int k = 1; k <= 14; ++k) crewgun::GameManager::instance->setskin(k, 1);
     crewgun::GameManager::instance->set_count_stickman(28);
     crewgun::GameManager::instance->setLevel(number - 1);
+    crewgun::GameManager::instance->setcoin(120);  // a store that far holds coins: the first pickup adds no key
   }
   eng::Runtime rt(options(prefs), crewgun::game_hooks());
   if (!rt.ok() || !rt.start("levels")) return f;

@@ -14,11 +14,20 @@ namespace eng {
 void RecordingAudioBackend::play(const PlayEvent& e) {
   plays_.push_back({e.clip ? e.clip->name : std::string(), std::string(e.source), e.voice, e.volume, e.loop,
                     clock_ ? clock_->frame : 0});
-  voice_clip_[e.voice] = e.clip ? e.clip->name : std::string();
+  const auto it = std::find_if(voice_clip_.begin(), voice_clip_.end(), [&](const auto& v) { return v.first == e.voice; });
+  std::string& clip = it != voice_clip_.end() ? it->second : voice_clip_.emplace_back(e.voice, std::string()).second;
+  if (e.clip)
+    clip.assign(e.clip->name);
+  else
+    clip.clear();
 }
 
 void RecordingAudioBackend::stop(VoiceId voice) {
-  if (voice_clip_.erase(voice)) ++stops_;
+  const auto it = std::find_if(voice_clip_.begin(), voice_clip_.end(), [&](const auto& v) { return v.first == voice; });
+  if (it == voice_clip_.end()) return;
+  *it = std::move(voice_clip_.back());
+  voice_clip_.pop_back();
+  ++stops_;
 }
 
 std::size_t RecordingAudioBackend::count(std::string_view clip) const {

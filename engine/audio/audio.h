@@ -68,7 +68,10 @@ class RecordingAudioBackend final : public AudioBackend {
     std::uint64_t frame = 0;
   };
   /// `clock` stamps each record with its frame (none: frame 0).
-  explicit RecordingAudioBackend(const Time* clock = nullptr) : clock_(clock) { plays_.reserve(1024); }
+  explicit RecordingAudioBackend(const Time* clock = nullptr) : clock_(clock) {
+    plays_.reserve(1024);
+    voice_clip_.reserve(64);
+  }
 
   void play(const PlayEvent& e) override;
   void stop(VoiceId voice) override;
@@ -85,7 +88,9 @@ class RecordingAudioBackend final : public AudioBackend {
   const Time* clock_;
   std::vector<Played> plays_;
   std::size_t stops_ = 0;
-  std::unordered_map<VoiceId, std::string> voice_clip_;
+  /// The sounding voices and their clips; a flat list, since voices are few and reused, so a
+  /// play in a steady run allocates nothing.
+  std::vector<std::pair<VoiceId, std::string>> voice_clip_;
 };
 
 class Audio {

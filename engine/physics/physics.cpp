@@ -226,6 +226,7 @@ struct Physics::Impl {
   mutable btAlignedObjectArray<const btDbvtNode*> stack;
 
   static constexpr int kRebuildJoins = 32;
+  static constexpr std::size_t kSpareSlots = 32;
   std::size_t balanced_for = 0;  // slot count when the tree was last rebuilt
   int joins_since_step = 0;
   double accumulated = 0.0;
@@ -407,12 +408,31 @@ struct Physics::Impl {
     unplaced.clear();
   }
 
+  // After a burst of joins, parked slots to spare (each with its leaf), so the colliders that
+  // join later in the run (bullets past the last peak in flight, thrown stickmen) take a slot
+  // without allocating an entry or Bullet's proxy.
+  void keep_spares() {
+    while (free.size() < kSpareSlots) {
+      const auto index = std::uint32_t(entries.size());
+      entries.push_back(std::make_unique<Entry>());
+      Entry& e = *entries.back();
+      e.object.setUserIndex(int(index));
+      e.object.setActivationState(DISABLE_DEACTIVATION);
+      e.sphere.emplace(btScalar(0.01));
+      e.object.setCollisionShape(&*e.sphere);
+      e.object.setWorldTransform(btTransform::getIdentity());
+      world.addCollisionObject(&e.object, 0, 0);  // parked: its filter matches nothing
+      free.push_back(index);
+    }
+  }
+
   // Leaves inserted one by one in the order a scene lists them (along the track) make a deep
   // tree. After a burst of joins (a scene or a level built) or a quarter more slots, rebuild it
   // (this allocates, so never for the few joins of pooled objects); refine it a little each step.
   void balance() {
     btDbvt& tree = broadphase.m_sets[0];
     if (joins_since_step >= kRebuildJoins || entries.size() >= balanced_for + balanced_for / 4 + 1) {
+      keep_spares();
       tree.optimizeTopDown();
       balanced_for = entries.size();
     }

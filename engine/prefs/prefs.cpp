@@ -112,7 +112,9 @@ std::string immutable_uri(const std::string& path) {
 class SqlitePrefs final : public Prefs {
  public:
   SqlitePrefs(fs::path file, Log& log, PrefsOptions options)
-      : path_(std::move(file)), log_(log), options_(std::move(options)) {}
+      : path_(std::move(file)), log_(log), options_(std::move(options)) {
+    dirty_.reserve(64);  // a frame's changes are a few keys: marking them allocates nothing
+  }
 
   ~SqlitePrefs() override {
     if (db_) {
@@ -441,6 +443,13 @@ class SqlitePrefs final : public Prefs {
       rc = sqlite3_prepare_v3(db_, st.sql, -1, SQLITE_PREPARE_PERSISTENT, st.stmt, nullptr);
       if (rc != SQLITE_OK) return fail(rc, "preparing statements");
     }
+    // One empty write transaction now warms the memory a commit uses, so the session's first
+    // commit (the first coin of a run) takes none from the system.
+    if (!read_only_ && sqlite3_step(begin_) == SQLITE_DONE && sqlite3_step(commit_) != SQLITE_DONE)
+      sqlite3_step(rollback_);
+    sqlite3_reset(begin_);
+    sqlite3_reset(commit_);
+    sqlite3_reset(rollback_);
     sqlite3_busy_timeout(db_, 0);
     return {};
   }
