@@ -4,7 +4,9 @@
 #include "engine/host/desktop.h"
 #include "engine/host/sdl_input.h"
 
+#include "support/child_process.h"
 #include "support/spawn.h"
+#include "support/xvfb.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -45,118 +47,8 @@ using test_support::read_file;
 using test_support::TempDir;
 using namespace std::chrono_literals;
 
-// ---------------------------------------------------------------- processes
-
-// A child process with its own environment; standard output and error go to files.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env_changes, const fs::path& out_dir,
-        const std::string& stem, int extra_fd = -1) {
-    out_ = out_dir / (stem + ".out");
-    err_ = out_dir / (stem + ".err");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string s = *e;
-      const std::string key = s.substr(0, s.find('='));
-      bool replaced = false;
-      for (const auto& c : env_changes) replaced |= c.substr(0, c.find('=')) == key;
-      if (!replaced) env.push_back(s);
-    }
-    for (const auto& c : env_changes)
-      if (c.find('=') != std::string::npos) env.push_back(c);  // "NAME" alone: unset
-    std::vector<char*> e;
-    for (auto& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
-    const test_support::Started child = test_support::start_process(argv, out_, err_, e.data(), extra_fd);
-    pid_ = child.pid;
-    spawn_error_ = child.error;
-  }
-  ~Child() {
-    if (running()) {
-      ::kill(pid_, SIGKILL);
-      wait_for(5s);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  const std::string& spawn_error() const { return spawn_error_; }
-  bool running() const { return pid_ > 0 && !code_; }
-  void signal(int sig) const {
-    if (running()) ::kill(pid_, sig);
-  }
-  /// The exit status (minus the signal that ended it), or nullopt if it still runs after `limit`.
-  std::optional<int> wait_for(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!code_ && pid_ > 0) {
-      int status = 0;
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) code_ = test_support::exit_code(status);
-      else if (r < 0) code_ = -1000;
-      else if (std::chrono::steady_clock::now() > end) return std::nullopt;
-      else std::this_thread::sleep_for(20ms);
-    }
-    return code_;
-  }
-  std::string out() const { return read_file(out_); }
-  std::string err() const { return read_file(err_); }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> code_;
-  fs::path out_, err_;
-  std::string spawn_error_;
-};
-
-// A virtual X server of its own on a free display number, gone with the object.
-class VirtualDisplay {
- public:
-  explicit VirtualDisplay(const fs::path& dir) {
-    for (int n = 90 + int(::getpid() % 50), tries = 0; tries < 20 && display_.empty(); ++n, ++tries) {
-      std::error_code ec;
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n), ec) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock", ec))
-        continue;
-      int fds[2];
-      if (pipe(fds) != 0) break;
-      // -displayfd: the server writes its number there once it accepts connections.
-      auto server = std::make_unique<Child>(
-          std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0", "1080x1920x24", "-nolisten", "tcp",
-                                   "-noreset", "-displayfd", "3"},
-          std::vector<std::string>{}, dir, "xvfb-" + std::to_string(n), fds[1]);
-      ::close(fds[1]);
-      if (!server->started()) {
-        ::close(fds[0]);
-        error_ = "Xvfb cannot be started (" + server->spawn_error() +
-                 "): the desktop tests need it; install xvfb (scripts/deps.sh)";
-        return;
-      }
-      pollfd p{fds[0], POLLIN, 0};
-      char buf[16] = {};
-      const bool ready = ::poll(&p, 1, 15000) == 1 && ::read(fds[0], buf, sizeof buf - 1) > 0;
-      ::close(fds[0]);
-      if (ready && server->running()) {
-        display_ = ":" + std::to_string(n);
-        server_ = std::move(server);
-      } else {
-        error_ = "Xvfb :" + std::to_string(n) + " did not start: " + server->err();
-      }
-    }
-  }
-  ~VirtualDisplay() {
-    if (server_) {
-      server_->signal(SIGTERM);
-      server_->wait_for(5s);
-    }
-  }
-  /// ":N", or empty with error() saying why.
-  const std::string& display() const { return display_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::unique_ptr<Child> server_;
-  std::string display_, error_;
-};
+using test_support::Child;
+using test_support::Xvfb;
 
 // ---------------------------------------------------------------- fixtures
 
@@ -312,7 +204,7 @@ std::string leak_check_preload() {
 class DesktopWindow : public testing::Test {
  protected:
   void SetUp() override {
-    display_ = std::make_unique<VirtualDisplay>(dir_.path());
+    display_ = std::make_unique<Xvfb>(dir_.path(), "1080x1920x24");
     ASSERT_FALSE(display_->display().empty()) << display_->error();
     write_text(dir_.path() / "lsan.supp",
                "leak:libGLX_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libdbus\n");
@@ -375,7 +267,7 @@ class DesktopWindow : public testing::Test {
   fs::path path(const std::string& name) const { return dir_.path() / name; }
 
   TempDir dir_{"crewgun-desktop"};
-  std::unique_ptr<VirtualDisplay> display_;
+  std::unique_ptr<Xvfb> display_;
   std::string last_err_;
 };
 

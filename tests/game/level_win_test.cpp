@@ -10,6 +10,7 @@
 #include "game/gate_operation.h"
 #include "game/high_score.h"
 #include "game/player_controller.h"
+#include "support/level_one_line.h"
 #include "support/game_fixture.h"
 #include "ui/ui_manager.h"
 
@@ -22,21 +23,6 @@
 namespace crewgun {
 namespace {
 
-// The line to steer along: (track z, x), straight between the points.
-constexpr std::pair<float, float> line[] = {
-    {0, 0},       {8, -1.5f},    {44, -1.5f},   {49, 1.5f}, {66, 1.5f},   {70, -1.5f},   {94, -1.5f}, {100, 0},
-    {116, 0},     {120, -1.4f},  {150, -1.4f},  {154, 0},   {166, 0},     {172, 1.5f},   {179, 1.5f}, {183, 0},
-    {200, 0},     {205, 0.9f}};
-
-float x_on_line(float z) {
-  for (std::size_t i = 1; i < std::size(line); ++i)
-    if (z <= line[i].first) {
-      const auto [z0, x0] = line[i - 1];
-      const auto [z1, x1] = line[i];
-      return x0 + (x1 - x0) * (z - z0) / (z1 - z0);
-    }
-  return line[std::size(line) - 1].second;
-}
 
 int count(const std::vector<std::string>& lines, const std::string& line) {
   return int(std::count(lines.begin(), lines.end(), line));
@@ -67,7 +53,7 @@ TEST(LevelOne, AScriptedRunFromAFreshStoreWinsTheLevel) {
   int most_crew = 0, frames = 0;
   while (p.game_run && frames < 40 * 60) {
     const glm::vec3 at = p.transform().position();
-    const float step = std::round((x_on_line(at.z + p.speed_player * float(test::GameRun::dt)) - at.x) / gain);
+    const float step = std::round((test_support::level_one_x(at.z + p.speed_player * float(test::GameRun::dt)) - at.x) / gain);
     if (step != 0.0f) {
       px += step;
       input.move({px, 1200});

@@ -6,6 +6,7 @@
 // And the hosts' faults of --content-pack.
 #include "engine/content/folder_source.h"
 #include "engine/content/pack_source.h"
+#include "support/level_one_line.h"
 #include "support/spawn.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +30,6 @@ namespace fs = std::filesystem;
 using test_support::Exit;
 using test_support::spawn_game;
 
-// The line to steer along through level 1: (track z, x).
-constexpr std::pair<float, float> line[] = {
-    {0, 0},   {8, -1.5f},    {44, -1.5f},  {49, 1.5f}, {66, 1.5f},   {70, -1.5f},  {94, -1.5f}, {100, 0}, {116, 0},
-    {120, -1.4f}, {150, -1.4f}, {154, 0}, {166, 0},    {172, 1.5f},  {179, 1.5f},  {183, 0},    {200, 0}, {205, 0.9f}};
-
-float x_on_line(float z) {
-  for (std::size_t i = 1; i < std::size(line); ++i)
-    if (z <= line[i].first) {
-      const auto [z0, x0] = line[i - 1];
-      const auto [z1, x1] = line[i];
-      return x0 + (x1 - x0) * (z - z0) / (z1 - z0);
-    }
-  return line[std::size(line) - 1].second;
-}
 
 // The loader hands over to level 1 at 5 s; a tap at 6 s starts the run, then a held drag steers
 // open-loop: the runner goes 8 units a second, and a pixel of drag moves it 1.3 / 60 units.
@@ -51,7 +38,7 @@ std::string level_one_script() {
   s << R"({"steps": [{"at": 6.0, "press": [540, 1200]}, {"at": 6.05, "release": true}, {"at": 6.1, "press": [540, 1200]})";
   for (int i = 0; i < 300; ++i) {
     const double t = 6.2 + 0.1 * i;
-    const float x = x_on_line(float(8.0 * (t - 6.0)));
+    const float x = test_support::level_one_x(float(8.0 * (t - 6.0)));
     s << R"(, {"at": )" << t << R"(, "move": [)" << std::lround(540 + x / (1.3 / 60)) << ", 1200]}";
   }
   s << "]}";

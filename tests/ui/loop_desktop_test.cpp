@@ -13,7 +13,9 @@
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 
+#include "support/child_process.h"
 #include "support/spawn.h"
+#include "support/xvfb.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -49,108 +51,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::read_file;
 
-// ---------------------------------------------------------------- processes
-
-// A child process with the environment plus `env` ("NAME=value" set, "NAME" unset).
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env_changes, const fs::path& dir,
-        const std::string& stem, int extra_fd = -1) {
-    out_ = dir / (stem + ".out");
-    err_ = dir / (stem + ".err");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string s = *e;
-      const std::string key = s.substr(0, s.find('='));
-      if (std::none_of(env_changes.begin(), env_changes.end(),
-                       [&](const std::string& c) { return c.substr(0, c.find('=')) == key; }))
-        env.push_back(s);
-    }
-    for (const auto& c : env_changes)
-      if (c.find('=') != std::string::npos) env.push_back(c);
-    std::vector<char*> e;
-    for (auto& s : env) e.push_back(s.data());
-    e.push_back(nullptr);
-    const test_support::Started started = test_support::start_process(argv, out_, err_, e.data(), extra_fd);
-    pid_ = started.pid;
-    error_ = started.error;
-  }
-  ~Child() {
-    if (running()) {
-      ::kill(pid_, SIGKILL);
-      wait_for(5s);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  const std::string& error() const { return error_; }
-  bool running() const { return pid_ > 0 && !code_; }
-  void signal(int sig) const {
-    if (running()) ::kill(pid_, sig);
-  }
-  std::optional<int> wait_for(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!code_ && pid_ > 0) {
-      int status = 0;
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) code_ = test_support::exit_code(status);
-      else if (r < 0) code_ = -1000;
-      else if (std::chrono::steady_clock::now() > end) return std::nullopt;
-      else std::this_thread::sleep_for(20ms);
-    }
-    return code_;
-  }
-  std::string out() const { return read_file(out_); }
-  std::string err() const { return read_file(err_); }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> code_;
-  fs::path out_, err_;
-  std::string error_;
-};
-
-// An Xvfb of its own, the size of the game's window, on the display number it reports.
-class Display {
- public:
-  explicit Display(const fs::path& dir) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    auto server = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                                                   "540x960x24", "-nolisten", "tcp", "-noreset"},
-                                          std::vector<std::string>{}, dir, "xvfb", fds[1]);
-    ::close(fds[1]);
-    if (!server->started()) {
-      ::close(fds[0]);
-      error_ = "Xvfb cannot be started (" + server->error() + "); install xvfb (scripts/deps.sh)";
-      return;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    char buf[16] = {};
-    const bool ready = ::poll(&p, 1, 15000) == 1 && ::read(fds[0], buf, sizeof buf - 1) > 0;
-    ::close(fds[0]);
-    if (!ready || !server->running()) {
-      error_ = "Xvfb did not start: " + server->err();
-      return;
-    }
-    name_ = ":" + std::to_string(std::atoi(buf));
-    server_ = std::move(server);
-  }
-  ~Display() {
-    if (server_) {
-      server_->signal(SIGTERM);
-      server_->wait_for(5s);
-    }
-  }
-  const std::string& name() const { return name_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::unique_ptr<Child> server_;
-  std::string name_, error_;
-};
+using test_support::Child;
+using test_support::Xvfb;
 
 // ---------------------------------------------------------------- pictures
 
@@ -232,14 +134,14 @@ std::size_t count_of(const std::string& log, std::string_view line) {
 class LiveLoop : public testing::Test {
  protected:
   void SetUp() override {
-    display_ = std::make_unique<Display>(dir_.path());
-    ASSERT_FALSE(display_->name().empty()) << display_->error();
+    display_ = std::make_unique<Xvfb>(dir_.path(), "540x960x24");
+    ASSERT_FALSE(display_->display().empty()) << display_->error();
     std::ofstream(path("lsan.supp"))
         << "leak:libGLX_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libdbus\n";
   }
 
   std::vector<std::string> env() const {
-    return {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+    return {"DISPLAY=" + display_->display(), "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
             "LSAN_OPTIONS=suppressions=" + path("lsan.supp").string() + ":print_suppressions=0:detect_leaks=0",
             "CREWGUN_PREFS=" + path("prefs.db").string(), "XDG_DATA_HOME=" + path("data").string()};
   }
@@ -252,7 +154,7 @@ class LiveLoop : public testing::Test {
     game_ = std::make_unique<Child>(
         std::vector<std::string>{CREWGUN_BINARY, "--size", "540x960", "--script", path("clock.json").string()}, env(),
         dir_.path(), "game");
-    ASSERT_TRUE(game_->started()) << game_->error();
+    ASSERT_TRUE(game_->started()) << game_->spawn_error();
     const std::string found = run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^crewgun$"}, 90s);
     window_ = found.substr(0, found.find('\n'));
     ASSERT_FALSE(window_.empty()) << "no window named crewgun\n" << game_->err();
@@ -261,7 +163,7 @@ class LiveLoop : public testing::Test {
   /// A program's standard output; it must succeed within `limit`.
   std::string run(const std::vector<std::string>& argv, std::chrono::milliseconds limit = 30s) {
     Child c(argv, env(), dir_.path(), "tool");
-    EXPECT_TRUE(c.started()) << argv.front() << " cannot be started (" << c.error() << ")";
+    EXPECT_TRUE(c.started()) << argv.front() << " cannot be started (" << c.spawn_error() << ")";
     const auto code = c.wait_for(limit);
     EXPECT_EQ(code.value_or(-999), 0) << argv.front() << " " << argv.at(1) << ": " << c.err();
     return c.out();
@@ -297,7 +199,7 @@ class LiveLoop : public testing::Test {
     const fs::path file = path(name);
     run({"/usr/bin/python3", "-c",
          "import sys\nfrom PIL import ImageGrab\nImageGrab.grab(xdisplay=sys.argv[1]).save(sys.argv[2])",
-         display_->name(), file.string()});
+         display_->display(), file.string()});
     return read_png(file);
   }
 
@@ -316,7 +218,7 @@ class LiveLoop : public testing::Test {
   }
 
   test_support::TempDir dir_{"crewgun-live-loop"};
-  std::unique_ptr<Display> display_;
+  std::unique_ptr<Xvfb> display_;
   std::unique_ptr<Child> game_;
   std::string window_;
 };

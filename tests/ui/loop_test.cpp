@@ -11,6 +11,7 @@
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "support/level_one_line.h"
 #include "support/jvm.h"
 #include "support/temp_dir.h"
 #include "ui/spin_prize.h"
@@ -105,20 +106,6 @@ class Loop {
   std::unique_ptr<eng::Runtime> rt_;
 };
 
-// The first level's winning line, (track z, x), as the level's own win test steers it.
-constexpr std::pair<float, float> line[] = {
-    {0, 0},   {8, -1.5f},   {44, -1.5f},  {49, 1.5f}, {66, 1.5f}, {70, -1.5f},  {94, -1.5f}, {100, 0}, {116, 0},
-    {120, -1.4f}, {150, -1.4f}, {154, 0}, {166, 0},   {172, 1.5f}, {179, 1.5f}, {183, 0},    {200, 0}, {205, 0.9f}};
-
-float x_on_line(float z) {
-  for (std::size_t i = 1; i < std::size(line); ++i)
-    if (z <= line[i].first) {
-      const auto [z0, x0] = line[i - 1];
-      const auto [z1, x1] = line[i];
-      return x0 + (x1 - x0) * (z - z0) / (z1 - z0);
-    }
-  return line[std::size(line) - 1].second;
-}
 
 /// Holds a finger on the screen and steers along the line until the run ends (40 s at most).
 void steer_to_the_end(Loop& loop) {
@@ -129,7 +116,7 @@ void steer_to_the_end(Loop& loop) {
   const float gain = p.horizontal_speed * float(dt);  // world x per pixel per frame
   for (int f = 0; p.game_run && f < 40 * 60; ++f) {
     const glm::vec3 at = p.transform().position();
-    const float step = std::round((x_on_line(at.z + p.speed_player * float(dt)) - at.x) / gain);
+    const float step = std::round((test_support::level_one_x(at.z + p.speed_player * float(dt)) - at.x) / gain);
     if (step != 0.0f) {
       px += step;
       loop.input().move({px, 1200});
