@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Debian's clang and runs each for SECONDS (default 60):
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
-# Targets: ad_records, bridge_decode, content (all when none is named). Crashes are left in build/fuzz/.
+# Targets: ad_records, bridge_decode, content, pack (all when none is named). Crashes are left in build/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ad_records bridge_decode content)
+[ ${#targets[@]} -eq 0 ] && targets=(ad_records bridge_decode content pack)
 
 bash scripts/deps.sh
 need=()
@@ -33,6 +33,14 @@ for t in "${targets[@]}"; do
     mkdir -p build/fuzz/seeds/content
     find content -name '*.json' -exec sh -c 'cp "$1" "build/fuzz/seeds/content/$(echo "$1" | tr "/ " "__")"' _ {} \;
     seeds=(build/fuzz/seeds/content)
+  fi
+  if [ "$t" = pack ]; then  # a small pack, made by the packer from a few shipped files
+    ninja -C build/fuzz crewgun-pack
+    rm -rf build/fuzz/seeds/pack-src && mkdir -p build/fuzz/seeds/pack build/fuzz/seeds/pack-src/resources/looks
+    cp content/project.json build/fuzz/seeds/pack-src/
+    cp content/resources/looks/*.json build/fuzz/seeds/pack-src/resources/looks/
+    build/fuzz/crewgun-pack build/fuzz/seeds/pack-src build/fuzz/seeds/pack/looks.pack
+    seeds=(build/fuzz/seeds/pack)
   fi
   extra=()
   [ "$t" = ad_records ] && extra=(-max_len=4096)
