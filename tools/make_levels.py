@@ -296,7 +296,7 @@ def level_1():
 
 PLANS = {
     2: ("finish", [
-        gap(10), gate("+2", "+1"), coins("L", 5), blocks("L"), blocks("L"), blocks("L R"),
+        gap(16), gate("+2", "+1"), coins("L", 5), blocks("L"), blocks("L"), blocks("L R"),
         gate("+1", "+3"), coins("R", 5), blocks("R"), blocks("R"), blocks("L C R"),
         gate("-1", "+2"), coins("R", 4), blocks("R"), blocks("L R"), blocks("C"), blocks("L C R"),
         gate("+3", "-1"), coins("L", 6), blocks("L"), blocks("L C"), gap(18),
