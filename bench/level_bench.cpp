@@ -10,6 +10,7 @@
 // Targets: the frame median at most 100 us and no allocation after the first second (exit status
 // 1 otherwise). Heap allocations are counted by the shared counter in bench/support.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/measured_run.h"
 #include "bench/support/game_run.h"
 #include "engine/host/runtime.h"
 #include "game/create_level.h"
@@ -44,18 +45,6 @@ eng::RuntimeOptions options(const fs::path& prefs) {
   return o;
 }
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "crewgun-level-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
-
 struct Load {
   int number = 0;
   std::vector<double> ms;
@@ -65,9 +54,9 @@ struct Load {
 // One cold load of level `number`: a fresh runtime (so the loader has nothing cached), the level
 // template instantiated in its world.
 bool load_once(int number, Load& out) {
-  TempFolder dir;
-  if (dir.path.empty()) return false;
-  eng::Runtime rt(options(dir.path / "prefs.db"), crewgun::game_hooks());
+  const bench_support::ScratchDir dir("crewgun-level-bench");
+  if (dir.path().empty()) return false;
+  eng::Runtime rt(options(dir.path() / "prefs.db"), crewgun::game_hooks());
   if (!rt.ok()) return false;
   const std::size_t before = rt.world().object_count();
   const auto t0 = Clock::now();
@@ -92,9 +81,9 @@ struct Frames {
 // 28, one frame in; then the run, straight ahead.
 Frames run_level(int number, double seconds) {
   Frames f;
-  TempFolder dir;
-  if (dir.path.empty()) return f;
-  const fs::path prefs = dir.path / "prefs.db";
+  const bench_support::ScratchDir dir("crewgun-level-bench");
+  if (dir.path().empty()) return f;
+  const fs::path prefs = dir.path() / "prefs.db";
   {
     eng::Runtime first(options(prefs), crewgun::game_hooks());
     if (!first.ok() || !first.start("levels") || !crewgun::GameManager::instance) return f;
@@ -135,27 +124,15 @@ Frames run_level(int number, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 20.0;
-  int runs = 5;
-  int only = 0;
-  for (int i = 1; i < argc; ++i) {
-    const bool has_value = i + 1 < argc;
-    if (std::strcmp(argv[i], "--seconds") == 0 && has_value) seconds = std::atof(argv[++i]);
-    else if (std::strcmp(argv[i], "--runs") == 0 && has_value) runs = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--level") == 0 && has_value) only = std::atoi(argv[++i]);
-    else {
-      std::fprintf(stderr, "usage: bench_level [--seconds S] [--runs N] [--level N]\n");
-      return 2;
-    }
-  }
-  if (seconds < 2.0 || runs < 1 || only < 0) {
-    std::fprintf(stderr, "bench_level: --seconds must be at least 2, --runs at least 1, --level from 1\n");
-    return 2;
-  }
+  const auto opts = bench_support::run_options(argc, argv, "bench_level", {.seconds = 20.0, .runs = 5}, true);
+  if (!opts) return 2;
+  const double seconds = opts->seconds;
+  const int runs = opts->runs;
+  const int only = opts->level;
   std::vector<Load> loads;
   {
-    TempFolder dir;
-    eng::Runtime probe(options(dir.path / "prefs.db"), crewgun::game_hooks());
+    const bench_support::ScratchDir dir("crewgun-level-bench");
+    eng::Runtime probe(options(dir.path() / "prefs.db"), crewgun::game_hooks());
     const int authored = probe.ok() ? crewgun::CreateLevel::authored_levels(probe.content()) : 0;
     for (int n = 1; n <= authored; ++n) loads.push_back({n, {}, 0});
   }

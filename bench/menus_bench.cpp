@@ -9,6 +9,7 @@
 // frames after the first second of each scenario (for win: after the panel is up), which must be
 // 0 (exit status 1 otherwise). Allocations are counted by the shared counter in bench/support.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/measured_run.h"
 #include "bench/support/game_run.h"
 #include "engine/core/world.h"
 #include "engine/host/runtime.h"
@@ -99,24 +100,10 @@ Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 10.0;
-  int runs = 3;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-    else {
-      std::fprintf(stderr, "usage: bench_menus [--seconds S] [--runs N]\n");
-      return 2;
-    }
-  }
-  if (argc % 2 == 0) {
-    std::fprintf(stderr, "usage: bench_menus [--seconds S] [--runs N]\n");
-    return 2;
-  }
-  if (seconds < 2.0 || runs < 1) {
-    std::fprintf(stderr, "bench_menus: --seconds must be at least 2 and --runs at least 1\n");
-    return 2;
-  }
+  const auto options = bench_support::run_options(argc, argv, "bench_menus", {.seconds = 10.0, .runs = 3});
+  if (!options) return 2;
+  const double seconds = options->seconds;
+  const int runs = options->runs;
   bool failed = false;
   std::printf("runs of %.0f s game time at 1/60 s on the game scene from a fresh store\n", seconds);
   std::printf("%-5s %4s %12s %10s %10s %8s %22s\n", "case", "run", "median_us", "p90_us", "max_us", "flights",
@@ -124,15 +111,9 @@ int main(int argc, char** argv) {
   for (const Scenario scenario : {Scenario::main, Scenario::win}) {
     const char* name = scenario == Scenario::main ? "main" : "win";
     for (int r = 0; r < runs; ++r) {
-      std::string tmpl = (fs::temp_directory_path() / "crewgun-menus-bench-XXXXXX").string();
-      if (!mkdtemp(tmpl.data())) {
-        std::perror("mkdtemp");
-        return 1;
-      }
-      const fs::path dir = tmpl;
-      const Figures f = run_once(dir, seconds, scenario);
-      std::error_code ec;
-      fs::remove_all(dir, ec);
+      const bench_support::ScratchDir dir("crewgun-menus-bench");
+      if (dir.path().empty()) return 1;
+      const Figures f = run_once(dir.path(), seconds, scenario);
       if (!f.ok) {
         std::fprintf(stderr, "bench_menus: the game scene did not start\n");
         return 1;

@@ -10,6 +10,7 @@
 // heap allocations of the frames after the first second, which must be 0 in both scenarios
 // (exit status 1 otherwise). Heap allocations are counted by the shared counter in bench/support.
 #include "bench/support/alloc_counter.h"
+#include "bench/support/measured_run.h"
 #include "bench/support/game_run.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -130,20 +131,10 @@ Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 20.0;
-  int runs = 5;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-    else {
-      std::fprintf(stderr, "usage: bench_run [--seconds S] [--runs N]\n");
-      return 2;
-    }
-  }
-  if (seconds < 2.0 || runs < 1) {
-    std::fprintf(stderr, "bench_run: --seconds must be at least 2 and --runs at least 1\n");
-    return 2;
-  }
+  const auto options = bench_support::run_options(argc, argv, "bench_run", {.seconds = 20.0, .runs = 5});
+  if (!options) return 2;
+  const double seconds = options->seconds;
+  const int runs = options->runs;
   bool failed = false;
   std::printf("runs of %.0f s game time at 1/60 s, every skin owned, crew 29 on the last gun\n", seconds);
   std::printf("%-6s %4s %12s %10s %10s %8s %8s %6s %4s %22s\n", "case", "run", "median_us", "p90_us", "max_us", "shots",
@@ -151,15 +142,9 @@ int main(int argc, char** argv) {
   for (const Scenario scenario : {Scenario::lane, Scenario::track}) {
     const char* name = scenario == Scenario::lane ? "lane" : "track";
     for (int r = 0; r < runs; ++r) {
-      std::string tmpl = (fs::temp_directory_path() / "crewgun-run-bench-XXXXXX").string();
-      if (!mkdtemp(tmpl.data())) {
-        std::perror("mkdtemp");
-        return 1;
-      }
-      const fs::path dir = tmpl;
-      const Figures f = run_once(dir, seconds, scenario);
-      std::error_code ec;
-      fs::remove_all(dir, ec);
+      const bench_support::ScratchDir dir("crewgun-run-bench");
+      if (dir.path().empty()) return 1;
+      const Figures f = run_once(dir.path(), seconds, scenario);
       if (!f.ok) {
         std::fprintf(stderr, "bench_run: the game scene did not start\n");
         return 1;
