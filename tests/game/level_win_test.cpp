@@ -10,8 +10,9 @@
 #include "game/gate_operation.h"
 #include "game/high_score.h"
 #include "game/player_controller.h"
-#include "support/level_one_line.h"
 #include "support/game_fixture.h"
+#include "support/level_one_line.h"
+#include "support/steering.h"
 #include "ui/ui_manager.h"
 
 #include <algorithm>
@@ -46,18 +47,11 @@ TEST(LevelOne, AScriptedRunFromAFreshStoreWinsTheLevel) {
   input.release();
   run.frames(1);
   ASSERT_TRUE(p.game_run);
-  float px = 540;
-  input.press({px, 1200});
+  test_support::Finger finger(input, p, test::GameRun::dt);
   run.frames(1);
-  const float gain = p.horizontal_speed * float(test::GameRun::dt);  // world x per pixel per frame
   int most_crew = 0, frames = 0;
   while (p.game_run && frames < 40 * 60) {
-    const glm::vec3 at = p.transform().position();
-    const float step = std::round((test_support::level_one_x(at.z + p.speed_player * float(test::GameRun::dt)) - at.x) / gain);
-    if (step != 0.0f) {
-      px += step;
-      input.move({px, 1200});
-    }
+    finger.steer(test_support::level_one_x);
     run.frames(1);
     ++frames;
     most_crew = std::max(most_crew, p.count_stickman);

@@ -24,6 +24,7 @@
 #include "game/safe_level.h"
 #include "support/game_fixture.h"
 #include "support/spawn.h"
+#include "support/steering.h"
 #include "support/temp_dir.h"
 #include "ui/ui_manager.h"
 
@@ -465,18 +466,11 @@ TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   input.release();
   run.frames(1);
   ASSERT_TRUE(p.game_run);
-  float px = 540;
-  input.press({px, 1200});
+  test_support::Finger finger(input, p, test::GameRun::dt);
   run.frames(1);
-  const float gain = p.horizontal_speed * float(test::GameRun::dt);
   int frames = 0, least_crew = p.count_stickman, touched_before_line = 0;
   while (p.game_run && frames < 60 * 60) {
-    const glm::vec3 at = p.transform().position();
-    const float step = std::round((pilot.x_at(at.z + p.speed_player * float(test::GameRun::dt)) - at.x) / gain);
-    if (step != 0.0f) {
-      px += step;
-      input.move({px, 1200});
-    }
+    finger.steer([&](float z) { return pilot.x_at(z); });
     run.frames(1);
     ++frames;
     least_crew = std::min(least_crew, p.count_stickman);

@@ -11,8 +11,9 @@
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
-#include "support/level_one_line.h"
 #include "support/jvm.h"
+#include "support/level_one_line.h"
+#include "support/steering.h"
 #include "support/temp_dir.h"
 #include "ui/spin_prize.h"
 #include "ui/ui_manager.h"
@@ -110,17 +111,10 @@ class Loop {
 /// Holds a finger on the screen and steers along the line until the run ends (40 s at most).
 void steer_to_the_end(Loop& loop) {
   PlayerController& p = *PlayerController::instance;
-  float px = 540;
-  loop.input().press({px, 1200});
+  test_support::Finger finger(loop.input(), p, dt);
   loop.frames(1);
-  const float gain = p.horizontal_speed * float(dt);  // world x per pixel per frame
   for (int f = 0; p.game_run && f < 40 * 60; ++f) {
-    const glm::vec3 at = p.transform().position();
-    const float step = std::round((test_support::level_one_x(at.z + p.speed_player * float(dt)) - at.x) / gain);
-    if (step != 0.0f) {
-      px += step;
-      loop.input().move({px, 1200});
-    }
+    finger.steer(test_support::level_one_x);
     loop.frames(1);
   }
   loop.input().release();
