@@ -39,4 +39,16 @@ void RecordingJava::set_inbox(Inbox inbox) {
   inbox_ = std::move(inbox);
 }
 
+std::string RecordingJava::shown(const Call& call) {
+  std::string s = call.method + "(";
+  for (std::size_t a = 0; a < call.args.size(); ++a) {
+    if (a) s += ", ";
+    if (auto* t = std::get_if<std::string>(&call.args[a]))
+      s += *t;
+    else
+      s += std::to_string(std::get<std::int32_t>(call.args[a]));
+  }
+  return s + ")";
+}
+
 }  // namespace eng

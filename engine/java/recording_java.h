@@ -34,6 +34,8 @@ class RecordingJava final : public JavaBackend {
 
   /// Names of the calls made, in order.
   std::vector<std::string> methods() const;
+  /// A call as "method(arg, ...)", texts unquoted.
+  static std::string shown(const Call& call);
 
   bool present() const override { return true; }
   Token find_class(std::string_view name) override;

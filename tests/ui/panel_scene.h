@@ -94,15 +94,7 @@ class PanelScene {
     for (std::size_t i = seen_; i < java_->calls.size(); ++i) {
       const auto& c = java_->calls[i];
       if (c.method.rfind("init", 0) == 0) continue;
-      std::string s = c.method + "(";
-      for (std::size_t a = 0; a < c.args.size(); ++a) {
-        if (a) s += ", ";
-        if (auto* t = std::get_if<std::string>(&c.args[a]))
-          s += *t;
-        else
-          s += std::to_string(std::get<std::int32_t>(c.args[a]));
-      }
-      out.push_back(s + ")");
+      out.push_back(eng::RecordingJava::shown(c));
     }
     seen_ = java_->calls.size();
     return out;
