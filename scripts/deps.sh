@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need. Idempotent: does nothing
 # when every package is already present.
-#   bash scripts/deps.sh         everything: the desktop player, the JVM tests, the GL tests
+#   bash scripts/deps.sh         everything: the desktop player, the JVM tests, the GL tests, the
+#                                campaign tool's pictures (PLplot)
 #   bash scripts/deps.sh core    the core only: the headless game and its suite (preset headless)
 #   bash scripts/deps.sh art     what the asset generators under tools/ need (Pillow)
 set -euo pipefail
@@ -17,6 +18,7 @@ desktop=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   xvfb xauth xdotool libgl1-mesa-dri python3-pil
   openjdk-17-jdk-headless
+  libplplot-dev plplot-driver-cairo
 )
 art=(python3-pil)
 case "${1:-all}" in
