@@ -60,6 +60,7 @@ void PlayerController::on_create() {
   horizontal_speed = 1.3f;
   count_stickman = 1;
   instance = this;
+  object().reserve_children(64);  // the finish rows' coin stacks come to the player mid-run
 }
 
 void PlayerController::on_destroy() {

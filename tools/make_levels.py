@@ -273,16 +273,18 @@ def level_1():
 
     plan = [at(12), gate("+3", "+2", 0)]
     plan += b(0.0, 24) + b(0.0, 30) + b(-1.1, 40) + b(1.1, 40)
-    plan += [at(52), hazard("hazard", -1.6, 0)]
-    plan += b(-2.2, 62) + b(0.0, 62) + b(2.2, 62) + b(-1.5, 74, "money")
+    plan += [at(55), hazard("hazard", -2.2, 0)]
+    # The first level leaves a way round every block, and its gates only add: a first crew shows
+    # three stickmen on the first gun, so a second touch loses the run.
+    plan += b(-1.5, 74, "money")
     plan += [at(84), hazard("hazard_rotating", 1.9, 0)]
     plan += b(1.5, 96, "stickman")
     plan += [at(110), barrel(0.0, ring=False, after=0)]
-    plan += b(-2.0, 111) + b(2.0, 111) + b(-1.0, 113.2) + b(1.0, 113.2)
-    plan += [at(128), hazard("hazard_breakable", 1.6, 0), at(134), gate("+4", "-2", 0)]
+    plan += b(-2.0, 111) + b(2.0, 111)
+    plan += [at(128), hazard("hazard_breakable", 1.6, 0), at(134), gate("+4", "+1", 0)]
     plan += b(-1.5, 140) + b(1.5, 146) + b(0.0, 158, "money") + b(-2.0, 170) + b(2.0, 172)
-    plan += [at(177), gate("-3", "+2", 0)]
-    plan += b(-2.2, 184) + b(0.0, 184, "stickman") + b(2.2, 184)
+    plan += [at(177), gate("+1", "+2", 0)]
+    plan += b(0.0, 184, "stickman")
     plan += [at(198), barrel(-1.2, ring=False, after=0)] + b(1.0, 199)
     # Pick-ups, after the track objects (their own group).
     plan += c(-1.6, 17.0, 5, 1.4) + c(-1.5, 86.0, 4, 1.1) + [at(150), stickmen([-1.2, 1.2], 0)]
@@ -296,16 +298,16 @@ def level_1():
 
 PLANS = {
     2: ("finish", [
-        gap(16), gate("+2", "+1"), coins("L", 5), blocks("L"), blocks("L"), blocks("L R"),
-        gate("+1", "+3"), coins("R", 5), blocks("R"), blocks("R"), blocks("L C R"),
-        gate("-1", "+2"), coins("R", 4), blocks("R"), blocks("L R"), blocks("C"), blocks("L C R"),
-        gate("+3", "-1"), coins("L", 6), blocks("L"), blocks("L C"), gap(18),
+        gap(16), gate("+2", "+1"), coins("L", 5), blocks("L"), blocks("L"),
+        gate("+1", "+3"), coins("R", 5), blocks("R"), blocks("R"), blocks("L R"),
+        gate("-1", "+2"), coins("R", 4), blocks("R"), blocks("L R"), blocks("L R"),
+        gate("+3", "-1"), coins("L", 6), blocks("L"), blocks("L C"), gap(28),
     ]),
     3: ("finish", [
         gap(10), gate("+3", "+1"), coins("L", 5), blocks("L"), blocks("L R"),
         hazard("pipe", "R"), blocks("L"), coins("C", 5), blocks("C"),
         gate("-1", "+2"), blocks("R"), hazard("spikes", "L"), blocks("R"), blocks("C R"),
-        hazard("pipe", "L"), coins("R", 5), blocks("R"), blocks("L C R"),
+        hazard("pipe", "L"), coins("R", 5), blocks("R"), blocks("L R"),
         gate("+2", "-2"), hazard("spikes", "R"), blocks("L"), blocks("L C"), gap(12),
     ]),
     4: ("finish", [

@@ -41,6 +41,8 @@ class GameObject {
   /// Children in order; handles, since a hook may destroy one while you iterate.
   const std::vector<ObjectId>& children() const { return children_; }
   std::size_t child_count() const { return children_.size(); }
+  /// Room for `n` children, so that parenting objects to this one later takes no memory.
+  void reserve_children(std::size_t n) { children_.reserve(n); }
   GameObject* child(std::size_t i) const;
   /// Direct child by name, or nested path "a/b/c"; inactive children included.
   GameObject* find_child(std::string_view path) const;

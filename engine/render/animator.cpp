@@ -16,7 +16,10 @@ void Animator::reflect(Registry& registry) {
       .field("speed", &Animator::speed);
 }
 
-void Animator::on_create() { current_ = entry_state; }
+void Animator::on_create() {
+  current_ = entry_state;
+  played_.reserve(8);  // a run's few state changes record without taking memory mid-run
+}
 
 bool Animator::has_state(std::string_view state) const {
   return states.empty() || std::find(states.begin(), states.end(), state) != states.end();

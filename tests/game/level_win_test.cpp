@@ -75,7 +75,7 @@ TEST(LevelOne, AScriptedRunFromAFreshStoreWinsTheLevel) {
   EXPECT_FALSE(first_gate.active);
   EXPECT_GE(most_crew, 4);
   // Hits and spills: the money block broke and is gone, its coins thrown out.
-  EXPECT_GE(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("damage = ", 0) == 0; }), 20);
+  EXPECT_GE(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("damage = ", 0) == 0; }), 15);
   EXPECT_EQ(w.resolve(money_block), nullptr);
   // Pick-ups: coins (placed and spilled) and stickmen (placed and spilled).
   const int picked_coins = count(lines, "animate_coin_game");

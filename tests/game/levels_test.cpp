@@ -1,11 +1,11 @@
 // The twenty shipped levels through the headless host: each loads whole, lists what it places,
 // lies on one unbroken track and ends in a finish area 25 to 45 s ahead at the player's speed;
-// and a sample of them is won by a player who steers well, from the saved progress a player
+// and a sample of them is won by a player who steers well (the autoplayer's steering with its
+// good skill), from the saved progress a player
 // reaching that level would have: the earlier wins' difficulty and completion bonus, and the
 // upgrades bought, cheapest first, with nothing but those bonuses.
 #include "engine/content/content.h"
 #include "engine/core/services.h"
-#include "engine/physics/box_collider.h"
 #include "game/barell_explosive.h"
 #include "game/breakable_obstacle.h"
 #include "game/collect_money.h"
@@ -24,8 +24,8 @@
 #include "game/safe_level.h"
 #include "support/game_fixture.h"
 #include "support/spawn.h"
-#include "support/steering.h"
 #include "support/temp_dir.h"
+#include "tools/autoplay/run_steering.h"
 #include "ui/ui_manager.h"
 
 #include <sys/wait.h>
@@ -269,168 +269,6 @@ TEST(Levels, TheFilesAreWhatTheirGeneratorsWrite) {
 
 // ---------------------------------------------------------------- winning a level
 
-// What the player's box must stay clear of, and what it wants to pass through, in track space.
-struct Rect {
-  float x0, x1, z0, z1;
-};
-struct Disc {
-  float x, z, r;
-};
-struct Gate {
-  Rect panel;
-  int value;  // + adds, - takes
-};
-struct Spot {
-  float x, z;
-  int worth;
-};
-
-constexpr float half_player = 0.8f;  // the player's trigger box is 1.6 across and deep
-constexpr float margin = 0.1f;
-
-Rect box_of(const eng::GameObject& o, const eng::BoxCollider& b) {
-  const glm::vec3 at = o.transform.position() + b.center;
-  return {at.x - b.size.x / 2, at.x + b.size.x / 2, at.z - b.size.z / 2, at.z + b.size.z / 2};
-}
-
-bool meets(const Rect& r, float x, float z, float grow) {
-  return x + half_player + grow > r.x0 && x - half_player - grow < r.x1 && z + half_player + grow > r.z0 &&
-         z - half_player - grow < r.z1;
-}
-
-bool meets(const Disc& d, float x, float z) {
-  const float dx = std::max(std::abs(x - d.x) - half_player, 0.0f), dz = std::max(std::abs(z - d.z) - half_player, 0.0f);
-  return dx * dx + dz * dz < (d.r + margin) * (d.r + margin);
-}
-
-// A player who steers well: the line across the track, planned once over the whole level by
-// dynamic programming on a 0.1 grid every 0.5 along the track, with the steering held to 5 units
-// a second sideways. It never meets a hazard (a turning one: its whole swept disc) or a panel
-// that takes stickmen, goes through the panel that adds the most, lines up behind the coin and
-// stickman blocks within the aiming range, and picks up what lies on the track.
-class Pilot {
- public:
-  Pilot(eng::GameObject& level, const PlayerController& p, float range) : p_(p), range_(range) {
-    const eng::GameObject* finish = level.get<ManageLevel>()->finish.get();
-    std::vector<FinishLevel*> lines;
-    finish->get_in_children(lines);
-    finish_z_ = lines.at(0)->transform().position().z;
-    auto under_finish = [&](const eng::GameObject& o) {
-      for (const eng::GameObject* a = &o; a; a = a->parent())
-        if (a == finish) return true;
-      return false;
-    };
-    std::vector<Obstacle*> obstacles;
-    level.get_in_children(obstacles);
-    for (Obstacle* h : obstacles) {
-      if (under_finish(h->object())) continue;
-      const eng::GameObject& o = h->object();
-      const glm::vec3 at = o.transform.position();
-      float reach = 0.0f;
-      for (const auto& c : o.components())
-        if (auto* b = dynamic_cast<eng::BoxCollider*>(c.get())) {
-          if (o.get<RotateObstacle>()) {
-            const float cx = std::abs(b->center.x) + b->size.x / 2, cz = std::abs(b->center.z) + b->size.z / 2;
-            reach = std::max(reach, std::sqrt(cx * cx + cz * cz));
-          } else {
-            rects_.push_back(box_of(o, *b));
-          }
-        }
-      if (reach > 0.0f) discs_.push_back({at.x, at.z, reach});
-    }
-    std::vector<GateChild*> panels;
-    level.get_in_children(panels);
-    for (GateChild* g : panels)
-      if (auto* b = g->object().get<eng::BoxCollider>())
-        gates_.push_back({box_of(g->object(), *b), g->op_type == operation_type::addition ? g->nbr_opeartion : -g->nbr_opeartion});
-    std::vector<CollectMoney*> coins;
-    level.get_in_children(coins);
-    for (CollectMoney* c : coins) spots_.push_back({c->transform().position().x, c->transform().position().z, 2});
-    std::vector<CollectableStickman*> men;
-    level.get_in_children(men);
-    for (CollectableStickman* m : men) spots_.push_back({m->transform().position().x, m->transform().position().z, 20});
-    std::vector<BreakableObstacle*> blocks;
-    level.get_in_children(blocks);
-    for (BreakableObstacle* b : blocks)
-      if (!b->in_end && (b->has_money || b->has_stickman)) targets_.push_back({b->transform().position().x, b->transform().position().z, 1});
-    plan();
-  }
-
-  /// Where the player should be at track distance z (past the line: lined up with a finish block).
-  float x_at(float z) const {
-    if (z >= finish_z_) return finish_lane;
-    const float f = (z - z0_) / dz;
-    const int i = std::clamp(int(f), 0, int(path_.size()) - 2);
-    const float t = std::clamp(f - float(i), 0.0f, 1.0f);
-    return path_[i] + (path_[i + 1] - path_[i]) * t;
-  }
-  float finish_z() const { return finish_z_; }
-  /// The planned line's cost: 1e5 or more when it meets a hazard or a panel that takes.
-  double planned_cost() const { return planned_cost_; }
-
- private:
-  static constexpr float dz = 0.5f, dx = 0.1f;
-  static constexpr float finish_lane = 0.9f;  // the finish rows' second block from the right
-
-  double cost(float x, float z) const {
-    double c = 0;
-    for (const Rect& r : rects_)
-      if (meets(r, x, z, margin)) c += 1e7;
-    for (const Disc& d : discs_)
-      if (meets(d, x, z)) c += 1e7;
-    for (const Gate& g : gates_)
-      if (meets(g.panel, x, z, 0.0f)) c += g.value < 0 ? 1e5 * -g.value : -100.0 * g.value;
-    for (const Spot& s : spots_)
-      if (std::abs(s.x - x) < half_player && std::abs(s.z - z) < half_player) c -= s.worth;
-    for (const Spot& t : targets_)
-      if (std::abs(t.x - x) < 0.5f && z > t.z - range_ && z < t.z - 1.0f) c -= t.worth;
-    // The last stretch: lined up with a finish block, so its rows are under fire from afar.
-    if (z > finish_z_ - range_) c += 5.0 * std::abs(x - finish_lane);
-    return c;
-  }
-
-  void plan() {
-    z0_ = p_.transform().position().z;
-    const int cols = int(std::lround((p_.max_x - p_.min_x) / dx)) + 1;
-    const int rows = int((finish_z_ - z0_) / dz) + 2;
-    const int reach = int(5.0f * dz / p_.speed_player / dx);  // grid steps sideways per row
-    std::vector<double> best(cols), next(cols);
-    std::vector<std::vector<int>> from(rows, std::vector<int>(cols, 0));
-    const float x_start = p_.transform().position().x;
-    for (int c = 0; c < cols; ++c)
-      best[c] = std::abs(p_.min_x + c * dx - x_start) < dx / 2 ? cost(x_start, z0_) : std::numeric_limits<double>::infinity();
-    for (int r = 1; r < rows; ++r) {
-      const float z = z0_ + r * dz;
-      for (int c = 0; c < cols; ++c) {
-        double b = std::numeric_limits<double>::infinity();
-        for (int k = std::max(0, c - reach); k <= std::min(cols - 1, c + reach); ++k) {
-          const double v = best[k] + 0.05 * std::abs(k - c);
-          if (v < b) b = v, from[r][c] = k;
-        }
-        next[c] = b + cost(p_.min_x + c * dx, z);
-      }
-      best.swap(next);
-    }
-    int c = int(std::min_element(best.begin(), best.end()) - best.begin());
-    planned_cost_ = best[c];
-    path_.assign(rows, 0.0f);
-    for (int r = rows - 1; r >= 0; --r) {
-      path_[r] = p_.min_x + c * dx;
-      c = from[r][c];
-    }
-  }
-
-  const PlayerController& p_;
-  float range_;
-  float finish_z_ = 0, z0_ = 0;
-  double planned_cost_ = 0;
-  std::vector<Rect> rects_;
-  std::vector<Disc> discs_;
-  std::vector<Gate> gates_;
-  std::vector<Spot> spots_, targets_;
-  std::vector<float> path_;
-};
-
 int count(const std::vector<std::string>& lines, const std::string& line) {
   return int(std::count(lines.begin(), lines.end(), line));
 }
@@ -450,8 +288,6 @@ TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   ASSERT_EQ(level->name, "level_" + std::to_string(number));
   ASSERT_EQ(p.distance_ray, store.range);
   const int crew_at_start = p.count_stickman;
-  Pilot pilot(*level, p, float(store.range));
-  ASSERT_LT(pilot.planned_cost(), 1e5) << "a line clear of every hazard and taking panel";
 
   std::vector<BreakableObstacle*> spilling;  // the coin and stickman blocks
   for (const ManageLevel::List* list : {&level->get<ManageLevel>()->breakable_obstacle_money,
@@ -466,28 +302,29 @@ TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   input.release();
   run.frames(1);
   ASSERT_TRUE(p.game_run);
-  test_support::Finger finger(input, p, test::GameRun::dt);
+  autoplay::RunSteering steering(input, autoplay::Skill::good(), 1);
+  steering.begin(*level);
   run.frames(1);
   int frames = 0, least_crew = p.count_stickman, touched_before_line = 0;
   while (p.game_run && frames < 60 * 60) {
-    finger.steer([&](float z) { return pilot.x_at(z); });
+    steering.steer(p, test::GameRun::dt);
     run.frames(1);
     ++frames;
     least_crew = std::min(least_crew, p.count_stickman);
     if (!p.is_finish) touched_before_line = count(run.lines, "obstcale");
   }
-  input.release();
+  steering.end();
   run.seconds(1.0);  // the last coin flights land
 
   ASSERT_NE(UiManager::instance, nullptr);
   EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
   EXPECT_EQ(count(run.lines, "show_lose"), 0);
   EXPECT_EQ(p.current_anim, "dance");
-  EXPECT_GT(p.transform().position().z, pilot.finish_z());
+  EXPECT_TRUE(p.is_finish) << "over the finish line";
   const float seconds = float(frames) * float(test::GameRun::dt);
   EXPECT_GE(seconds, 25.0f);
   EXPECT_LE(seconds, 45.0f);
-  EXPECT_EQ(touched_before_line, 0) << "no hazard on the way";
+  EXPECT_EQ(touched_before_line, 0) << "no hazard and no whole block on the way";
   EXPECT_GE(least_crew, crew_at_start) << "no panel that takes";
   // The firepower the store gives breaks the blocks the line leads to: most coin and stickman
   // blocks are gone, and a finish row (or the safe) paid out before the run ended.

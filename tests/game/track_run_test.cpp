@@ -1,5 +1,6 @@
 // Runs on the real first level: the pre-run screen's play control, then the track's own blocks,
-// barrel, money block and hazards meeting the gun, through real frames.
+// barrel, money block and hazards meeting the gun, and a whole block met by the crew, through
+// real frames.
 #include "engine/gui/text_mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
@@ -122,7 +123,7 @@ TEST(TrackRun, AMoneyBlockSpillsItsCoinsWhichComeToRestOnTheTrack) {
   ASSERT_FALSE(coins.empty());
   const eng::ObjectId block_id = money.object().id();
   const glm::vec3 at = money.transform().position();
-  l.run_from(at.x, at.z - 12.0f);
+  l.run_from(at.x, at.z - 10.0f);  // past the wall of blocks at 12 m before it
   l.run().seconds(1.0);
   EXPECT_EQ(l.world().resolve(block_id), nullptr) << "the spilling block is gone";
   l.player().game_run = false;
@@ -161,6 +162,25 @@ TEST(TrackRun, EachKindOfHazardActsOnceOnTheCrew) {
       EXPECT_FALSE(still->get<Obstacle>()->active);
     }
   }
+}
+
+// A numbered block the gun has not broken harms the crew that runs into it, as a hazard does,
+// and goes: it breaks no spill loose and pays nothing.
+TEST(TrackRun, AWholeBlockRunIntoKnocksAStickmanOffAndIsGone) {
+  Level l;
+  l.run().frames(1);  // the level's blocks have drawn their health
+  BreakableObstacle& block = l.block("block_money_0");
+  block.total_count = 100000;  // more than the gun wears down before the runner is there
+  const eng::ObjectId id = block.object().id();
+  const glm::vec3 at = block.transform().position();
+  const int crew = l.player().count_stickman, coins = GameManager::instance->getcoin();
+  l.run_from(at.x, at.z - 6.0f);
+  l.run().seconds(1.0);
+  EXPECT_TRUE(l.logged("obstcale"));
+  EXPECT_EQ(l.player().count_stickman, crew - 1);
+  EXPECT_TRUE(l.player().game_run) << "one stickman off a gun showing 3";
+  EXPECT_EQ(l.world().resolve(id), nullptr);
+  EXPECT_EQ(GameManager::instance->getcoin(), coins) << "its coins were not spilled";
 }
 
 }  // namespace

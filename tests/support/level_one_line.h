@@ -1,5 +1,7 @@
 // The line that wins level 1 from a fresh store: through the better side of each gate, past the
-// hazards, onto the blocks the first crew can break, into the finish rows. Scenario tests steer
+// hazards, lined up with the block of each wall that it breaks on its way (and with the blocks
+// in its lane), into the finish rows. Whole blocks harm the crew like hazards, so the line runs
+// into none that it has not lined up with early enough. Scenario tests steer
 // along it (by the scripted pointer, or by a script the test writes for the binary).
 #pragma once
 
@@ -11,9 +13,9 @@ namespace test_support {
 
 /// (track z, x) points, straight between them.
 inline constexpr std::pair<float, float> level_one_line[] = {
-    {0, 0},       {8, -1.5f},    {44, -1.5f},   {49, 1.5f}, {66, 1.5f},   {70, -1.5f},   {94, -1.5f}, {100, 0},
-    {116, 0},     {120, -1.4f},  {150, -1.4f},  {154, 0},   {166, 0},     {172, 1.5f},   {179, 1.5f}, {183, 0},
-    {200, 0},     {205, 0.9f}};
+    {0, 0},          {6, -1.5f},  {14, -1.5f}, {18, 0},    {26, 0},      {31, 1.1f},   {46, 1.1f},
+    {50, 2.0f},      {64, 2.0f},  {68, -1.5f}, {146, -1.5f}, {150, 0},   {173.6f, 0.2f}, {176, 1.6f},
+    {178, 2.0f},     {186, 2.0f}, {190, 1.0f}, {200, 1.0f}, {205, 0.9f}};
 
 /// The line's x at track z (its last x past the end).
 inline float level_one_x(float z) {

@@ -3,11 +3,15 @@
 //   check [DIR]                 every level_N.json of DIR loaded, summed up and checked
 //   map N -o FILE.png           a top-down picture of level N
 //   schema                      the JSON Schema of scene, template, level and record files
+//   campaign                    the autoplayer through the levels from a fresh store: table, pictures
 // run_level_tool is the whole command line: it returns the exit status (0 done, 1 a fault in
 // the content or the files, 2 bad usage) and writes results to `out`, messages to `err`.
 #pragma once
 
+#include "tools/autoplay/skill.h"
+
 #include <filesystem>
+#include <optional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -42,6 +46,19 @@ struct BuildOptions {
   unsigned seed = 1;
 };
 int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err);
+
+struct CampaignCommandOptions {
+  std::filesystem::path content;
+  int from = 1, to = 100;
+  autoplay::Skill skill = autoplay::Skill::good();
+  bool watch_ads = false;
+  int max_tries = 20;
+  std::optional<unsigned> seed;  ///< the game's and the player's; none: the game's default, the player's 1
+  std::string channel;
+  std::filesystem::path output = "campaign";  ///< folder of campaign.csv and the pictures
+};
+/// Exit status 0 when every level was won and its pictures (where the build draws them) written.
+int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostream& err);
 
 int print_schema(const std::filesystem::path& content, const std::filesystem::path& output, std::ostream& out,
                  std::ostream& err);

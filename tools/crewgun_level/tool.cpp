@@ -46,6 +46,16 @@ constexpr const char* usage_text =
     "      The JSON Schema of scene, template, level and record files, made from the registry.\n"
     "  validate FILE...\n"
     "      Checks content files against that schema.\n"
+    "  campaign [--from N] [--to N] [--skill good|average] [--ads none|all] [--max-tries N]\n"
+    "           [--seed N] [--channel NAME] [-o DIR]\n"
+    "      The autoplayer plays from a fresh store through the whole game: main screen and\n"
+    "      upgrades (the cheapest first while the coins cover it; with --ads all also each free\n"
+    "      offer by its video), the run, the spin (declined; with --ads all claimed), next, or retry\n"
+    "      after a loss. Levels 1 to --to (default 1 to 100; those before --from are played but not\n"
+    "      recorded). A level not won in --max-tries runs (default 20) is reported lost and ends\n"
+    "      the campaign. Writes DIR/campaign.csv (default DIR: campaign) and, where the build has\n"
+    "      PLplot, DIR/difficulty.png, coins.png and tries.png; a line per level on errors.\n"
+    "      Exit status 1 when a level was lost.\n"
     "\n"
     "  --content DIR   the content folder (holding project.json); default: $CREWGUN_CONTENT or the\n"
     "                  build's content/\n"
@@ -62,7 +72,7 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   std::filesystem::path content;
   std::string command;
   std::vector<std::string> positional;
-  std::string output, format = "table", dir, seed, scale;
+  std::string output, format = "table", dir, seed, scale, from, to, skill, ads, max_tries, channel;
   bool progress = false, help = false;
   std::string fault;
   for (std::size_t i = 0; i < args.size() && fault.empty(); ++i) {
@@ -82,6 +92,12 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     else if (a == "--seed") value(seed);
     else if (a == "--scale") value(scale);
     else if (a == "--progress") progress = true;
+    else if (a == "--from") value(from);
+    else if (a == "--to") value(to);
+    else if (a == "--skill") value(skill);
+    else if (a == "--ads") value(ads);
+    else if (a == "--max-tries") value(max_tries);
+    else if (a == "--channel") value(channel);
     else if (a.size() > 1 && a[0] == '-') fault = "unknown option " + a;
     else if (command.empty()) command = a;
     else positional.push_back(a);
@@ -125,6 +141,29 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     if (!seed.empty() && (!parse_int(seed, s) || s < 0)) return usage("--seed is a whole number from 0");
     if (!seed.empty()) o.seed = unsigned(s);
     return build_level(o, out, err);
+  }
+  if (command == "campaign") {
+    if (!positional.empty()) return usage("campaign takes no arguments, only options");
+    CampaignCommandOptions o;
+    o.content = content;
+    if (!from.empty() && (!parse_int(from, o.from) || o.from < 1)) return usage("--from is a level number from 1");
+    if (!to.empty() && (!parse_int(to, o.to) || o.to < 1)) return usage("--to is a level number from 1");
+    if (o.to < o.from) return usage("--to comes before --from");
+    if (!skill.empty()) {
+      auto named = autoplay::Skill::named(skill);
+      if (!named) return usage("--skill is good or average, not \"" + skill + "\"");
+      o.skill = *named;
+    }
+    if (!ads.empty() && ads != "none" && ads != "all") return usage("--ads is none or all, not \"" + ads + "\"");
+    o.watch_ads = ads == "all";
+    if (!max_tries.empty() && (!parse_int(max_tries, o.max_tries) || o.max_tries < 1))
+      return usage("--max-tries is a whole number from 1");
+    int s = 1;
+    if (!seed.empty() && (!parse_int(seed, s) || s < 0)) return usage("--seed is a whole number from 0");
+    if (!seed.empty()) o.seed = unsigned(s);
+    o.channel = channel;
+    if (!output.empty()) o.output = output;
+    return run_campaign(o, out, err);
   }
   if (command == "schema") {
     if (!positional.empty()) return usage("schema takes no arguments");

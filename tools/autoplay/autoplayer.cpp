@@ -1,0 +1,176 @@
+#include "tools/autoplay/autoplayer.h"
+
+#include "engine/host/runtime.h"
+#include "engine/input/screen_locator.h"
+#include "game/create_level.h"
+#include "game/game_manager.h"
+#include "game/player_controller.h"
+#include "ui/spin_prize.h"
+#include "ui/ui_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace crewgun::autoplay {
+
+namespace {
+
+constexpr std::string_view main_screen_path = "Canvas/ingame";
+constexpr std::string_view play_path = "Canvas/ingame/play";
+constexpr std::string_view win_panel_path = "Canvas/winpanel";
+constexpr std::string_view second_win_panel_path = "Canvas/winpanel/frame/panel_2";
+constexpr std::string_view claim_path = "Canvas/winpanel/frame/panel_1/claim";
+constexpr std::string_view decline_path = "Canvas/winpanel/frame/panel_1/no_thanks";
+constexpr std::string_view next_path = "Canvas/winpanel/frame/panel_2/next";
+constexpr std::string_view lose_panel_path = "Canvas/lose_panel";
+constexpr std::string_view retry_path = "Canvas/lose_panel/frame/retry";
+
+struct OfferUi {
+  Offer offer;
+  std::string_view button, video_icon;
+};
+constexpr OfferUi offers[] = {
+    {Offer::damage, "Canvas/ingame/offers/offer_damage", "img_ads_damage"},
+    {Offer::range, "Canvas/ingame/offers/offer_range", "img_ads_range"},
+    {Offer::stickman, "Canvas/ingame/offers/offer_stickman", "img_ads_free"},
+};
+
+// Seconds a screen is left alone before the first tap on it: its buttons grow in.
+constexpr double settle_main = 0.6, settle_spin = 1.7, settle_next = 1.0, settle_lose = 1.3;
+
+}  // namespace
+
+Autoplayer::Autoplayer(eng::Runtime& rt, const AutoplayOptions& options, AutoplayObserver* observer)
+    : rt_(rt), options_(options), observer_(observer), steering_(rt.scripted_input(), options.skill, options.seed, options.replan) {}
+
+bool Autoplayer::shown(std::string_view path) const {
+  const eng::GameObject* o = rt_.world().find_path(path);
+  return o && o->active_in_hierarchy();
+}
+
+bool Autoplayer::tap(std::string_view path) {
+  if (release_next_ || now_ - last_tap_ < options_.tap_gap) return false;
+  eng::GameObject* o = rt_.world().find_path(path);
+  auto* locator = rt_.world().services().get<eng::ScreenLocator>();
+  if (!o || !o->active_in_hierarchy() || !locator) return false;
+  const std::optional<glm::vec2> at = locator->screen_centre(*o);
+  if (!at) return false;
+  rt_.scripted_input().press(*at);
+  release_next_ = true;
+  last_tap_ = now_;
+  return true;
+}
+
+Autoplayer::Screen Autoplayer::look() const {
+  if (rt_.world().scenes().active_name() != "levels" || !UiManager::instance || !PlayerController::instance)
+    return Screen::loading;
+  const UiManager& ui = *UiManager::instance;
+  switch (ui.ending()) {
+    case UiManager::Ending::none:
+      if (PlayerController::instance->game_run) return Screen::run;
+      return shown(main_screen_path) ? Screen::main : Screen::other;
+    case UiManager::Ending::win:
+      if (!shown(win_panel_path)) return Screen::run_over;
+      return shown(second_win_panel_path) ? Screen::win_next : Screen::win_spin;
+    case UiManager::Ending::lose:
+      return shown(lose_panel_path) ? Screen::lose : Screen::run_over;
+  }
+  return Screen::other;
+}
+
+void Autoplayer::enter(Screen s) {
+  const Screen was = screen_;
+  screen_ = s;
+  since_ = 0;
+  if (was == Screen::run) steering_.end();
+  if (!observer_) return;
+  if (was == Screen::run && s != Screen::run && UiManager::instance)
+    observer_->run_ended(UiManager::instance->ending() == UiManager::Ending::win);
+  if (s == Screen::main) {
+    std::fill(std::begin(videos_taken_), std::end(videos_taken_), false);
+    observer_->main_screen();
+  }
+  if (s == Screen::run) observer_->run_started();
+  if (s == Screen::win_next) observer_->spin_settled();
+}
+
+void Autoplayer::before_frame(double dt) {
+  if (release_next_) {
+    rt_.scripted_input().release();
+    release_next_ = false;
+  }
+  const Screen s = look();
+  if (s != screen_) {
+    enter(s);
+  }
+  switch (screen_) {
+    case Screen::main:
+      if (since_ >= settle_main) on_main();
+      break;
+    case Screen::run:
+      on_run(dt);
+      break;
+    case Screen::win_spin:
+      if (since_ >= settle_spin) on_win_spin();
+      break;
+    case Screen::win_next:
+      if (since_ >= settle_next && tap(next_path) && observer_) observer_->left_panel(true);
+      break;
+    case Screen::lose:
+      if (since_ >= settle_lose && tap(retry_path) && observer_) observer_->left_panel(false);
+      break;
+    default:
+      break;
+  }
+  now_ += dt;
+  since_ += dt;
+}
+
+void Autoplayer::on_main() {
+  GameManager* gm = GameManager::instance;
+  if (!gm) return;
+  const Prices prices{gm->get_actual_coin_damage(), gm->get_actual_coin_range(), gm->get_actual_coin_add_stickman()};
+  if (const std::optional<Offer> buy = next_purchase(prices, gm->getcoin())) {
+    for (const OfferUi& o : offers)
+      if (o.offer == *buy && tap(o.button) && observer_) observer_->bought(o.offer, false);
+    return;
+  }
+  if (options_.watch_ads) {
+    for (int i = 0; i < 3; ++i) {
+      if (videos_taken_[i]) continue;
+      const eng::GameObject* icon = rt_.world().find(offers[i].video_icon);
+      if (!icon || !icon->active_in_hierarchy()) continue;
+      if (tap(offers[i].button)) {
+        videos_taken_[i] = true;
+        last_tap_ = now_ + 1.2;  // the grant lands before the next tap
+        if (observer_) observer_->bought(offers[i].offer, true);
+      }
+      return;
+    }
+  }
+  tap(play_path);
+}
+
+void Autoplayer::on_win_spin() {
+  if (options_.watch_ads) {
+    const SpinPrize* spin = rt_.world().find_by_type<SpinPrize>();
+    if (spin && !spin->active) return;  // claimed: the video and the payout follow
+    const bool wait_for_best = options_.skill.aims_spin && spin && spin->multi != 5 && since_ < settle_spin + 6;
+    if (!wait_for_best) tap(claim_path);
+    return;
+  }
+  if (since_ < settle_spin + 10) tap(decline_path);
+}
+
+void Autoplayer::on_run(double dt) {
+  const PlayerController& p = *PlayerController::instance;
+  if (!steering_.running()) {
+    eng::GameObject* level = CreateLevel::instance ? CreateLevel::instance->level() : nullptr;
+    if (!level) return;
+    steering_.begin(*level);
+    return;  // the finger goes down this frame; it steers from the next
+  }
+  steering_.steer(p, dt);
+}
+
+}  // namespace crewgun::autoplay

@@ -1,0 +1,97 @@
+// Campaign: the autoplayer plays the levels in order from a fresh store, through the whole loop
+// of the game (the loader, the main screen and its upgrades, the run, the win or the loss, the
+// spin, next or retry), and keeps a LevelRecord per level. A level the autoplayer has not won in
+// `max_tries` runs is reported lost and ends the campaign; so does a level on which nothing
+// moves for `stuck_seconds` of game time (no screen the autoplayer knows).
+// Levels before `from` are played too (a store must be earned) but not recorded.
+// step() runs one frame, so a caller can measure around frames (the soak); run() runs it all.
+#pragma once
+
+#include "engine/core/random.h"
+#include "tools/autoplay/autoplayer.h"
+#include "tools/autoplay/level_record.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Runtime;
+}
+
+namespace crewgun::autoplay {
+
+struct CampaignOptions {
+  int from = 1, to = 100;
+  AutoplayOptions player;
+  int max_tries = 20;
+  double stuck_seconds = 300;
+  std::uint32_t seed = eng::Random::default_seed;  ///< the game's random seed
+  double dt = 1.0 / 60.0;
+  std::filesystem::path content_dir;   ///< empty: the build's content
+  std::filesystem::path content_pack;  ///< a packed content file instead of the folder
+  std::filesystem::path prefs;         ///< empty: a fresh store in a temporary folder, removed at the end
+  std::string channel;                 ///< empty: the build's settings record decides
+  /// Called with each level's record as it completes (won, or given up).
+  std::function<void(const LevelRecord&)> on_level;
+};
+
+class Campaign : public AutoplayObserver {
+ public:
+  explicit Campaign(const CampaignOptions& options);
+  ~Campaign() override;
+
+  /// false (with error()) when the game could not start.
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  /// One frame; false once the campaign is over (done, given up or stuck).
+  bool step();
+  /// Runs to its end; whether every level from `from` to `to` was won.
+  bool run();
+
+  bool over() const { return over_; }
+  /// Every level of the range was won.
+  bool finished() const { return finished_; }
+  /// A run has been on for over a second and is still on: the frames that must not allocate.
+  bool steady() const;
+  const std::vector<LevelRecord>& levels() const { return levels_; }
+  /// Levels won so far (the warm-up below `from` included).
+  int wins() const { return wins_; }
+  std::uint64_t frames() const { return frames_; }
+  eng::Runtime& runtime() { return *rt_; }
+  /// Why the campaign stopped early (empty when it did not).
+  const std::string& stop_reason() const { return stop_reason_; }
+
+ private:
+  // What the autoplayer reports, kept in the record of the level being played.
+  void main_screen() override;
+  void bought(Offer, bool by_video) override;
+  void run_started() override;
+  void run_ended(bool won) override;
+  void spin_settled() override;
+  void left_panel(bool next) override;
+  int coins() const;
+  void complete(bool won);
+  void stop(const std::string& why);
+
+  CampaignOptions options_;
+  std::filesystem::path temp_dir_;
+  std::unique_ptr<eng::Runtime> rt_;
+  std::unique_ptr<Autoplayer> player_;
+  std::string error_, stop_reason_;
+  std::vector<LevelRecord> levels_;
+  LevelRecord current_;
+  bool in_level_ = false, over_ = false, finished_ = false;
+  int wins_ = 0;
+  int coins_on_screen_ = 0, coins_at_spin_ = 0;
+  int touches_ = 0;
+  double now_ = 0, level_started_ = 0, run_started_ = 0, last_change_ = 0;
+  std::uint64_t frames_ = 0;
+  Autoplayer::Screen last_screen_ = Autoplayer::Screen::loading;
+};
+
+}  // namespace crewgun::autoplay

@@ -1,0 +1,94 @@
+// crewgun-level campaign: the autoplayer through levels from a fresh store, its table and pictures.
+#include "tools/autoplay/campaign.h"
+
+#include "tools/autoplay/campaign_plots.h"
+#include "tools/autoplay/campaign_table.h"
+#include "tools/crewgun_level/commands.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <system_error>
+
+namespace crewgun::level_tool {
+
+namespace fs = std::filesystem;
+
+int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostream& err) {
+  autoplay::CampaignOptions c;
+  c.from = o.from;
+  c.to = o.to;
+  c.player.skill = o.skill;
+  c.player.watch_ads = o.watch_ads;
+  if (o.seed) c.player.seed = c.seed = *o.seed;
+  c.max_tries = o.max_tries;
+  c.content_dir = o.content;
+  c.channel = o.channel;
+
+  std::error_code ec;
+  fs::create_directories(o.output, ec);
+  if (ec) {
+    err << "crewgun-level campaign: cannot make " << o.output.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
+  const fs::path csv_path = o.output / "campaign.csv";
+  std::ofstream csv(csv_path, std::ios::binary | std::ios::trunc);
+  if (!csv) {
+    err << "crewgun-level campaign: cannot write " << csv_path.string() << "\n";
+    return 1;
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+  const int total = o.to - o.from + 1;
+  c.on_level = [&](const autoplay::LevelRecord& r) {
+    char line[200];
+    std::snprintf(line, sizeof line, "[%d/%d] level %d (layout %d): %s, %d %s, %.0f s of play, coins %d -> %d, %.1f s\n",
+                  r.level - o.from + 1, total, r.level, r.layout, r.won ? "won" : "LOST", r.tries,
+                  r.tries == 1 ? "try" : "tries", r.seconds, r.coins_before, r.coins_after, wall());
+    err << line << std::flush;
+  };
+  err << "campaign: levels " << o.from << " to " << o.to << ", skill " << o.skill.name << ", ads "
+      << (o.watch_ads ? "all" : "none") << (o.from > 1 ? " (the levels before are played first, unrecorded)" : "")
+      << "\n";
+  autoplay::Campaign campaign(c);
+  if (!campaign.ok()) {
+    err << "crewgun-level campaign: " << campaign.error() << "\n";
+    return 1;
+  }
+  const bool finished = campaign.run();
+
+  autoplay::write_campaign_csv(campaign.levels(), csv);
+  csv.close();
+  if (!csv) {
+    err << "crewgun-level campaign: cannot write " << csv_path.string() << "\n";
+    return 1;
+  }
+  const autoplay::CampaignSummary s = autoplay::summarise(campaign.levels());
+  char line[256];
+  out << "levels " << s.levels << " won " << s.won << "\n";
+  std::snprintf(line, sizeof line, "tries 1-20: most %d, mean %.2f\ntries 21+: most %d, mean %.2f\n",
+                s.most_tries_first, s.mean_tries_first, s.most_tries_cycle, s.mean_tries_cycle);
+  out << line;
+  out << "coins earned " << s.coins_earned << " spent " << s.coins_spent << "\n";
+  std::snprintf(line, sizeof line, "time %.0f s of play in %.1f s (%llu frames)\n", s.game_seconds, wall(),
+                static_cast<unsigned long long>(campaign.frames()));
+  out << line;
+  out << "table " << csv_path.string() << "\n";
+
+  int status = finished ? 0 : 1;
+  if (!finished) err << "crewgun-level campaign: stopped: " << campaign.stop_reason() << "\n";
+  if (campaign.levels().empty()) return status;
+  const autoplay::PlotResult plots = autoplay::write_campaign_plots(
+      campaign.levels(), o.output,
+      "crewgun campaign, skill " + o.skill.name + ", ads " + (o.watch_ads ? "all" : "none"));
+  if (!plots.error.empty()) {
+    err << "crewgun-level campaign: no pictures: " << plots.error << "\n";
+    if (autoplay::campaign_plots_available()) status = 1;
+  }
+  for (const fs::path& p : plots.written) out << "picture " << p.string() << "\n";
+  return status;
+}
+
+}  // namespace crewgun::level_tool
