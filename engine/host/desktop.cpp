@@ -93,7 +93,7 @@ double refresh_seconds(SDL_Window* window) {
 
 }  // namespace
 
-int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_display) {
+int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_display, const FrameHook& before_frame) {
   auto usage_fault = [](const std::string& what) { return host_fault(what, 2, desktop_usage()); };
   auto missing_display = [&](const std::string& why) {
     if (no_display) *no_display = why;
@@ -185,6 +185,7 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     input.set_sizes(video.window_units(), px);
 
     player.before_frame(elapsed);
+    if (before_frame && !before_frame(rt, dt)) break;
     rt.step(dt);
     elapsed += dt;
     ++frame;

@@ -21,6 +21,7 @@
 #include "engine/host/desktop_args.h"
 #include "engine/host/runtime.h"
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -32,9 +33,15 @@ inline constexpr double screenshot_frame_seconds = 1.0 / 60.0;
 /// run_desktop's exit code when no window can be opened (no display); nothing was run.
 inline constexpr int exit_no_display = 3;
 
-/// Runs the game in a window until it is closed; returns the process exit code. With no display
-/// it returns exit_no_display having run nothing, the reason in `no_display` when given, else in
-/// a line on standard error.
-int run_desktop(const DesktopOptions& options, const GameHooks& game, std::string* no_display = nullptr);
+/// Called before every frame with the runtime and the frame's time, after the script's steps;
+/// false ends the run as closing the window does. A program that plays the game itself (the
+/// autoplayer) gives its input through the runtime's scripted input here.
+using FrameHook = std::function<bool(Runtime& rt, double dt)>;
+
+/// Runs the game in a window until it is closed (or `before_frame` says so); returns the process
+/// exit code. With no display it returns exit_no_display having run nothing, the reason in
+/// `no_display` when given, else in a line on standard error.
+int run_desktop(const DesktopOptions& options, const GameHooks& game, std::string* no_display = nullptr,
+                const FrameHook& before_frame = {});
 
 }  // namespace eng

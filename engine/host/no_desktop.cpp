@@ -7,7 +7,7 @@
 
 namespace eng {
 
-int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_display) {
+int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_display, const FrameHook&) {
   std::vector<ScriptStep> steps;
   RuntimeOptions ro;
   if (const int rc = check_desktop_inputs(o, game, steps, ro); rc != 0) return rc;

@@ -173,4 +173,18 @@ void Autoplayer::on_run(double dt) {
   steering_.steer(p, dt);
 }
 
+const char* screen_name(Autoplayer::Screen s) {
+  switch (s) {
+    case Autoplayer::Screen::loading: return "loading";
+    case Autoplayer::Screen::main: return "main";
+    case Autoplayer::Screen::run: return "run";
+    case Autoplayer::Screen::run_over: return "run over";
+    case Autoplayer::Screen::win_spin: return "win spin";
+    case Autoplayer::Screen::win_next: return "win next";
+    case Autoplayer::Screen::lose: return "lose";
+    case Autoplayer::Screen::other: return "other";
+  }
+  return "?";
+}
+
 }  // namespace crewgun::autoplay

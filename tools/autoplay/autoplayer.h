@@ -81,4 +81,7 @@ class Autoplayer {
   bool videos_taken_[3] = {};
 };
 
+/// "loading", "main", "run", "run over", "win spin", "win next", "lose", "other".
+const char* screen_name(Autoplayer::Screen s);
+
 }  // namespace crewgun::autoplay

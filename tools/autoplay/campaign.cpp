@@ -44,12 +44,9 @@ Campaign::Campaign(const CampaignOptions& options) : options_(options) {
   // No recording of sounds and pulses: over hundreds of levels the records would only grow.
   o.audio_backend = [](const eng::Time&) { return std::make_unique<eng::NullAudioBackend>(); };
   o.haptics_backend = [](const eng::Time&) { return std::make_unique<eng::NullHapticsBackend>(); };
-  rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
-  rt_->log().add_sink([this](eng::LogLevel, std::string_view text) {
-    // A touch past the finish line is how a won run ends, not a hazard met.
-    const PlayerController* p = PlayerController::instance;
-    if (text == "obstcale" && p && !p->is_finish) ++touches_;
-  });
+  own_ = std::make_unique<eng::Runtime>(o, game_hooks());
+  rt_ = own_.get();
+  watch_log();
   if (!rt_->ok() || !rt_->start()) {
     error_ = "the game could not start from " + (o.content_pack.empty() ? o.content_dir : o.content_pack).string();
     return;
@@ -57,9 +54,27 @@ Campaign::Campaign(const CampaignOptions& options) : options_(options) {
   player_ = std::make_unique<Autoplayer>(*rt_, options_.player, this);
 }
 
+Campaign::Campaign(const CampaignOptions& options, eng::Runtime& host) : options_(options), rt_(&host) {
+  if (options_.from < 1 || options_.to < options_.from) {
+    error_ = "the levels run from --from to --to, 1 <= from <= to";
+    return;
+  }
+  rt_->log().set_console(false);  // the campaign's own lines are the output
+  watch_log();
+  player_ = std::make_unique<Autoplayer>(*rt_, options_.player, this);
+}
+
+void Campaign::watch_log() {
+  rt_->log().add_sink([this](eng::LogLevel, std::string_view text) {
+    // A touch past the finish line is how a won run ends, not a hazard met.
+    const PlayerController* p = PlayerController::instance;
+    if (text == "obstcale" && p && !p->is_finish) ++touches_;
+  });
+}
+
 Campaign::~Campaign() {
   player_.reset();
-  rt_.reset();
+  own_.reset();
   if (!temp_dir_.empty()) {
     std::error_code ec;
     fs::remove_all(temp_dir_, ec);
@@ -74,11 +89,21 @@ bool Campaign::steady() const {
 }
 
 bool Campaign::step() {
-  if (over_ || !ok()) return false;
-  player_->before_frame(options_.dt);
+  if (!before_frame(options_.dt)) return false;
   rt_->step(options_.dt);
+  after_frame(options_.dt);
+  return !over_;
+}
+
+bool Campaign::before_frame(double dt) {
+  if (over_ || !ok()) return false;
+  player_->before_frame(dt);
+  return true;
+}
+
+void Campaign::after_frame(double dt) {
   ++frames_;
-  now_ += options_.dt;
+  now_ += dt;
   const Autoplayer::Screen s = player_->screen();
   if (s != last_screen_) {
     last_screen_ = s;
@@ -88,7 +113,6 @@ bool Campaign::step() {
   // A run lasts under a minute and every panel is left within seconds.
   if (!over_ && now_ - last_change_ > options_.stuck_seconds)
     stop("stuck on one screen for " + std::to_string(int(options_.stuck_seconds)) + " s of game time");
-  return !over_;
 }
 
 bool Campaign::run() {

@@ -5,6 +5,8 @@
 // moves for `stuck_seconds` of game time (no screen the autoplayer knows).
 // Levels before `from` are played too (a store must be earned) but not recorded.
 // step() runs one frame, so a caller can measure around frames (the soak); run() runs it all.
+// In a window the host runs the frames: the campaign plays on the host's runtime through
+// before_frame() and after_frame() (see crewgun-level campaign --window).
 #pragma once
 
 #include "engine/core/random.h"
@@ -41,8 +43,18 @@ struct CampaignOptions {
 
 class Campaign : public AutoplayObserver {
  public:
+  /// On a runtime of its own, headless, from a fresh store (or `prefs`).
   explicit Campaign(const CampaignOptions& options);
+  /// On a started runtime that a host owns and steps (a window's): the store, content and seed
+  /// are the host's; the options' range, player and tries hold. The runtime keeps the campaign's
+  /// log sink, so the campaign must outlive the runtime's frames.
+  Campaign(const CampaignOptions& options, eng::Runtime& host);
   ~Campaign() override;
+
+  /// Before a frame of `dt` seconds: the autoplayer acts; false once the campaign is over.
+  bool before_frame(double dt);
+  /// After that frame: what it changed is noted.
+  void after_frame(double dt);
 
   /// false (with error()) when the game could not start.
   bool ok() const { return error_.empty(); }
@@ -62,6 +74,8 @@ class Campaign : public AutoplayObserver {
   /// Levels won so far (the warm-up below `from` included).
   int wins() const { return wins_; }
   std::uint64_t frames() const { return frames_; }
+  /// The screen the autoplayer is on.
+  Autoplayer::Screen screen() const { return player_ ? player_->screen() : Autoplayer::Screen::loading; }
   eng::Runtime& runtime() { return *rt_; }
   /// Why the campaign stopped early (empty when it did not).
   const std::string& stop_reason() const { return stop_reason_; }
@@ -77,10 +91,12 @@ class Campaign : public AutoplayObserver {
   int coins() const;
   void complete(bool won);
   void stop(const std::string& why);
+  void watch_log();
 
   CampaignOptions options_;
   std::filesystem::path temp_dir_;
-  std::unique_ptr<eng::Runtime> rt_;
+  std::unique_ptr<eng::Runtime> own_;
+  eng::Runtime* rt_ = nullptr;
   std::unique_ptr<Autoplayer> player_;
   std::string error_, stop_reason_;
   std::vector<LevelRecord> levels_;

@@ -5,9 +5,15 @@
 #include "tools/autoplay/campaign_table.h"
 #include "tools/crewgun_level/commands.h"
 
+#include "engine/host/desktop.h"
+#include "game/game_hooks.h"
+
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
@@ -52,12 +58,56 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
   err << "campaign: levels " << o.from << " to " << o.to << ", skill " << o.skill.name << ", ads "
       << (o.watch_ads ? "all" : "none") << (o.from > 1 ? " (the levels before are played first, unrecorded)" : "")
       << "\n";
-  autoplay::Campaign campaign(c);
+  std::unique_ptr<autoplay::Campaign> played;
+  if (o.window) {
+    // The window's host runs the frames; the campaign plays on its runtime, on a store of its own.
+    std::string tmpl = (fs::temp_directory_path() / "crewgun-campaign-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      err << "crewgun-level campaign: cannot make a temporary folder for the store\n";
+      return 1;
+    }
+    const fs::path store_dir = tmpl;
+    eng::DesktopOptions d;
+    d.prefs = (store_dir / "prefs.db").string();
+    d.content = o.content.string();
+    d.channel = o.channel;
+    if (o.seed) d.seed = *o.seed;
+    d.screenshot = o.screenshot;
+    d.at = o.at;
+    double last_dt = 0;
+    const eng::FrameHook hook = [&](eng::Runtime& rt, double dt) {
+      if (!played) {
+        played = std::make_unique<autoplay::Campaign>(c, rt);
+        if (!played->ok()) return false;
+      } else {
+        played->after_frame(last_dt);
+      }
+      last_dt = dt;
+      return played->before_frame(dt);
+    };
+    std::string no_display;
+    const int rc = eng::run_desktop(d, game_hooks(), &no_display, hook);
+    std::error_code ec;
+    fs::remove_all(store_dir, ec);
+    if (rc == eng::exit_no_display) {
+      err << "crewgun-level campaign --window: no display: " << no_display << "\n";
+      return 1;
+    }
+    if (!played) return rc ? rc : 1;
+    if (!o.screenshot.empty()) {  // a look at the autoplayer at work, not a campaign
+      if (rc == 0) out << "screenshot " << o.screenshot << " (" << autoplay::screen_name(played->screen()) << ")\n";
+      return rc;
+    }
+  } else {
+    played = std::make_unique<autoplay::Campaign>(c);
+    if (played->ok()) played->run();
+  }
+  autoplay::Campaign& campaign = *played;
   if (!campaign.ok()) {
     err << "crewgun-level campaign: " << campaign.error() << "\n";
     return 1;
   }
-  const bool finished = campaign.run();
+  const bool finished = campaign.finished();
 
   autoplay::write_campaign_csv(campaign.levels(), csv);
   csv.close();
@@ -78,7 +128,9 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
   out << "table " << csv_path.string() << "\n";
 
   int status = finished ? 0 : 1;
-  if (!finished) err << "crewgun-level campaign: stopped: " << campaign.stop_reason() << "\n";
+  if (!finished)
+    err << "crewgun-level campaign: stopped: "
+        << (campaign.stop_reason().empty() ? "the window was closed" : campaign.stop_reason()) << "\n";
   if (campaign.levels().empty()) return status;
   const autoplay::PlotResult plots = autoplay::write_campaign_plots(
       campaign.levels(), o.output,

@@ -56,6 +56,9 @@ struct CampaignCommandOptions {
   std::optional<unsigned> seed;  ///< the game's and the player's; none: the game's default, the player's 1
   std::string channel;
   std::filesystem::path output = "campaign";  ///< folder of campaign.csv and the pictures
+  bool window = false;                        ///< played in the desktop window, in real time
+  std::string screenshot;                     ///< with `window`: the frame at `at` s as a PNG, then stop
+  double at = 0;
 };
 /// Exit status 0 when every level was won and its pictures (where the build draws them) written.
 int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostream& err);

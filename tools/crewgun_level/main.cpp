@@ -4,6 +4,15 @@
 #include <exception>
 #include <iostream>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers: fontconfig and pango (the pictures' text) keep their caches to the end
+// of the process, and so does the JVM; none of it is a leak of the tool's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libjvm.so\nleak:libfontconfig.so\nleak:libpango\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {

@@ -47,7 +47,7 @@ constexpr const char* usage_text =
     "  validate FILE...\n"
     "      Checks content files against that schema.\n"
     "  campaign [--from N] [--to N] [--skill good|average] [--ads none|all] [--max-tries N]\n"
-    "           [--seed N] [--channel NAME] [-o DIR]\n"
+    "           [--seed N] [--channel NAME] [--window [--screenshot FILE.png --at S]] [-o DIR]\n"
     "      The autoplayer plays from a fresh store through the whole game: main screen and\n"
     "      upgrades (the cheapest first while the coins cover it; with --ads all also each free\n"
     "      offer by its video), the run, the spin (declined; with --ads all claimed), next, or retry\n"
@@ -55,6 +55,8 @@ constexpr const char* usage_text =
     "      recorded). A level not won in --max-tries runs (default 20) is reported lost and ends\n"
     "      the campaign. Writes DIR/campaign.csv (default DIR: campaign) and, where the build has\n"
     "      PLplot, DIR/difficulty.png, coins.png and tries.png; a line per level on errors.\n"
+    "      --window plays in the desktop window in real time (headless by default, at 1/60 s);\n"
+    "      with --screenshot it runs at 1/60 s and stops at S seconds, writing that frame.\n"
     "      Exit status 1 when a level was lost.\n"
     "\n"
     "  --content DIR   the content folder (holding project.json); default: $CREWGUN_CONTENT or the\n"
@@ -72,8 +74,8 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   std::filesystem::path content;
   std::string command;
   std::vector<std::string> positional;
-  std::string output, format = "table", dir, seed, scale, from, to, skill, ads, max_tries, channel;
-  bool progress = false, help = false;
+  std::string output, format = "table", dir, seed, scale, from, to, skill, ads, max_tries, channel, screenshot, at;
+  bool progress = false, help = false, window = false;
   std::string fault;
   for (std::size_t i = 0; i < args.size() && fault.empty(); ++i) {
     const std::string& a = args[i];
@@ -92,6 +94,9 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     else if (a == "--seed") value(seed);
     else if (a == "--scale") value(scale);
     else if (a == "--progress") progress = true;
+    else if (a == "--window") window = true;
+    else if (a == "--screenshot") value(screenshot);
+    else if (a == "--at") value(at);
     else if (a == "--from") value(from);
     else if (a == "--to") value(to);
     else if (a == "--skill") value(skill);
@@ -163,6 +168,14 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     if (!seed.empty()) o.seed = unsigned(s);
     o.channel = channel;
     if (!output.empty()) o.output = output;
+    o.window = window;
+    if (!screenshot.empty() || !at.empty()) {
+      if (!window || screenshot.empty() || at.empty()) return usage("--screenshot FILE.png --at S go together, with --window");
+      char* end = nullptr;
+      o.at = std::strtod(at.c_str(), &end);
+      if (*end || !(o.at > 0) || o.at > 3600) return usage("--at is a number of seconds above 0, at most 3600");
+      o.screenshot = screenshot;
+    }
     return run_campaign(o, out, err);
   }
   if (command == "schema") {
