@@ -27,12 +27,13 @@ constexpr std::string_view retry_path = "Canvas/lose_panel/frame/retry";
 
 struct OfferUi {
   Offer offer;
-  std::string_view button, video_icon;
+  std::string_view button;
+  eng::ObjectRef UiManager::*video_icon;  // shown while the offer reads free
 };
 constexpr OfferUi offers[] = {
-    {Offer::damage, "Canvas/ingame/offers/offer_damage", "img_ads_damage"},
-    {Offer::range, "Canvas/ingame/offers/offer_range", "img_ads_range"},
-    {Offer::stickman, "Canvas/ingame/offers/offer_stickman", "img_ads_free"},
+    {Offer::damage, "Canvas/ingame/offers/offer_damage", &UiManager::img_ads_damage},
+    {Offer::range, "Canvas/ingame/offers/offer_range", &UiManager::img_ads_range},
+    {Offer::stickman, "Canvas/ingame/offers/offer_stickman", &UiManager::img_ads_free},
 };
 
 // Seconds a screen is left alone before the first tap on it: its buttons grow in.
@@ -138,7 +139,7 @@ void Autoplayer::on_main() {
   if (options_.watch_ads) {
     for (int i = 0; i < 3; ++i) {
       if (videos_taken_[i]) continue;
-      const eng::GameObject* icon = rt_.world().find(offers[i].video_icon);
+      const eng::GameObject* icon = UiManager::instance ? (UiManager::instance->*offers[i].video_icon).get() : nullptr;
       if (!icon || !icon->active_in_hierarchy()) continue;
       if (tap(offers[i].button)) {
         videos_taken_[i] = true;
