@@ -24,7 +24,7 @@ struct LevelRecord {
   int block_min = 0, block_max = 0;  ///< the numbered blocks' health range (base .. 2 base - 1)
   double gun_dps = 0;       ///< the gun's damage a second at the run's start: shots a second x (its damage + stored)
   int spin_payout = 0;      ///< what the win's bonus spin (or its decline) paid
-  int hazards_touched = 0;  ///< over all its runs
+  int hazards_touched = 0;  ///< hazards and whole blocks run into before the finish line, over all its runs
 };
 
 }  // namespace crewgun::autoplay
