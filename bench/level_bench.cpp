@@ -9,7 +9,6 @@
 //   bench_level [--seconds S] [--runs N] [--level N]   (--level: run that level instead)
 // Targets: the frame median at most 100 us and no allocation after the first second (exit status
 // 1 otherwise). Heap allocations are counted by the shared counter in bench/support.
-#include "bench/support/alloc_counter.h"
 #include "bench/support/measured_run.h"
 #include "bench/support/game_run.h"
 #include "engine/host/runtime.h"
@@ -32,7 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bench_support::allocations;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kDt = bench_support::kFrameDt;
@@ -98,22 +96,10 @@ Frames run_level(int number, double seconds) {
   crewgun::PlayerController* player = crewgun::PlayerController::instance;
   if (!player || !crewgun::CreateLevel::instance || !crewgun::CreateLevel::instance->level()) return f;
   player->game_run = true;
-  const int frames = int(seconds / kDt + 0.5);
-  const int warmup = int(1.0 / kDt + 0.5);
-  std::vector<double> cost;
-  cost.reserve(std::size_t(frames));
-  for (int i = 0; i < frames; ++i) {
-    const std::uint64_t before = allocations();
-    const auto t0 = Clock::now();
-    rt.step(kDt);
-    const auto t1 = Clock::now();
-    const std::uint64_t allocs = allocations() - before;
-    if (i < warmup) continue;
-    f.late_allocations += allocs;
-    ++f.late_frames;
-    cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-  }
-  f.cost = bench_support::spread(std::move(cost));
+  const bench_support::TimedFrames t = bench_support::time_frames(rt, seconds);
+  f.cost = t.cost;
+  f.late_allocations = t.late_allocations;
+  f.late_frames = t.late_frames;
   f.crew = player->count_stickman;
   f.gun = player->current_gun_index;
   f.z = player->object().transform.position().z;

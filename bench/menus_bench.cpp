@@ -19,7 +19,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,28 +67,17 @@ Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
     f.panel_up = ui->winpanel && ui->winpanel->active_in_hierarchy();
   }
 
-  const int frames = int(seconds / kDt + 0.5);
-  const int warmup = int(1.0 / kDt + 0.5);
-  std::vector<double> cost;
-  cost.reserve(std::size_t(frames));
-  for (int i = 0; i < frames; ++i) {
-    const std::uint64_t before = allocations();
-    const auto t0 = std::chrono::steady_clock::now();
+  const bench_support::TimedFrames t = bench_support::time_frames(rt, seconds, [&](int i) {
     if (scenario == Scenario::win && i % 12 == 0) {
       ui->animate_coin_game();
       ++f.flights;
     }
-    rt.step(kDt);
-    const auto t1 = std::chrono::steady_clock::now();
-    const std::uint64_t allocs = allocations() - before;
-    if (i < warmup) continue;
-    f.late_allocations += allocs;
-    ++f.late_frames;
-    cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-  }
+  });
+  f.late_allocations = t.late_allocations;
+  f.late_frames = t.late_frames;
   if (scenario == Scenario::win)
     if (auto* spin = rt.world().find_by_type<crewgun::SpinPrize>()) f.spinning = spin->active;
-  const bench_support::Spread s = bench_support::spread(std::move(cost));
+  const bench_support::Spread& s = t.cost;
   f.median_us = s.median;
   f.p90_us = s.p90;
   f.max_us = s.max;

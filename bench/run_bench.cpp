@@ -9,7 +9,6 @@
 // Reports the median, 90th percentile and largest cost of a frame, shots, block hits, and the
 // heap allocations of the frames after the first second, which must be 0 in both scenarios
 // (exit status 1 otherwise). Heap allocations are counted by the shared counter in bench/support.
-#include "bench/support/alloc_counter.h"
 #include "bench/support/measured_run.h"
 #include "bench/support/game_run.h"
 #include "engine/core/log.h"
@@ -25,7 +24,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +34,6 @@
 #include <utility>
 #include <vector>
 
-using bench_support::allocations;
 
 namespace {
 
@@ -91,33 +88,22 @@ Figures run_once(const fs::path& dir, double seconds, Scenario scenario) {
   });
   player->game_run = true;
 
-  const int frames = int(seconds / kDt + 0.5);
-  const int warmup = int(1.0 / kDt + 0.5);
-  std::vector<double> cost;
-  cost.reserve(std::size_t(frames));
   std::vector<crewgun::Bullet*> bullets;
   for (const auto& pool : player->list_bullets_type)
     if (pool) pool->object().get_in_children(bullets, true);
   // A shot: a bullet that went into flight, or is in flight again with its timer started over.
   std::vector<float> last_timer(bullets.size(), -1.0f);  // -1: not in flight
-  for (int i = 0; i < frames; ++i) {
-    const std::uint64_t before = allocations();
-    const auto t0 = std::chrono::steady_clock::now();
-    rt.step(kDt);
-    const auto t1 = std::chrono::steady_clock::now();
-    const std::uint64_t allocs = allocations() - before;
+  const bench_support::TimedFrames t = bench_support::time_frames(rt, seconds, {}, [&](int) {
     for (std::size_t b = 0; b < bullets.size(); ++b) {
       const float now = bullets[b]->active ? bullets[b]->timer : -1.0f;
       if (now >= 0.0f && (last_timer[b] < 0.0f || now < last_timer[b])) ++f.shots;
       last_timer[b] = now;
     }
-    if (i < warmup) continue;
-    f.late_allocations += allocs;
-    ++f.late_frames;
-    cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-  }
+  });
   rt.log().remove_sink(sink);
-  const bench_support::Spread s = bench_support::spread(std::move(cost));
+  f.late_allocations = t.late_allocations;
+  f.late_frames = t.late_frames;
+  const bench_support::Spread& s = t.cost;
   f.median_us = s.median;
   f.p90_us = s.p90;
   f.max_us = s.max;

@@ -1,10 +1,13 @@
 #include "bench/support/game_run.h"
 
+#include "bench/support/alloc_counter.h"
+
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace bench_support {
 
@@ -39,6 +42,30 @@ Spread spread(std::vector<double> v) {
   if (v.empty()) return {};
   std::sort(v.begin(), v.end());
   return {v[v.size() / 2], v[v.size() * 9 / 10], v.back()};
+}
+
+TimedFrames time_frames(eng::Runtime& rt, double seconds, const std::function<void(int)>& before,
+                        const std::function<void(int)>& after) {
+  const int frames = int(seconds / kFrameDt + 0.5);
+  const int warmup = int(1.0 / kFrameDt + 0.5);
+  TimedFrames out;
+  std::vector<double> cost;
+  cost.reserve(std::size_t(frames));
+  for (int i = 0; i < frames; ++i) {
+    const std::uint64_t allocs_before = allocations();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (before) before(i);
+    rt.step(kFrameDt);
+    const auto t1 = std::chrono::steady_clock::now();
+    const std::uint64_t allocs = allocations() - allocs_before;
+    if (after) after(i);
+    if (i < warmup) continue;
+    out.late_allocations += allocs;
+    ++out.late_frames;
+    cost.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  out.cost = spread(std::move(cost));
+  return out;
 }
 
 }  // namespace bench_support

@@ -5,7 +5,9 @@
 
 #include "engine/host/runtime.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,5 +23,18 @@ struct Spread {
   double median = 0, p90 = 0, max = 0;
 };
 Spread spread(std::vector<double> samples);
+
+/// Frames of a measured run: their cost in microseconds and their heap allocations, both from the
+/// second second on (the first one warms up).
+struct TimedFrames {
+  Spread cost;
+  std::uint64_t late_allocations = 0;
+  int late_frames = 0;
+};
+
+/// `seconds` of frames of kFrameDt on `rt`. `before(i)` runs inside frame i's timing and count
+/// (work the frame stands for), `after(i)` outside them (what the bench reads of the frame).
+TimedFrames time_frames(eng::Runtime& rt, double seconds, const std::function<void(int)>& before = {},
+                        const std::function<void(int)>& after = {});
 
 }  // namespace bench_support

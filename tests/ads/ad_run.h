@@ -9,6 +9,7 @@
 #include "engine/java/recording_java.h"
 #include "game/game_hooks.h"
 #include "support/content_fixture.h"
+#include "support/game_runtime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -69,13 +70,8 @@ class AdRun {
     ro.console_log = false;
     ro.launch.channel = options_.launch_channel;
     if (options_.android)
-      ro.java.backend = [this](eng::Log&) {
-        auto b = std::make_unique<eng::RecordingJava>();
-        java_ = b.get();
-        return b;
-      };
-    rt_ = std::make_unique<eng::Runtime>(ro, game_hooks());
-    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+      test_support::record_java(ro, java_);
+    rt_ = test_support::game_runtime(ro, lines);
     started = rt_->ok() && rt_->start();
   }
 

@@ -10,6 +10,7 @@
 #include "engine/host/runtime.h"
 #include "engine/java/recording_java.h"
 #include "game/game_hooks.h"
+#include "support/game_runtime.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +47,9 @@ class AdRun {
     o.device.screen = options.screen;
     o.launch.channel = options.channel;
     if (options.recording_java)
-      o.java.backend = [this](eng::Log&) {
-        auto b = std::make_unique<eng::RecordingJava>();
-        java = b.get();
-        return b;
-      };
+      test_support::record_java(o, java);
     if (options.jvm) o.java.class_path = CREWGUN_JAVA_CLASSES;
-    rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
-    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    rt_ = test_support::game_runtime(o, lines);
     started = rt_->ok() && rt_->start(options.first_scene);
   }
 

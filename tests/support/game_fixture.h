@@ -10,6 +10,7 @@
 #include "game/game_manager.h"
 #include "game/player_controller.h"
 #include "support/content_fixture.h"
+#include "support/game_runtime.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,7 @@ class GameRun {
     o.content_dir = content_dir;
     o.prefs_file = prefs;
     o.console_log = false;
-    rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
-    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    rt_ = test_support::game_runtime(o, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string& name, int) { scenes.push_back(name); });
     started = rt_->ok() && rt_->start(first_scene);
   }

@@ -112,7 +112,7 @@ TEST(Autoplay, ALevelThatCannotBeWonIsReportedLostAfterItsTries) {
   EXPECT_GE(r.hazards_touched, 3);
   EXPECT_EQ(c.wins(), 0);
   EXPECT_NE(c.stop_reason().find("level 1 not won in 3 tries"), std::string::npos) << c.stop_reason();
-  const CampaignSummary s = summarise(c.levels());
+  const CampaignSummary s = summarise(c.levels(), c.authored_levels());
   EXPECT_EQ(s.won, 0);
   EXPECT_EQ(s.levels, 1);
 }

@@ -11,6 +11,7 @@
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "support/game_runtime.h"
 #include "support/jvm.h"
 #include "support/level_one_line.h"
 #include "support/steering.h"
@@ -47,8 +48,7 @@ class Loop {
     o.console_log = false;
     o.launch.channel = options.channel;
     if (options.jvm) o.java.class_path = CREWGUN_JAVA_CLASSES;
-    rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
-    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    rt_ = test_support::game_runtime(o, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string& name, int) { scenes.push_back(name); });
     started = rt_->ok() && rt_->start();
   }

@@ -6,15 +6,16 @@
 // requests show as Java calls and the test answers them. Frames are 1/64 s (exact in binary).
 #pragma once
 
-#include "engine/haptics/haptics.h"
-#include "engine/host/runtime.h"
 #include "engine/audio/audio.h"
 #include "engine/core/services.h"
+#include "engine/haptics/haptics.h"
+#include "engine/host/runtime.h"
 #include "engine/input/screen_locator.h"
 #include "engine/java/recording_java.h"
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
 #include "support/content_fixture.h"
+#include "support/game_runtime.h"
 #include "support/temp_dir.h"
 #include "ui/ui_manager.h"
 
@@ -58,13 +59,8 @@ class PanelScene {
     ro.console_log = false;
     ro.launch.channel = o.channel;
     if (!o.channel.empty())
-      ro.java.backend = [this](eng::Log&) {
-        auto b = std::make_unique<eng::RecordingJava>();
-        java_ = b.get();
-        return b;
-      };
-    rt_ = std::make_unique<eng::Runtime>(ro, game_hooks());
-    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+      test_support::record_java(ro, java_);
+    rt_ = test_support::game_runtime(ro, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string&, int) { ++scene_builds; });
     started = rt_->ok() && rt_->start("panels");
     if (started && o.progress && GameManager::instance) o.progress(*GameManager::instance);

@@ -17,6 +17,7 @@
 #include "game/game_manager.h"
 #include "game/gun_controller.h"
 #include "game/player_controller.h"
+#include "support/game_runtime.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 
@@ -57,13 +58,8 @@ class ShopRun {
     o.console_log = false;
     o.launch.channel = options.channel;
     if (options.channel != "NONE")
-      o.java.backend = [this](eng::Log&) {
-        auto b = std::make_unique<eng::RecordingJava>();
-        java_ = b.get();
-        return b;
-      };
-    rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
-    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+      test_support::record_java(o, java_);
+    rt_ = test_support::game_runtime(o, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string& name, int) { scenes.push_back(name); });
     started_ = rt_->ok() && rt_->start("shop");
     if (started_ && options.progress && GameManager::instance) options.progress(*GameManager::instance);

@@ -10,6 +10,7 @@
 #include "game/game_manager.h"
 #include "support/content_fixture.h"
 #include "support/game_fixture.h"
+#include "support/game_runtime.h"
 #include "support/spawn.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,7 @@ class SoundSettings : public testing::Test {
       b->haptic_engine = haptic_engine;
       return b;
     };
-    rt_ = std::make_unique<eng::Runtime>(o, game_hooks());
-    rt_->log().add_sink([this](eng::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    rt_ = test_support::game_runtime(o, lines);
     ASSERT_TRUE(rt_->ok() && rt_->start("first"));
     for (auto& [key, value] : stored) rt_->prefs().set_int(key, value);
     frames(1);  // the panel's first frame reads the store

@@ -9,7 +9,6 @@
 #include "ui/ui_manager.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace crewgun::autoplay {
 

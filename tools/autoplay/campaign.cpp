@@ -6,33 +6,35 @@
 #include "game/create_level.h"
 #include "game/game_hooks.h"
 #include "game/game_manager.h"
-#include "game/gun_controller.h"
 #include "game/player_controller.h"
 
 #include <stdlib.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <system_error>
 
 namespace crewgun::autoplay {
 
 namespace fs = std::filesystem;
 
+ScratchStore::ScratchStore() {
+  std::string tmpl = (fs::temp_directory_path() / "crewgun-campaign-XXXXXX").string();
+  if (mkdtemp(tmpl.data())) dir_ = tmpl;
+}
+
+ScratchStore::~ScratchStore() {
+  std::error_code ec;
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
 Campaign::Campaign(const CampaignOptions& options) : options_(options) {
-  if (options_.from < 1 || options_.to < options_.from) {
-    error_ = "the levels run from --from to --to, 1 <= from <= to";
-    return;
-  }
   fs::path prefs = options_.prefs;
   if (prefs.empty()) {
-    std::string tmpl = (fs::temp_directory_path() / "crewgun-campaign-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
+    scratch_ = std::make_unique<ScratchStore>();
+    prefs = scratch_->prefs();
+    if (prefs.empty()) {
       error_ = "cannot make a temporary folder for the store";
       return;
     }
-    temp_dir_ = tmpl;
-    prefs = temp_dir_ / "prefs.db";
   }
   eng::RuntimeOptions o;
   o.content_dir = options_.content_dir.empty() ? eng::default_content_dir() : options_.content_dir;
@@ -46,39 +48,36 @@ Campaign::Campaign(const CampaignOptions& options) : options_(options) {
   o.haptics_backend = [](const eng::Time&) { return std::make_unique<eng::NullHapticsBackend>(); };
   own_ = std::make_unique<eng::Runtime>(o, game_hooks());
   rt_ = own_.get();
-  watch_log();
-  if (!rt_->ok() || !rt_->start()) {
+  if (!own_->ok() || !own_->start()) {
     error_ = "the game could not start from " + (o.content_pack.empty() ? o.content_dir : o.content_pack).string();
     return;
   }
-  player_ = std::make_unique<Autoplayer>(*rt_, options_.player, this);
+  play_on(*own_);
 }
 
-Campaign::Campaign(const CampaignOptions& options, eng::Runtime& host) : options_(options), rt_(&host) {
+Campaign::Campaign(const CampaignOptions& options, eng::Runtime& host) : options_(options) {
+  host.log().set_console(false);  // the campaign's own lines are the output
+  play_on(host);
+}
+
+void Campaign::play_on(eng::Runtime& rt) {
   if (options_.from < 1 || options_.to < options_.from) {
     error_ = "the levels run from --from to --to, 1 <= from <= to";
     return;
   }
-  rt_->log().set_console(false);  // the campaign's own lines are the output
-  watch_log();
-  player_ = std::make_unique<Autoplayer>(*rt_, options_.player, this);
-}
-
-void Campaign::watch_log() {
-  rt_->log().add_sink([this](eng::LogLevel, std::string_view text) {
+  rt_ = &rt;
+  authored_ = CreateLevel::authored_levels(rt.content());
+  rt.log().add_sink([this](eng::LogLevel, std::string_view text) {
     // A touch past the finish line is how a won run ends, not a hazard met.
     const PlayerController* p = PlayerController::instance;
     if (text == "obstcale" && p && !p->is_finish) ++touches_;
   });
+  player_ = std::make_unique<Autoplayer>(rt, options_.player, this);
 }
 
 Campaign::~Campaign() {
   player_.reset();
   own_.reset();
-  if (!temp_dir_.empty()) {
-    std::error_code ec;
-    fs::remove_all(temp_dir_, ec);
-  }
 }
 
 int Campaign::coins() const { return GameManager::instance ? GameManager::instance->getcoin() : 0; }
@@ -148,11 +147,7 @@ void Campaign::run_started() {
   const PlayerController* p = PlayerController::instance;
   if (!gm || !p) return;
   ++current_.tries;
-  if (CreateLevel::instance)
-    if (const eng::GameObject* level = CreateLevel::instance->level()) {
-      const std::string& name = level->name;
-      if (name.rfind("level_", 0) == 0) current_.layout = std::atoi(name.c_str() + 6);
-    }
+  current_.layout = CreateLevel::level_number(gm->getlevel(), authored_);
   current_.coins_spent += coins_on_screen_ - coins();
   coins_on_screen_ = coins();
   current_.damage_level = gm->get_actual_damage_level();
@@ -164,11 +159,8 @@ void Campaign::run_started() {
   const int base = gm->get_breakable_obstacle();
   current_.block_min = base;
   current_.block_max = 2 * base - 1;
-  const double frames_per_shot = std::ceil(double(p->time_between_shoot) / options_.dt) + 1.0;
-  int gun_damage = 1;
-  if (p->current_gun_index >= 0 && std::size_t(p->current_gun_index) < p->gun_list.size())
-    if (const GunController* g = p->gun_list[std::size_t(p->current_gun_index)].get()) gun_damage = g->damage;
-  current_.gun_dps = double(gun_damage + gm->get_damage()) / (frames_per_shot * options_.dt);
+  const Runner gun = runner_of(*p, options_.dt);
+  current_.gun_dps = double(gun.hit) * double(gun.shots_per_second);
   run_started_ = now_;
 }
 

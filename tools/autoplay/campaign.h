@@ -26,6 +26,20 @@ class Runtime;
 
 namespace crewgun::autoplay {
 
+/// A fresh store's folder below the system's temporary one, removed with what it holds.
+class ScratchStore {
+ public:
+  ScratchStore();
+  ~ScratchStore();
+  ScratchStore(const ScratchStore&) = delete;
+  ScratchStore& operator=(const ScratchStore&) = delete;
+  /// The store file in it; empty when the folder could not be made.
+  std::filesystem::path prefs() const { return dir_.empty() ? dir_ : dir_ / "prefs.db"; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
 struct CampaignOptions {
   int from = 1, to = 100;
   AutoplayOptions player;
@@ -71,6 +85,8 @@ class Campaign : public AutoplayObserver {
   /// A run has been on for over a second and is still on: the frames that must not allocate.
   bool steady() const;
   const std::vector<LevelRecord>& levels() const { return levels_; }
+  /// The shipped levels, after which the cycle starts again.
+  int authored_levels() const { return authored_; }
   /// Levels won so far (the warm-up below `from` included).
   int wins() const { return wins_; }
   std::uint64_t frames() const { return frames_; }
@@ -91,10 +107,11 @@ class Campaign : public AutoplayObserver {
   int coins() const;
   void complete(bool won);
   void stop(const std::string& why);
-  void watch_log();
+  /// Checks the options' range, then watches the log and makes the autoplayer.
+  void play_on(eng::Runtime& rt);
 
   CampaignOptions options_;
-  std::filesystem::path temp_dir_;
+  std::unique_ptr<ScratchStore> scratch_;
   std::unique_ptr<eng::Runtime> own_;
   eng::Runtime* rt_ = nullptr;
   std::unique_ptr<Autoplayer> player_;
@@ -102,7 +119,7 @@ class Campaign : public AutoplayObserver {
   std::vector<LevelRecord> levels_;
   LevelRecord current_;
   bool in_level_ = false, over_ = false, finished_ = false;
-  int wins_ = 0;
+  int wins_ = 0, authored_ = 0;
   int coins_on_screen_ = 0, coins_at_spin_ = 0;
   int touches_ = 0;
   double now_ = 0, level_started_ = 0, run_started_ = 0, last_change_ = 0;

@@ -14,13 +14,14 @@ void write_campaign_csv(const std::vector<LevelRecord>& rows, std::ostream& out)
 struct CampaignSummary {
   int levels = 0, won = 0;
   int most_tries = 0;         ///< over every level
-  int most_tries_first = 0;   ///< over the shipped levels, 1 to 20
-  int most_tries_cycle = 0;   ///< over the cycle, 21 and on
+  int most_tries_first = 0;   ///< over the shipped levels (1 to 20 in the game)
+  int most_tries_cycle = 0;   ///< over the cycle that follows them
   double mean_tries_first = 0, mean_tries_cycle = 0;
   long long coins_earned = 0, coins_spent = 0;
   double game_seconds = 0;
 };
 
-CampaignSummary summarise(const std::vector<LevelRecord>& rows, int shipped_levels = 20);
+/// `shipped_levels`: the authored levels (Campaign::authored_levels()), after which the cycle starts.
+CampaignSummary summarise(const std::vector<LevelRecord>& rows, int shipped_levels);
 
 }  // namespace crewgun::autoplay

@@ -15,6 +15,8 @@ namespace {
 // Where the finger rests while it steers: the lower middle of the screen.
 constexpr glm::vec2 finger_home{540, 1200};
 
+}  // namespace
+
 Runner runner_of(const PlayerController& p, double dt) {
   Runner r;
   const glm::vec3 at = p.transform().position();
@@ -28,16 +30,12 @@ Runner runner_of(const PlayerController& p, double dt) {
   const CrewState crew = crew_state(p);
   r.spare_removals = crew.spare_removals;
   r.hazard_removals = crew.hazard_removals();
-  int gun_damage = 1;
-  if (p.current_gun_index >= 0 && std::size_t(p.current_gun_index) < p.gun_list.size())
-    if (const GunController* g = p.gun_list[std::size_t(p.current_gun_index)].get()) gun_damage = g->damage;
-  r.hit = gun_damage + (GameManager::instance ? GameManager::instance->get_damage() : 0);
+  const GunController* gun = p.current_gun();
+  r.hit = (gun ? gun->damage : 1) + (GameManager::instance ? GameManager::instance->get_damage() : 0);
   const double frames_per_shot = std::ceil(double(p.time_between_shoot) / dt) + 1.0;
   r.shots_per_second = float(1.0 / (frames_per_shot * dt));
   return r;
 }
-
-}  // namespace
 
 RunSteering::RunSteering(eng::ScriptedInput& input, const Skill& skill, std::uint32_t seed, double replan)
     : input_(input), skill_(skill), random_(seed), replan_(replan) {}
@@ -59,8 +57,9 @@ void RunSteering::end() {
 
 void RunSteering::steer(const PlayerController& p, double dt) {
   if (!down_) return;
-  const Runner r = runner_of(p, dt);
+  const glm::vec3 at = p.transform().position();
   if (now_ >= next_plan_) {
+    const Runner r = runner_of(p, dt);
     view_.look(r.z - 1.0f, r.z + skill_.look_ahead);
     Timed& slot = plans_[std::size_t(plans_made_ % plan_slots)];
     const SteeringPlan* last = plans_made_ > 0 ? &plans_[std::size_t((plans_made_ - 1) % plan_slots)].plan : nullptr;
@@ -87,11 +86,11 @@ void RunSteering::steer(const PlayerController& p, double dt) {
     }
   }
   if (!plan) return;
-  const float target = std::clamp(plan->x_at(r.z + r.speed * float(dt)) + drift_, r.min_x, r.max_x);
+  const float target = std::clamp(plan->x_at(at.z + p.speed_player * float(dt)) + drift_, p.min_x, p.max_x);
   const float gain = p.horizontal_speed * float(dt);  // runner metres per pixel of drag in a frame
   if (gain <= 0) return;
   const float most = skill_.finger_speed * float(dt);
-  const float step = std::round(std::clamp(target - r.x, -most, most) / gain);
+  const float step = std::round(std::clamp(target - at.x, -most, most) / gain);
   if (step == 0.0f) return;
   finger_.x += step;
   input_.move(finger_);

@@ -20,6 +20,11 @@ class PlayerController;
 
 namespace crewgun::autoplay {
 
+/// The runner and its gun as the planner sees them now: the gun in use's damage plus the stored
+/// one per shot, the shots a second the firing cadence gives at frames of `dt`, what the crew can
+/// lose (crew_model.h).
+Runner runner_of(const PlayerController& player, double dt);
+
 class RunSteering {
  public:
   RunSteering(eng::ScriptedInput& input, const Skill& skill, std::uint32_t seed, double replan = 0.1);

@@ -10,7 +10,6 @@
 #include "game/gate_child.h"
 #include "game/gate_operation.h"
 #include "game/giant_escaping.h"
-#include "game/manage_level.h"
 #include "game/obstacle.h"
 #include "game/rotate_obstacle.h"
 
@@ -141,45 +140,37 @@ void TrackView::look(float from_z, float to_z) {
     if (box.z1 < from_z || box.z0 > to_z) continue;
     gates.push_back({box, g->op_type == operation_type::addition ? g->nbr_opeartion : -g->nbr_opeartion});
   }
-  for (const auto& ref : coins_) {
-    const CollectMoney* c = ref.get();
-    if (!c || !c->object().active_in_hierarchy() || in_block(c->object())) continue;
+  auto pickup = [&](const eng::Component* c, bool stickman) {
+    if (!c || !c->object().active_in_hierarchy() || in_block(c->object())) return;
     const glm::vec3 at = c->transform().position();
-    if (ahead(at.z, 0.5f) && at.y < 1.5f) pickups.push_back({at.x, at.z, false});
-  }
-  for (const auto& ref : stickmen_) {
-    const CollectableStickman* m = ref.get();
-    if (!m || !m->is_active || !m->object().active_in_hierarchy() || in_block(m->object())) continue;
-    const glm::vec3 at = m->transform().position();
-    if (ahead(at.z, 0.5f) && at.y < 1.5f) pickups.push_back({at.x, at.z, true});
-  }
+    if (ahead(at.z, 0.5f) && at.y < 1.5f) pickups.push_back({at.x, at.z, stickman});
+  };
+  for (const auto& ref : coins_) pickup(ref.get(), false);
+  for (const auto& ref : stickmen_)
+    if (const CollectableStickman* m = ref.get(); m && m->is_active) pickup(m, true);
+
+  // What the gun can still break, with its health; only a whole one is met by anything.
+  auto target = [&](const eng::Component* c, Target::Kind kind, int health, bool harms) {
+    if (!c || health <= 0 || !whole(c->object())) return;
+    const glm::vec3 at = c->transform().position();
+    if (!ahead(at.z, 0.5f)) return;
+    const glm::vec2 e = extent_of(c->object());
+    targets.push_back({kind, at.x, at.z, e.x, e.y, health, harms});
+  };
   for (const auto& ref : blocks_) {
     const BreakableObstacle* b = ref.get();
-    if (!b || b->total_count <= 0 || !whole(b->object())) continue;
-    const glm::vec3 at = b->transform().position();
-    if (!ahead(at.z, 0.5f)) continue;
+    if (!b) continue;
     const Target::Kind kind = b->in_end         ? Target::Kind::finish_block
                               : b->has_money    ? Target::Kind::money_block
                               : b->has_stickman ? Target::Kind::stickman_block
                                                 : Target::Kind::block;
-    const glm::vec2 e = extent_of(b->object());
     const Obstacle* harm = b->object().get<Obstacle>();
-    targets.push_back({kind, at.x, at.z, e.x, e.y, b->total_count, kind != Target::Kind::finish_block && harm && harm->active});
+    target(b, kind, b->total_count, kind != Target::Kind::finish_block && harm && harm->active);
   }
-  for (const auto& ref : barrels_) {
-    const BarellExplosive* b = ref.get();
-    if (!b || b->total_count <= 0 || !whole(b->object())) continue;
-    const glm::vec3 at = b->transform().position();
-    const glm::vec2 e = extent_of(b->object());
-    if (ahead(at.z, 0.5f)) targets.push_back({Target::Kind::barrel, at.x, at.z, e.x, e.y, b->total_count, false});
-  }
-  for (const auto& ref : giants_) {
-    const GiantEscaping* g = ref.get();
-    if (!g || g->healt <= 0 || !whole(g->object())) continue;
-    const glm::vec3 at = g->transform().position();
-    const glm::vec2 e = extent_of(g->object());
-    if (ahead(at.z, 0.5f)) targets.push_back({Target::Kind::giant, at.x, at.z, e.x, e.y, g->healt, false});
-  }
+  for (const auto& ref : barrels_)
+    if (const BarellExplosive* b = ref.get()) target(b, Target::Kind::barrel, b->total_count, false);
+  for (const auto& ref : giants_)
+    if (const GiantEscaping* g = ref.get()) target(g, Target::Kind::giant, g->healt, false);
 }
 
 }  // namespace crewgun::autoplay

@@ -8,7 +8,6 @@
 #include "engine/host/desktop.h"
 #include "game/game_hooks.h"
 
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -61,14 +60,13 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
   std::unique_ptr<autoplay::Campaign> played;
   if (o.window) {
     // The window's host runs the frames; the campaign plays on its runtime, on a store of its own.
-    std::string tmpl = (fs::temp_directory_path() / "crewgun-campaign-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) {
+    const autoplay::ScratchStore store;
+    if (store.prefs().empty()) {
       err << "crewgun-level campaign: cannot make a temporary folder for the store\n";
       return 1;
     }
-    const fs::path store_dir = tmpl;
     eng::DesktopOptions d;
-    d.prefs = (store_dir / "prefs.db").string();
+    d.prefs = store.prefs().string();
     d.content = o.content.string();
     d.channel = o.channel;
     if (o.seed) d.seed = *o.seed;
@@ -87,8 +85,6 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
     };
     std::string no_display;
     const int rc = eng::run_desktop(d, game_hooks(), &no_display, hook);
-    std::error_code ec;
-    fs::remove_all(store_dir, ec);
     if (rc == eng::exit_no_display) {
       err << "crewgun-level campaign --window: no display: " << no_display << "\n";
       return 1;
@@ -115,11 +111,12 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
     err << "crewgun-level campaign: cannot write " << csv_path.string() << "\n";
     return 1;
   }
-  const autoplay::CampaignSummary s = autoplay::summarise(campaign.levels());
+  const int shipped = campaign.authored_levels();
+  const autoplay::CampaignSummary s = autoplay::summarise(campaign.levels(), shipped);
   char line[256];
   out << "levels " << s.levels << " won " << s.won << "\n";
-  std::snprintf(line, sizeof line, "tries 1-20: most %d, mean %.2f\ntries 21+: most %d, mean %.2f\n",
-                s.most_tries_first, s.mean_tries_first, s.most_tries_cycle, s.mean_tries_cycle);
+  std::snprintf(line, sizeof line, "tries 1-%d: most %d, mean %.2f\ntries %d+: most %d, mean %.2f\n", shipped,
+                s.most_tries_first, s.mean_tries_first, shipped + 1, s.most_tries_cycle, s.mean_tries_cycle);
   out << line;
   out << "coins earned " << s.coins_earned << " spent " << s.coins_spent << "\n";
   std::snprintf(line, sizeof line, "time %.0f s of play in %.1f s (%llu frames)\n", s.game_seconds, wall(),
