@@ -7,7 +7,8 @@
 // Depends on: POSIX (open, write, fsync, rename).
 // Traps: the target's folder must exist and be writable (the temporary file lies in it). An old
 // file keeps its permission bits, but not its owner or other hard links (it is a new file); a new
-// one gets 0666 less the umask, as any created file.
+// one gets 0666 less the umask, as any created file. A process killed mid-write leaves its
+// temporary file (".NAME.part-...") beside the target.
 #pragma once
 
 #include <cstdint>

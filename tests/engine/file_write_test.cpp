@@ -20,14 +20,9 @@ namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::names_in;
 using test_support::read_file;
 using test_support::TempDir;
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
 
 TEST(FileWrite, WritesANewFileOrReplacesAnOldOneKeepingItsPermissions) {
   TempDir dir;

@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::names_in;
 using test_support::read_file;
 using test_support::TempDir;
 using testing::HasSubstr;
@@ -67,12 +68,6 @@ Ran run(const std::vector<std::string>& argv, std::optional<rlim_t> limit = std:
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid) r.code = test_support::exit_code(status);
   return r;
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
 }
 
 TEST(ToolOutputs, OnlyARegularFileOrANewPathIsWritten) {
