@@ -1,10 +1,11 @@
 #include "engine/content/pack_source.h"
 
+#include "engine/content/file_write.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
-#include <set>
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -56,6 +57,22 @@ void put(ContentBytes& out, T v) {
 }
 
 ContentError fault(ContentFault f, std::string_view path) { return ContentError{f, std::string(path), {}}; }
+
+// Orders the index's files against a path, for the searches.
+constexpr auto by_path = [](const auto& file, const std::string& path) { return file.path < path; };
+
+// Why `path` may not be in a pack (longer or deeper than its limits), or empty.
+std::string path_over_limits(std::string_view path) {
+  const auto shown = [&] { return "\"" + std::string(path.substr(0, 80)) + (path.size() > 80 ? "...\"" : "\""); };
+  if (path.size() > PackSource::max_path_bytes)
+    return shown() + " is " + std::to_string(path.size()) + " bytes long, longer than a pack's paths may be (" +
+           std::to_string(PackSource::max_path_bytes) + ")";
+  const auto depth = std::size_t(std::count(path.begin(), path.end(), '/'));
+  if (depth > PackSource::max_path_depth)
+    return shown() + " lies " + std::to_string(depth) + " folders deep, deeper than a pack's paths may be (" +
+           std::to_string(PackSource::max_path_depth) + ")";
+  return {};
+}
 
 }  // namespace
 
@@ -114,7 +131,6 @@ std::unique_ptr<PackSource> PackSource::from_bytes(ContentBytes bytes, std::stri
   auto pack = std::unique_ptr<PackSource>(new PackSource);
   pack->files_.reserve(count);
   const std::uint64_t data_start = header_bytes + index_size;
-  std::set<std::string> folders{""};
   Reader r(index);
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint16_t len = 0;
@@ -123,6 +139,7 @@ std::unique_ptr<PackSource> PackSource::from_bytes(ContentBytes bytes, std::stri
     std::uint32_t crc = 0;
     if (!r.number(len) || !r.take(len, p) || !r.number(f.offset) || !r.number(f.size) || !r.number(crc))
       return bad("damaged index (record " + std::to_string(i + 1) + " runs past its end)");
+    if (const std::string why = path_over_limits(as_text(p)); !why.empty()) return bad(why);
     f.path.assign(as_text(p));
     const auto normal = normal_content_path(f.path);
     if (f.path.empty() || !normal || *normal != f.path) return bad("damaged index (a bad path: \"" + f.path.substr(0, 80) + "\")");
@@ -134,33 +151,25 @@ std::unique_ptr<PackSource> PackSource::from_bytes(ContentBytes bytes, std::stri
     if (f.size > max_file_bytes) return bad("\"" + f.path + "\" is larger than " + std::to_string(max_file_bytes >> 20) + " MiB");
     if (crc32(all.subspan(std::size_t(f.offset), std::size_t(f.size))) != crc)
       return bad("\"" + f.path + "\" is damaged (checksum mismatch)");
-    // Its folders, each entered once in its parent.
-    std::string parent;
-    std::size_t slash = 0;
-    while ((slash = f.path.find('/', slash)) != std::string::npos) {
-      const std::string folder = f.path.substr(0, slash);
-      if (folders.insert(folder).second)
-        pack->folders_[parent].push_back({folder.substr(parent.empty() ? 0 : parent.size() + 1), ContentKind::folder});
-      parent = folder;
-      ++slash;
-    }
-    pack->folders_[parent].push_back({f.path.substr(parent.empty() ? 0 : parent.size() + 1), ContentKind::file});
     pack->files_.push_back(std::move(f));
   }
   if (!r.done()) return bad("damaged index (bytes after its last record)");
   for (const File& f : pack->files_)
-    if (folders.count(f.path)) return bad("damaged index (\"" + f.path + "\" is both a file and a folder)");
-  pack->folders_[""];  // the root lists, even empty
-  for (auto& [folder, entries] : pack->folders_)
-    std::sort(entries.begin(), entries.end(), [](const ContentEntry& a, const ContentEntry& b) { return a.name < b.name; });
+    if (pack->has_files_below(f.path)) return bad("damaged index (\"" + f.path + "\" is both a file and a folder)");
   pack->name_ = std::move(name);
   pack->bytes_ = std::move(bytes);
   return pack;
 }
 
 const PackSource::File* PackSource::find(const std::string& path) const {
-  auto it = std::lower_bound(files_.begin(), files_.end(), path, [](const File& f, const std::string& p) { return f.path < p; });
+  auto it = std::lower_bound(files_.begin(), files_.end(), path, by_path);
   return it != files_.end() && it->path == path ? &*it : nullptr;
+}
+
+bool PackSource::has_files_below(const std::string& path) const {
+  const std::string prefix = path + '/';
+  auto it = std::lower_bound(files_.begin(), files_.end(), prefix, by_path);
+  return it != files_.end() && it->path.starts_with(prefix);
 }
 
 std::optional<ContentKind> PackSource::kind(std::string_view path, ContentError& error) const {
@@ -169,7 +178,7 @@ std::optional<ContentKind> PackSource::kind(std::string_view path, ContentError&
     error = fault(ContentFault::bad_path, path);
     return std::nullopt;
   }
-  if (folders_.count(*p)) return ContentKind::folder;
+  if (p->empty() || has_files_below(*p)) return ContentKind::folder;
   if (find(*p)) return ContentKind::file;
   error = fault(ContentFault::not_found, path);
   return std::nullopt;
@@ -183,7 +192,7 @@ std::optional<ContentBytes> PackSource::read(std::string_view path, ContentError
   }
   const File* f = find(*p);
   if (!f) {
-    error = fault(folders_.count(*p) ? ContentFault::not_a_file : ContentFault::not_found, path);
+    error = fault(p->empty() || has_files_below(*p) ? ContentFault::not_a_file : ContentFault::not_found, path);
     return std::nullopt;
   }
   const auto begin = bytes_.begin() + std::ptrdiff_t(f->offset);
@@ -196,9 +205,30 @@ std::optional<std::vector<ContentEntry>> PackSource::list(std::string_view path,
     error = fault(ContentFault::bad_path, path);
     return std::nullopt;
   }
-  if (auto it = folders_.find(*p); it != folders_.end()) return it->second;
-  error = fault(find(*p) ? ContentFault::not_a_folder : ContentFault::not_found, path);
-  return std::nullopt;
+  if (!p->empty() && !has_files_below(*p)) {
+    error = fault(find(*p) ? ContentFault::not_a_folder : ContentFault::not_found, path);
+    return std::nullopt;
+  }
+  // The files below the folder lie together in byte order, each subfolder's among them.
+  const std::string prefix = p->empty() ? std::string() : *p + '/';
+  std::vector<ContentEntry> out;
+  auto it = std::lower_bound(files_.begin(), files_.end(), prefix, by_path);
+  while (it != files_.end() && it->path.starts_with(prefix)) {
+    const std::string_view rest = std::string_view(it->path).substr(prefix.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) {
+      out.push_back({std::string(rest), ContentKind::file});
+      ++it;
+      continue;
+    }
+    std::string folder(rest.substr(0, slash));
+    // Past everything below it: '0' is the byte after '/'.
+    it = std::lower_bound(it, files_.end(), prefix + folder + '0', by_path);
+    out.push_back({std::move(folder), ContentKind::folder});
+  }
+  // "a.json" comes before "a/x.json" in the paths, but after "a" in the names.
+  std::sort(out.begin(), out.end(), [](const ContentEntry& a, const ContentEntry& b) { return a.name < b.name; });
+  return out;
 }
 
 // ---------------------------------------------------------------- writing
@@ -238,8 +268,8 @@ bool write_pack(const ContentSource& from, const fs::path& out, std::string& err
   data.reserve(paths.size());
   std::uint64_t index_size = 0;
   for (const std::string& p : paths) {
-    if (p.size() > UINT16_MAX) {
-      error = p.substr(0, 80) + "...: path too long for a pack";
+    if (const std::string why = path_over_limits(p); !why.empty()) {
+      error = why;
       return false;
     }
     ContentError e;
@@ -273,27 +303,12 @@ bool write_pack(const ContentSource& from, const fs::path& out, std::string& err
   put(head, crc32(index));
   put(head, std::uint32_t(0));
 
-  fs::path tmp = out;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    auto write = [&f](const ContentBytes& b) { f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size())); };
-    write(head);
-    write(index);
-    for (const auto& d : data) write(d);
-    f.close();
-    if (!f) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      error = "cannot write " + tmp.string();
-      return false;
-    }
-  }
-  std::error_code ec, ignored;
-  fs::rename(tmp, out, ec);
-  if (ec) {
-    fs::remove(tmp, ignored);
-    error = "cannot write " + out.string() + ": " + ec.message();
+  FileWrite file(out);
+  auto write = [&file](const ContentBytes& b) { return file.write(b); };
+  bool written = write(head) && write(index);
+  for (std::size_t i = 0; i < data.size() && written; ++i) written = write(data[i]);
+  if (!written || !file.commit()) {
+    error = file.error();
     return false;
   }
   if (files) *files = paths.size();

@@ -11,16 +11,18 @@
 //   the files' bytes, after the index
 // Folders are not stored: a folder is every path prefix of a file ("resources" of
 // "resources/a.json"), so there are no empty folders, and a name is never both a file and a
-// folder.
-// Depends on: the standard library only. The CRC is zlib's (IEEE 802.3).
+// folder. They are found in the sorted paths when asked for, so what the open keeps beside the
+// pack's bytes grows with the index, never with the paths' depth. A path is at most
+// max_path_bytes long and max_path_depth folders deep; a pack with a longer one is refused.
+// Depends on: the standard library, and FileWrite for the writing. The CRC is zlib's (IEEE 802.3).
 // Traps: the whole pack stays in memory while the source lives (content is a few MiB; a phone
-// reads its APK's assets through its own source instead).
+// reads its APK's assets through its own source instead). Listing a folder walks the files
+// below it (skipping each subfolder's in one search).
 #pragma once
 
 #include "engine/content/content_source.h"
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ class PackSource final : public ContentSource {
   static constexpr std::uint64_t max_pack_bytes = std::uint64_t(1) << 30;
   static constexpr std::size_t header_bytes = 32;
   static constexpr std::uint32_t version = 1;
+  /// Longest path in a pack, in bytes, and the most folders a file may lie in ("a/b/c.json": 2).
+  static constexpr std::size_t max_path_bytes = 1024;
+  static constexpr std::size_t max_path_depth = 32;
 
   /// Reads and checks the pack at `file`; nullptr with `error` saying what is wrong with it.
   static std::unique_ptr<PackSource> open(const std::filesystem::path& file, std::string& error);
@@ -53,18 +58,20 @@ class PackSource final : public ContentSource {
   };
   PackSource() = default;
   const File* find(const std::string& path) const;
+  /// Whether some file lies below `path` (not the root, ""), which makes it a folder.
+  bool has_files_below(const std::string& path) const;
 
   std::string name_;
   ContentBytes bytes_;
-  std::vector<File> files_;                                 // by path
-  std::map<std::string, std::vector<ContentEntry>> folders_;  // "" is the root
+  std::vector<File> files_;  // by path
 };
 
 /// CRC-32 as zlib computes it.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
-/// Every file of `from` in one pack at `out` (written beside it, then renamed over it, so a
-/// failed write leaves no half pack); false with `error`. `files`, when given, gets the count.
+/// Every file of `from` in one pack at `out` (by FileWrite, so a failed write leaves the old
+/// file and no half pack; `out` must be a regular file or a new path); false with `error`.
+/// `files`, when given, gets the count.
 bool write_pack(const ContentSource& from, const std::filesystem::path& out, std::string& error,
                 std::size_t* files = nullptr);
 

@@ -7,6 +7,7 @@
 #include "engine/host/runtime.h"
 
 #include "support/content_fixture.h"
+#include "support/crafted_pack.h"
 
 #include <gtest/gtest.h>
 
@@ -287,31 +288,59 @@ TEST_F(DamagedPack, EveryCutOfThePackIsRefused) {
 }
 
 TEST_F(DamagedPack, AFileAndAFolderOfOneNameAreRefused) {
-  // Written by hand: the packer cannot make it from a folder.
-  ContentBytes index, data = bytes_of("12");
-  const std::string paths[] = {"a", "a/b"};
-  const std::uint64_t start = PackSource::header_bytes + 2 * (2 + 8 + 8 + 4) + 1 + 3;
-  for (std::size_t i = 0; i < 2; ++i) {
-    const std::string& p = paths[i];
-    ContentBytes rec(2 + p.size() + 20);
-    set<std::uint16_t>(rec, 0, std::uint16_t(p.size()));
-    std::memcpy(&rec[2], p.data(), p.size());
-    set<std::uint64_t>(rec, 2 + p.size(), start + i);
-    set<std::uint64_t>(rec, 10 + p.size(), 1);
-    set<std::uint32_t>(rec, 18 + p.size(), crc32({&data[i], 1}));
-    index.insert(index.end(), rec.begin(), rec.end());
-  }
-  ContentBytes b = bytes_of("CREWPACK");
-  b.resize(PackSource::header_bytes);
-  set<std::uint32_t>(b, 8, PackSource::version);
-  set<std::uint32_t>(b, 12, 2);
-  set<std::uint64_t>(b, 16, index.size());
-  set<std::uint32_t>(b, 24, crc32(index));
-  b.insert(b.end(), index.begin(), index.end());
-  b.insert(b.end(), data.begin(), data.end());
+  // Written by hand: the packer cannot make it from a folder. "a!" sorts between the two.
   std::string error;
-  EXPECT_EQ(PackSource::from_bytes(b, "mixed", error), nullptr);
+  EXPECT_EQ(PackSource::from_bytes(test_support::crafted_pack({{"a", "1"}, {"a!", "2"}, {"a/b", "3"}}), "mixed", error),
+            nullptr);
   EXPECT_NE(error.find("\"a\" is both a file and a folder"), std::string::npos) << error;
+}
+
+// A path may be max_path_bytes long and max_path_depth folders deep, no more: past either the
+// pack is refused at its first such record, before anything grows with the path, and the
+// packer refuses to write one.
+TEST(PackLimits, PathsPastTheLimitsAreRefusedAtOpenAndNeverPacked) {
+  using test_support::crafted_pack;
+  using test_support::deep_path;
+  const std::string deepest = deep_path(PackSource::max_path_depth, "x.json");
+  const std::string longest = deep_path(2, std::string(PackSource::max_path_bytes - 4, 'n'));
+  std::string error;
+  const auto at_limits = PackSource::from_bytes(crafted_pack({{deepest, "1"}, {longest, "2"}}), "limits", error);
+  ASSERT_TRUE(at_limits) << error;
+  ContentError e;
+  EXPECT_EQ(at_limits->list(deep_path(PackSource::max_path_depth - 1, "a"), e),
+            (std::vector<ContentEntry>{{"x.json", ContentKind::file}}));
+  EXPECT_EQ(at_limits->list("a", e), (std::vector<ContentEntry>{{"a", ContentKind::folder}}));
+
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* named;
+  } cases[] = {
+      {"one folder deeper", {{deep_path(PackSource::max_path_depth + 1, "x.json"), "1"}}, "33 folders deep"},
+      {"one byte longer", {{longest + "n", "1"}}, "1025 bytes long"},
+      // Many entries thousands of folders deep: each folder of each path was once kept as a
+      // string of its own, the memory growing with the square of the depth.
+      {"eight entries 2,000 folders deep",
+       [] {
+         std::vector<std::pair<std::string, std::string>> eight;
+         for (char c = '1'; c <= '8'; ++c) eight.push_back({deep_path(2000, std::string(1, c)), "x"});
+         return eight;
+       }(),
+       "4001 bytes long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PackSource::from_bytes(crafted_pack(c.files), "deep.pack", error), nullptr);
+    EXPECT_NE(error.find("content pack deep.pack: \"a/a/"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    EXPECT_NE(error.find("than a pack's paths may be"), std::string::npos) << error;
+  }
+
+  test::ContentDir dir;
+  dir.write({{"project.json", "{}"}, {deep_path(PackSource::max_path_depth + 1, "x.json"), "{}"}});
+  EXPECT_FALSE(write_pack(FolderSource(dir.content()), dir.content() / "../deep.pack", error));
+  EXPECT_NE(error.find("33 folders deep"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(dir.content() / "../deep.pack"));
 }
 
 TEST(PackFile, AMissingOrUnreadablePackIsAFaultNotACrash) {
@@ -322,8 +351,7 @@ TEST(PackFile, AMissingOrUnreadablePackIsAFaultNotACrash) {
   EXPECT_EQ(PackSource::open(dir.path(), error), nullptr) << "a folder is not a pack";
   // A failed write leaves no half pack behind.
   EXPECT_FALSE(write_pack(FolderSource(dir.path() / "no-content"), dir.path() / "out.pack", error));
-  EXPECT_FALSE(fs::exists(dir.path() / "out.pack"));
-  EXPECT_FALSE(fs::exists(dir.path() / "out.pack.tmp"));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // ---------------------------------------------------------------- the runtime's choice

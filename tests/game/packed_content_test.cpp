@@ -6,6 +6,7 @@
 // And the hosts' faults of --content-pack.
 #include "engine/content/folder_source.h"
 #include "engine/content/pack_source.h"
+#include "support/crafted_pack.h"
 #include "support/level_one_line.h"
 #include "support/spawn.h"
 
@@ -121,6 +122,11 @@ TEST(PackedContent, APackThatCannotRunIsAUsageFaultOfEitherHost) {
   std::ofstream(dir.path() / "no-project/resources/a.json") << "{}";
   std::string error;
   ASSERT_TRUE(eng::write_pack(eng::FolderSource(dir.path() / "no-project"), dir.path() / "no-project.pack", error)) << error;
+  // Checksums right, and a path deeper than a pack may hold.
+  const eng::ContentBytes deep = test_support::crafted_pack(
+      {{test_support::deep_path(eng::PackSource::max_path_depth + 8, "x.json"), "{}"}, {"project.json", R"({"scenes": []})"}});
+  std::ofstream(dir.path() / "deep.pack", std::ios::binary)
+      .write(reinterpret_cast<const char*>(deep.data()), std::streamsize(deep.size()));
 
   struct Row {
     std::vector<std::string> args;
@@ -133,6 +139,7 @@ TEST(PackedContent, APackThatCannotRunIsAUsageFaultOfEitherHost) {
       {{"--content-pack", file("cut.pack")}, {"--content-pack", "cut.pack", "past the end"}},
       {{"--content-pack", file("text.pack")}, {"--content-pack", "not a content pack"}},
       {{"--content-pack", file("no-project.pack")}, {"--content-pack", "no project.json"}},
+      {{"--content-pack", file("deep.pack")}, {"--content-pack", "deep.pack", "40 folders deep"}},
       {{"--content-pack", good.string(), "--content", CREWGUN_CONTENT_DIR}, {"--content and --content-pack exclude each other"}},
   };
   // Without a display the window host still reads and checks its inputs first.

@@ -1,5 +1,7 @@
 #include "tools/autoplay/campaign_plots.h"
 
+#include "engine/content/file_write.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <array>
@@ -463,17 +465,16 @@ class PlotStream {
 };
 
 // The whole PNG is there: its signature, and the IEND chunk as the last 12 bytes.
-bool complete_png(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool complete_png(const std::string& bytes) {
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
   static constexpr std::string_view kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
   return bytes.size() > kSignature.size() + kEnd.size() && std::string_view(bytes).substr(0, 8) == kSignature &&
          std::string_view(bytes).substr(bytes.size() - kEnd.size()) == kEnd;
 }
 
-// Draws into `part`; errors name `target`, the file the caller sees.
-std::string draw_one(const fs::path& part, const fs::path& target, const std::function<void()>& draw) {
+// Draws into `part` (PLplot writes to a file of its own), then takes the picture into `png` and
+// removes the part; errors name `target`, the file the caller sees.
+std::string draw_one(const fs::path& part, const fs::path& target, const std::function<void()>& draw, std::string& png) {
   std::FILE* file = std::fopen(part.c_str(), "wb");
   if (!file) return "cannot write " + target.string() + ": " + std::error_code(errno, std::generic_category()).message();
   std::string error;
@@ -482,7 +483,13 @@ std::string draw_one(const fs::path& part, const fs::path& target, const std::fu
     if (!stream.failed()) draw();
     if (stream.failed()) error = stream.message();
   }
-  if (error.empty() && !complete_png(part)) error = "cannot write " + target.string() + ": the picture came out incomplete";
+  if (error.empty()) {
+    std::ifstream in(part, std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!complete_png(png)) error = "cannot write " + target.string() + ": the picture came out incomplete";
+  }
+  std::error_code ignored;
+  fs::remove(part, ignored);
   return error;
 }
 
@@ -538,26 +545,20 @@ PlotResult write_campaign_plots(const std::vector<LevelRecord>& rows, const fs::
       [&] { draw_coins(sorted, title); },
       [&] { draw_tries(sorted, title); },
   };
-  std::vector<fs::path> drawn;
+  for (const char* name : kNames)
+    if (std::string why = eng::unwritable_target(dir / name); !why.empty()) {
+      result.error = why;
+      return result;
+    }
+  std::array<std::string, kNames.size()> pngs;
   {
     std::lock_guard lock(plplot_lock());
-    for (std::size_t i = 0; i < kNames.size() && result.error.empty(); ++i) {
-      const fs::path part = dir / (std::string(".") + kNames[i] + ".part");
-      drawn.push_back(part);
-      result.error = draw_one(part, dir / kNames[i], drawings[i]);
-    }
+    for (std::size_t i = 0; i < kNames.size() && result.error.empty(); ++i)
+      result.error = draw_one(dir / (std::string(".") + kNames[i] + ".part"), dir / kNames[i], drawings[i], pngs[i]);
   }
-  for (std::size_t i = 0; i < drawn.size() && result.error.empty(); ++i) {
+  for (std::size_t i = 0; i < kNames.size() && result.error.empty(); ++i) {
     const fs::path target = dir / kNames[i];
-    fs::rename(drawn[i], target, ec);
-    if (ec) {
-      result.error = "cannot write " + target.string() + ": " + ec.message();
-      break;
-    }
-    result.written.push_back(target);
-  }
-  if (!result.error.empty()) {
-    for (const fs::path& p : drawn) fs::remove(p, ec);
+    if (eng::write_file(target, pngs[i], result.error)) result.written.push_back(target);
   }
   return result;
 }

@@ -4,8 +4,8 @@
 //                   below it the seconds of fire a block takes (log scale when the range is wide)
 //   coins.png       coins earned, spent on upgrades, and stored after each level
 //   tries.png       runs per level as bars, lost levels marked
-// All three are written or none: they are drawn to temporary files in `dir` and renamed at the
-// end. Failures come back in PlotResult::error; nothing is thrown and PLplot is never left to
+// All three are drawn before any is written (each whole or not at all, by eng::write_file), so a
+// failed drawing leaves the older pictures. Failures come back in PlotResult::error; nothing is thrown and PLplot is never left to
 // end the process. PLplot is not thread-safe, so calls are serialised.
 #pragma once
 

@@ -4,6 +4,7 @@
 // Objects made from templates are written as instances of those templates, with overrides for
 // the fields the operation changed (a gate's operations, labels and colours).
 #include "engine/content/content.h"
+#include "engine/content/file_write.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/create_level.h"
@@ -12,7 +13,6 @@
 #include "tools/crewgun_level/level_scan.h"
 #include "tools/crewgun_level/session.h"
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -287,11 +287,8 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     for (auto& e : check.errors) err << "  " << e << "\n";
     return 1;
   }
-  std::ofstream f(o.output, std::ios::binary | std::ios::trunc);
-  f << ordered.dump(2) << "\n";
-  f.close();
-  if (!f) {
-    err << "crewgun-level build: cannot write " << o.output.string() << "\n";
+  if (!eng::write_file(o.output, ordered.dump(2) + "\n", error)) {
+    err << "crewgun-level build: " << error << "\n";
     return 1;
   }
 

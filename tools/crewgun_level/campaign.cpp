@@ -5,15 +5,16 @@
 #include "tools/autoplay/campaign_table.h"
 #include "tools/crewgun_level/commands.h"
 
+#include "engine/content/file_write.h"
 #include "engine/host/desktop.h"
 #include "game/game_hooks.h"
 
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
 namespace crewgun::level_tool {
@@ -37,10 +38,16 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
     err << "crewgun-level campaign: cannot make " << o.output.string() << ": " << ec.message() << "\n";
     return 1;
   }
+  // The table is written at the end, whole; its temporary file made now shows a folder that
+  // cannot take it before the campaign is played.
   const fs::path csv_path = o.output / "campaign.csv";
-  std::ofstream csv(csv_path, std::ios::binary | std::ios::trunc);
-  if (!csv) {
-    err << "crewgun-level campaign: cannot write " << csv_path.string() << "\n";
+  if (const std::string why = eng::unwritable_target(csv_path); !why.empty()) {
+    err << "crewgun-level campaign: " << why << "\n";
+    return 2;
+  }
+  eng::FileWrite csv(csv_path);
+  if (!csv.ok()) {
+    err << "crewgun-level campaign: " << csv.error() << "\n";
     return 1;
   }
 
@@ -105,10 +112,10 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
   }
   const bool finished = campaign.finished();
 
-  autoplay::write_campaign_csv(campaign.levels(), csv);
-  csv.close();
-  if (!csv) {
-    err << "crewgun-level campaign: cannot write " << csv_path.string() << "\n";
+  std::ostringstream table;
+  autoplay::write_campaign_csv(campaign.levels(), table);
+  if (!csv.write(table.str()) || !csv.commit()) {
+    err << "crewgun-level campaign: " << csv.error() << "\n";
     return 1;
   }
   const int shipped = campaign.authored_levels();

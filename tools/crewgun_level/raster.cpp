@@ -1,5 +1,7 @@
 #include "tools/crewgun_level/raster.h"
 
+#include "engine/content/file_write.h"
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -114,11 +116,15 @@ void Raster::text_centred(int cx, int cy, const std::string& s, Rgba c, int size
 }
 
 bool Raster::write_png(const std::string& file, std::string& error) const {
-  if (!stbi_write_png(file.c_str(), w_, h_, 4, px_.data(), w_ * 4)) {
-    error = "cannot write " + file;
+  std::string png;
+  const auto append = [](void* into, void* data, int size) {
+    static_cast<std::string*>(into)->append(static_cast<const char*>(data), std::size_t(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, w_, h_, 4, px_.data(), w_ * 4)) {
+    error = "cannot write " + file + ": the picture could not be encoded";
     return false;
   }
-  return true;
+  return eng::write_file(file, png, error);
 }
 
 }  // namespace crewgun::level_tool

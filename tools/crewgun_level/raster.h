@@ -34,7 +34,7 @@ class Raster {
   /// Text centred on (cx, cy), over a backing box when `backing` is given.
   void text_centred(int cx, int cy, const std::string& s, Rgba c, int size = 1, const Rgba* backing = nullptr);
 
-  /// false with `error` set when the file cannot be written.
+  /// Writes the PNG whole or not at all (eng::write_file); false with `error` set.
   bool write_png(const std::string& file, std::string& error) const;
 
  private:

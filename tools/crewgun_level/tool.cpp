@@ -1,4 +1,5 @@
 // The command line of crewgun-level: options, usage and dispatch to the commands.
+#include "engine/content/file_write.h"
 #include "engine/host/runtime.h"
 #include "tools/crewgun_level/commands.h"
 #include "tools/crewgun_level/content_schema.h"
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <fstream>
 #include <ostream>
 
 namespace crewgun::level_tool {
@@ -118,6 +118,9 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   if (!fault.empty()) return usage(fault);
   if (command.empty()) return usage("no command given");
   if (content.empty()) content = eng::default_content_dir();
+  // A file output that is not a regular file (a link, a device) is refused before any work.
+  if (!output.empty() && (command == "map" || command == "build" || command == "schema"))
+    if (const std::string why = eng::unwritable_target(output); !why.empty()) return usage("-o: " + why);
 
   if (command == "check") {
     if (positional.size() > 1) return usage("check takes at most one folder");
@@ -218,11 +221,9 @@ int print_schema(const std::filesystem::path& content, const std::filesystem::pa
     out << text;
     return 0;
   }
-  std::ofstream f(output, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  if (!f) {
-    err << "crewgun-level schema: cannot write " << output.string() << "\n";
+  std::string error;
+  if (!eng::write_file(output, text, error)) {
+    err << "crewgun-level schema: " << error << "\n";
     return 1;
   }
   return 0;

@@ -2,8 +2,11 @@
 // (crewgun --content-pack FILE). The build runs it on content/ to make content.pack.
 //   crewgun-pack CONTENT_DIR OUT_FILE
 // The folder is read through the same source the game reads it with, so links that lead
-// outside it are left out of the pack as the game would refuse them. The pack is checked by
-// opening it again before the tool reports success.
+// outside it are left out of the pack as the game would refuse them. OUT_FILE is a regular file
+// or a new path, replaced whole or left as it was; the pack is checked by opening it again before
+// the tool reports success. Exit status: 0 written, 1 a fault in the content or the writing,
+// 2 bad usage.
+#include "engine/content/file_write.h"
 #include "engine/content/folder_source.h"
 #include "engine/content/pack_source.h"
 
@@ -11,17 +14,31 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+constexpr char usage_text[] =
+    "usage: crewgun-pack CONTENT_DIR OUT_FILE\n"
+    "  Packs the content folder CONTENT_DIR (holding project.json) into OUT_FILE, a regular file or\n"
+    "  a new path, for crewgun --content-pack OUT_FILE.\n"
+    "Exit status: 0 written, 1 a fault in the content or the writing, 2 bad usage.\n";
+
+int usage(const std::string& why) {
+  std::cerr << "crewgun-pack: " << why << "\n" << usage_text;
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: crewgun-pack CONTENT_DIR OUT_FILE\n";
-    return 2;
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << usage_text;
+    return 0;
   }
+  if (argc != 3) return usage("two arguments: the content folder and the pack to write");
   const std::filesystem::path dir = argv[1], out = argv[2];
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(dir / "project.json", ec)) {
-    std::cerr << "crewgun-pack: no project.json in " << dir.string() << '\n';
-    return 2;
-  }
+  if (!std::filesystem::is_regular_file(dir / "project.json", ec)) return usage("no project.json in " + dir.string());
+  if (const std::string why = eng::unwritable_target(out); !why.empty()) return usage(why);
   eng::FolderSource folder(dir);
   std::string error;
   std::size_t files = 0;
