@@ -336,6 +336,10 @@ void UiManager::pay_win_bonus(int nbr) {
   if (GameManager* gm = GameManager::instance) gm->set_win_bonus_unpaid(0);
 }
 
+void UiManager::owe_win_bonus(int nbr) {
+  if (GameManager* gm = GameManager::instance) gm->set_win_bonus_unpaid(nbr);
+}
+
 void UiManager::animate_coin_game() {
   log().info("animate_coin_game");
   if (coins.empty()) return;

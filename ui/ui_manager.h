@@ -20,8 +20,9 @@
 // panel and hides the pre-run screen. show_lose plays "lose" and, 1.5 s later, shows the lose
 // panel. A loss stores nothing.
 // The win's bonus E is also kept as owed (GameManager::get_win_bonus_unpaid) until the bonus spin
-// pays it through pay_win_bonus() or the next-level button is pressed; a game closed on the win
-// panel pays it when the next game screen starts, and logs so.
+// pays it through pay_win_bonus() or the next-level button is pressed; a claimed spin's prize
+// takes its place from the grant (owe_win_bonus). A game closed on the win panel pays what is
+// owed when the next game screen starts, and logs so.
 //
 // Coin flights: animate_coin_game sends the next image of the `coins` pool (round robin) to the
 // counter's icon. An empty pool flies nothing.
@@ -124,6 +125,9 @@ class UiManager : public eng::Component {
   void increase_money(int nbr);
   /// The bonus spin's payout: increase_money(nbr), and the win's bonus is no longer owed.
   void pay_win_bonus(int nbr);
+  /// The bonus spin's prize, granted but not yet paid: owed in place of the win's bonus, so a
+  /// game closed before the payout pays it at the next start.
+  void owe_win_bonus(int nbr);
   /// Sends the next coin image of the pool to the counter.
   void animate_coin_game();
   /// The run was lost / won (each meant to run once per run).
