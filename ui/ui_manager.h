@@ -12,7 +12,9 @@
 // +175, value +1 or +2, level +1; the counter then shows the bare count); with fewer coins the
 // offer reads "免费" with its video icon, and a click asks the ad layer for the "video" placement
 // whose grant gives the upgrade for free (price +10, value +1, level +1). Refreshes only ever turn
-// an offer free; the next scene load starts them priced again.
+// an offer free; the next scene load starts them priced again. A stored price below the offer's
+// start price (75, 55, 55), which no purchase makes, is repaired when read to the lowest price
+// its level allows (start + 10 per level gained) and logged.
 //
 // Ends of the run: show_win plays the confetti and "win" and starts show_win_panel, which stores
 // what the win earns at once (difficulty bases +5/+2/+1, bonus +35, skins 1 and 2 after level
@@ -50,6 +52,7 @@ class Registry;
 namespace crewgun {
 
 class CoinPos;
+class GameManager;
 class PlayerController;
 
 class UiManager : public eng::Component {
@@ -155,6 +158,8 @@ class UiManager : public eng::Component {
   void buy(const Offer& offer);
   void grant(const Offer& offer, bool completed, const std::string& advertiser);
   void after_upgrade(const Offer& offer);
+  /// The offer's stored price; one below its start price is repaired first (see the source).
+  int stored_price(GameManager& gm, const Offer& offer);
   void write_coins(bool spaced);
   void pay_unpaid_bonus();
   void load_scene(int build_index);
