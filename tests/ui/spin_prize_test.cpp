@@ -223,19 +223,33 @@ TEST(SpinPaysOnce, NoSecondPressGrantOrDeclinePaysAgainOrRunsASecondEnding) {
     EXPECT_THAT(s.scene.take_calls(), Not(Contains("showRewardVideo(102)")));
     EXPECT_EQ(s.paid(), kBonus);
   }
-  // Two claim presses (one inside the wait, one after the grant), then a decline.
+  // Two claim presses (one inside the wait, one right after the grant), then a decline in the
+  // frame after the grant: a second payout would land 2.5 s on, before the claim's ending at 3 s.
   {
     SCOPED_TRACE("claim twice, then decline");
     Spin s({}, 0.0f);
     s.spin().button_Claim();
     s.scene.seconds(0.5);
     s.spin().button_Claim();
-    s.scene.seconds(1.0);
+    for (int f = 0; f < 64 && !s.spin().settled(); ++f) s.scene.frames(1);
+    ASSERT_TRUE(s.spin().settled()) << "granted 1 s after the first press";
     s.spin().button_Claim();
-    s.spin().button_NoThanks();
+    s.scene.frames(1);
+    s.spin().button_NoThanks();  // the button itself shows only from 1.5 s
     s.scene.seconds(6.0);
     EXPECT_EQ(s.paid(), 5 * kBonus);
     EXPECT_EQ(s.scene.count_logged("Closed rewarded from:  -> Completed True"), 1u);
+  }
+  // Two taps on the no-thanks button: both payouts would land before the ending.
+  {
+    SCOPED_TRACE("decline twice");
+    Spin s({}, 0.0f);
+    s.scene.seconds(1.5);
+    s.scene.click(kNoThanks);
+    s.scene.click(kNoThanks);
+    s.scene.seconds(4.0);
+    EXPECT_EQ(s.paid(), kBonus);
+    EXPECT_TRUE(s.spin().ended());
   }
   // Two grants of one claim: the second is logged and pays nothing.
   {

@@ -147,24 +147,27 @@ TEST(MainScreen, OffersBoughtWithCoinsCostTheirPriceAndRaiseItByTheirStep) {
   }
 }
 
-TEST(MainScreen, ADamagePurchaseRefreshesTheDamageThenTheRangeOfferAndCoinsEqualToThePriceBuy) {
+TEST(MainScreen, ADamageOrRangePurchaseRefreshesBothOffersAndCoinsEqualToThePriceBuy) {
   struct Case {
+    OfferKeys bought, other;  ///< each refreshes the other after itself
     int coins;
-    const char* stickman_after;  ///< not refreshed by a damage purchase
+    const char* stickman_after;  ///< not refreshed by either purchase
   };
-  for (const Case c : {Case{55, "免费"}, Case{100, "75"}}) {
-    SCOPED_TRACE(c.coins);
+  for (const Case& c :
+       {Case{damage, range, 55, "免费"}, Case{damage, range, 100, "75"}, Case{range, damage, 55, "免费"}}) {
+    SCOPED_TRACE(testing::Message() << c.bought.card << " with " << c.coins);
     test::StoredScene s([&](GameManager& gm) { gm.setcoin(c.coins); });
     eng::World& w = s.world();
-    ASSERT_EQ(text_at(w, std::string(offers) + "offer_range/price/value"), "55");
-    tap(s.run(), std::string(offers) + "offer_damage");
+    const std::string bought = std::string(offers) + c.bought.card, other = std::string(offers) + c.other.card;
+    ASSERT_EQ(text_at(w, other + "/price/value"), "55");
+    tap(s.run(), bought);
     EXPECT_EQ(s.run().prefs().get_int("coin"), c.coins - 55) << "coins equal to the price buy and leave 0";
-    EXPECT_EQ(s.run().prefs().get_int("damage"), 3);
+    EXPECT_EQ(s.run().prefs().get_int(c.bought.value), c.bought.value == damage.value ? 3 : 22);
     EXPECT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), std::to_string(c.coins - 55));
-    EXPECT_EQ(text_at(w, std::string(offers) + "offer_damage/price/value"), "免费");
-    EXPECT_EQ(text_at(w, std::string(offers) + "offer_range/price/value"), "免费") << "refreshed after the damage offer";
-    EXPECT_TRUE(shown(w, std::string(offers) + "offer_range/price/video"));
-    EXPECT_FALSE(shown(w, std::string(offers) + "offer_range/price/coin"));
+    EXPECT_EQ(text_at(w, bought + "/price/value"), "免费");
+    EXPECT_EQ(text_at(w, other + "/price/value"), "免费") << "refreshed after the bought offer";
+    EXPECT_TRUE(shown(w, other + "/price/video"));
+    EXPECT_FALSE(shown(w, other + "/price/coin"));
     EXPECT_EQ(text_at(w, std::string(offers) + "offer_stickman/price/value"), c.stickman_after);
   }
 }
