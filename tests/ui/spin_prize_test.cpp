@@ -315,10 +315,8 @@ TEST(SpinPayout, ClearsTheBonusTheWinLeftOwedSoTheNextStartDoesNotPayItAgain) {
 TEST(SpinPayout, AClaimGrantedButNotYetPaidWhenTheGameStopsIsPaidInFullOnceByTheNextStart) {
   test_support::TempDir dir;
   const std::filesystem::path prefs = dir.path() / "prefs.db";
-  const auto game = [&](std::vector<std::string> more) {
-    std::vector<std::string> args = {"--headless", "--scene", "levels", "--prefs", prefs.string(), "--trace", "-"};
-    args.insert(args.end(), more.begin(), more.end());
-    return test_support::spawn_game(args, dir.path());
+  const auto game = [&](const std::vector<std::string>& more) {
+    return test_support::spawn_game_scene(prefs, more, dir.path());
   };
   eng::Log quiet(false);
   const auto stored = [&](const char* key) { return eng::Prefs::open(prefs, quiet)->get_int(key); };

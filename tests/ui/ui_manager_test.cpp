@@ -225,10 +225,8 @@ TEST(MainScreen, AStoredPriceBelowItsStartIsRepairedToTheLowestItsLevelAllowsAnd
 TEST(MainScreen, TheGameBinaryBuysAtTheRepairedPriceFromAStoreWithNegativePrices) {
   test::TempDir dir;
   const std::filesystem::path prefs = dir.path() / "prefs.db";
-  const auto game = [&](std::vector<std::string> more) {
-    std::vector<std::string> args = {"--headless", "--scene", "levels", "--prefs", prefs.string(), "--trace", "-"};
-    args.insert(args.end(), more.begin(), more.end());
-    return test_support::spawn_game(args, dir.path());
+  const auto game = [&](const std::vector<std::string>& more) {
+    return test_support::spawn_game_scene(prefs, more, dir.path());
   };
   ASSERT_EQ(game({"--seconds", "0.1"}).code, 0) << "a first start writes the defaults";
   eng::Log quiet(false);
