@@ -122,6 +122,11 @@ GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Sc
     full_ = true;
     return nullptr;
   }
+  if (world_.object_count() >= World::max_objects) {
+    error(where, "the world holds " + std::to_string(World::max_objects) + " objects, its most; nothing more is built");
+    full_ = true;
+    return nullptr;
+  }
   GameObject& o = world_.create_object(name, parent);
   scope.paths.emplace(path, &o);
   apply_object_keys(desc, o, where, false);

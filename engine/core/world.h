@@ -40,6 +40,10 @@ class World {
   World& operator=(const World&) = delete;
 
   // ---- objects
+  /// Most objects the world holds: content builds stop there (a template, a pool or a scene that
+  /// asks for more is refused, logged), so that no content can exhaust the memory. A run of the
+  /// shipped game holds about 4500.
+  static constexpr std::size_t max_objects = 50'000;
   /// A new active object at the root (or under `parent`), without components.
   GameObject& create_object(std::string name, GameObject* parent = nullptr);
   GameObject* resolve(ObjectId id) const;
