@@ -179,6 +179,24 @@ std::vector<std::string> Content::check_template(std::string_view path, int* mad
 
 std::vector<std::string> Content::check_template(std::string_view path) { return check_template(path, nullptr); }
 
+std::vector<std::string> Content::check_template_doc(const DocPtr& doc) {
+  std::vector<TemplateUse> uses;
+  auto errors = build_check([&](ObjectBuilder& b) { b.build_document(doc, nullptr); }, uses);
+  return errors.empty() ? check_cycles(uses) : errors;
+}
+
+std::vector<std::string> Content::check_scene_doc(const DocPtr& doc) {
+  if (!doc->json.is_object() || !doc->json.contains("objects")) return {doc->file + ": expected {\"objects\": [...]}"};
+  std::vector<TemplateUse> uses;
+  auto errors = build_check(
+      [&](ObjectBuilder& b) {
+        std::vector<GameObject*> roots;
+        b.build_roots(doc, doc->json["objects"], roots);
+      },
+      uses);
+  return errors.empty() ? check_cycles(uses) : errors;
+}
+
 std::vector<std::string> Content::check_cycles(const std::vector<TemplateUse>& uses) {
   // The run-time graph: an edge from each template to those its built objects' fields name.
   // Each template is built (in a scratch world) once to find its edges; its own faults are
@@ -290,19 +308,7 @@ std::unique_ptr<PreparedScene> Content::prepare(const std::string& name, std::st
   }
   DocPtr doc = read_doc(shown, error);
   if (!doc) return nullptr;
-  if (!doc->json.is_object() || !doc->json.contains("objects")) {
-    error = shown + ": expected {\"objects\": [...]}";
-    return nullptr;
-  }
-  std::vector<TemplateUse> uses;
-  auto errors = build_check(
-      [&](ObjectBuilder& b) {
-        std::vector<GameObject*> roots;
-        b.build_roots(doc, doc->json["objects"], roots);
-      },
-      uses);
-  if (errors.empty()) errors = check_cycles(uses);
-  if (!errors.empty()) {
+  if (auto errors = check_scene_doc(doc); !errors.empty()) {
     error = join(errors);
     return nullptr;
   }

@@ -113,6 +113,11 @@ class Content : public SceneSource {
   using DocPtr = std::shared_ptr<const Document>;
   /// Parsed template (cached). nullptr with `error` set.
   DocPtr template_doc(std::string_view path, std::string& error);
+  /// The same checks for a parsed file that need not lie in the content (crewgun-level validate):
+  /// an object file as a template, a file of {"objects": [...]} as a scene. The templates it
+  /// names come from this content; messages name it by `doc->file`.
+  std::vector<std::string> check_template_doc(const DocPtr& doc);
+  std::vector<std::string> check_scene_doc(const DocPtr& doc);
 
   /// A template named by a field of a built object, and where: "file: object: component: field".
   struct TemplateUse {

@@ -165,10 +165,14 @@ GameObject* ObjectBuilder::expand(std::string_view template_path, GameObject* pa
     return nullptr;
   }
   stack_.push_back(tp);
-  Scope& ts = scopes_.emplace_back(Scope{doc, {}});
-  GameObject* root = build_object(doc->json, parent, ts, "");
+  GameObject* root = build_document(doc, parent);
   stack_.pop_back();
   return root;
+}
+
+GameObject* ObjectBuilder::build_document(const Content::DocPtr& doc, GameObject* parent) {
+  Scope& scope = scopes_.emplace_back(Scope{doc, {}});
+  return build_object(doc->json, parent, scope, "");
 }
 
 GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, Scope& scope,

@@ -35,6 +35,8 @@ class ObjectBuilder {
   void build_roots(const Content::DocPtr& doc, const Json& objects, std::vector<GameObject*>& roots);
   /// Builds one template instance under `parent`.
   GameObject* build_template(std::string_view path, GameObject* parent);
+  /// Builds the object of a parsed template file (one that need not lie in the content).
+  GameObject* build_document(const Content::DocPtr& doc, GameObject* parent);
   /// Reads every collected field. Call once, after the last build_*.
   void finish();
 
