@@ -128,6 +128,14 @@ class World {
   const SceneManager& scenes() const { return scenes_; }
   bool started() const { return started_; }
 
+  // ---- faults
+  /// The game cannot go on as meant: content it needs could not be built (its level). The game
+  /// shows its own error screen; the hosts report the first `why` and end with status 1 (the
+  /// headless one at once).
+  void report_fault(std::string why);
+  /// The first fault reported, or empty.
+  const std::string& fault() const { return fault_; }
+
   /// Destroys every non-persistent root now (scene switch). Internal to SceneManager.
   void destroy_scene_objects();
 
@@ -191,6 +199,7 @@ class World {
   int building_ = 0;
   std::vector<ObjectId> inner_roots_;  // roots of inner build scopes, awaiting the outermost end
   bool started_ = false;
+  std::string fault_;
 
   std::vector<Component*> updaters_;  // creation order; nulled on destroy, compacted at frame end
   bool updaters_dirty_ = false;
