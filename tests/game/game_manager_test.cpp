@@ -2,6 +2,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "support/game_fixture.h"
+#include "support/sqlite_shell.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,18 +79,8 @@ TEST(GameManagerFirstStart, SecondLaunchRewritesNothing) {
   EXPECT_EQ(run.prefs().get_int("firsttime_genaral"), 7);
 }
 
-bool have_sqlite3() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
-
-// Runs the sqlite3 shell on `file` with `sql` (a hand edit of the store) and returns its output.
-std::string sqlite3_shell(const std::filesystem::path& file, const std::string& sql) {
-  std::string out;
-  if (FILE* f = popen(("sqlite3 '" + file.string() + "' \"" + sql + "\" 2>&1").c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+using test_support::have_sqlite3;
+using test_support::sqlite3_shell;
 
 const std::string* line_with(const GameRun& run, std::initializer_list<const char*> parts) {
   auto it = std::find_if(run.lines.begin(), run.lines.end(), [&](const std::string& l) {
@@ -111,13 +102,13 @@ TEST(GameManagerFirstStart, DamagedMarkerKeepsTheSavedProgress) {
     const char* filled;  // a key whose default is written, besides the marker
   };
   const Case cases[] = {
-      {"marker holds a text", "update prefs set value='0' where key='firsttime_genaral'", 5000,
-       "firsttime_genaral.unreadable|int|0\n", nullptr},
+      {"marker holds a text", "update prefs set value='zero' where key='firsttime_genaral'", 5000,
+       "firsttime_genaral.unreadable|int|zero\n", nullptr},
       {"marker deleted", "delete from prefs where key='firsttime_genaral'", 5000, "", nullptr},
       {"marker and coin unreadable, a skin row gone",
-       "update prefs set value='0' where key='firsttime_genaral';"
+       "update prefs set value='zero' where key='firsttime_genaral';"
        "update prefs set value='lots' where key='coin'; delete from prefs where key='skin9'",
-       0, "coin.unreadable|int|lots\nfirsttime_genaral.unreadable|int|0\n", "skin9"},
+       0, "coin.unreadable|int|lots\nfirsttime_genaral.unreadable|int|zero\n", "skin9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
