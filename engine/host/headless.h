@@ -16,7 +16,8 @@
 // every call into Java. The device's language is --language NAME ("English", "Chinese", ...), else
 // the one the locale environment (LANG) names.
 // A scene load that fails ends the run (the loader would wait for it for ever), as does a trace
-// that can no longer be written; both exit 1 with the fault on standard error.
+// that can no longer be written; both exit 1 with the fault on standard error. A run that ends
+// with changes the store could not save (a full disk) says so in the trace and exits 1 too.
 #pragma once
 
 #include "engine/host/runtime.h"
@@ -82,7 +83,8 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
 std::string headless_usage();
 
 /// Runs the game headless; returns the process exit code: 0, 2 for a usage fault, 1 when the
-/// run fails (the project or a scene cannot be loaded, the trace or the dump cannot be written).
+/// run fails (the project or a scene cannot be loaded, the trace or the dump cannot be written,
+/// progress could not be saved).
 int run_headless(const HeadlessOptions& options, const GameHooks& game);
 
 /// crewgun's main: "--headless ..." runs headless; other arguments, or none, open the desktop

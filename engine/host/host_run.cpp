@@ -40,6 +40,14 @@ std::string use_java_side(RuntimeOptions& ro, bool java) {
   return {};
 }
 
+void use_disk_steps(RuntimeOptions& ro, const std::vector<ScriptStep>& steps) {
+  for (const ScriptStep& s : steps) {
+    if (s.action != ScriptStep::Action::disk) continue;
+    if (!ro.disk) ro.disk = std::make_shared<DiskSwitch>();
+    if (s.at == 0.0) ro.disk->state = s.disk_full ? DiskSwitch::State::full : DiskSwitch::State::ok;
+  }
+}
+
 void watch_scene_faults(SceneManager& scenes, std::string& fault) {
   scenes.on_load_failed([&fault](const std::string& name, const std::string& why) {
     if (fault.empty()) fault = "the scene \"" + name + "\" cannot be loaded, so the run ends: " + why;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -20,6 +21,9 @@ std::string use_content(RuntimeOptions& ro, const std::string& content, const st
 /// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()); the fault
 /// when it is not there, else empty.
 std::string use_java_side(RuntimeOptions& ro, bool java);
+
+/// With "disk" steps in `steps`, gives the store a disk switch, set as the steps at 0 s leave it.
+void use_disk_steps(RuntimeOptions& ro, const std::vector<ScriptStep>& steps);
 
 /// Keeps in `fault` the line for the first scene load of `scenes` that fails, which ends the run.
 /// `fault` must outlive the runtime: its teardown may still report a load.

@@ -138,8 +138,7 @@ class SqlitePrefs final : public Prefs {
   ~SqlitePrefs() override {
     if (db_ || reopen_) {
       if (db_) sqlite3_busy_timeout(db_, kLockWaitMs);
-      reopen_wait_ = 0;
-      commit();
+      flush();
       if (!dirty_.empty())
         log_.error("prefs: " + std::to_string(dirty_.size()) + " change(s) to " + path_.string() +
                    " could not be saved before closing");
@@ -275,6 +274,11 @@ class SqlitePrefs final : public Prefs {
     }
     if (memory_) dropped_ += dirty_.size();
     settle();
+  }
+
+  void flush() override {
+    reopen_wait_ = 0;
+    commit();
   }
 
   bool saving() const override { return !memory_ && !read_only_ && !reopen_ && last_failure_.empty(); }

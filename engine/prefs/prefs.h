@@ -70,6 +70,9 @@ class Prefs {
   virtual void delete_key(std::string_view key) = 0;
   // Writes every change since the last commit in one transaction. Cheap when nothing changed.
   virtual void commit() = 0;
+  /// As commit(), trying at once a file whose next try to open it for writing is not due yet:
+  /// for the end of a session (closing the store does the same).
+  virtual void flush() = 0;
   /// false while changes do not reach the file: from a commit that could not write them until
   /// one that could, and for the whole session when the file can only be read, or no file could
   /// be used at all.
