@@ -232,6 +232,8 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   ro.console_log = o.trace != "-";
   if (auto fault = use_content(ro, o.content, o.content_pack); !fault.empty()) return usage_fault(fault);
   if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
+  if (auto fault = check_outputs(ro, o.script, {{"--trace", o.trace}, {"--dump", o.dump}}); !fault.empty())
+    return usage_fault(fault);
   use_disk_steps(ro, steps);
   Trace trace(o.dt);
   if (!trace.open(o.trace, error)) return host_fault(error, 2);

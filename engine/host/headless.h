@@ -18,6 +18,8 @@
 // A scene load that fails ends the run (the loader would wait for it for ever), as does a trace
 // that can no longer be written; both exit 1 with the fault on standard error. A run that ends
 // with changes the store could not save (a full disk) says so in the trace and exits 1 too.
+// --trace and --dump may not name an input of the run (the store, the content, the script):
+// exit 2.
 #pragma once
 
 #include "engine/host/runtime.h"
