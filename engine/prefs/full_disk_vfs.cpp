@@ -91,12 +91,19 @@ constexpr sqlite3_io_methods kMethods3 = {
     .xCheckReservedLock = f_reserved, .xFileControl = f_control, .xSectorSize = f_sector,
     .xDeviceCharacteristics = f_device, .xShmMap = f_shm_map, .xShmLock = f_shm_lock,
     .xShmBarrier = f_shm_barrier, .xShmUnmap = f_shm_unmap, .xFetch = f_fetch, .xUnfetch = f_unfetch};
-constexpr sqlite3_io_methods kMethods1 = {
-    .iVersion = 1, .xClose = f_close, .xRead = f_read, .xWrite = f_write, .xTruncate = f_truncate,
-    .xSync = f_sync, .xFileSize = f_size, .xLock = f_lock, .xUnlock = f_unlock,
-    .xCheckReservedLock = f_reserved, .xFileControl = f_control, .xSectorSize = f_sector,
-    .xDeviceCharacteristics = f_device, .xShmMap = nullptr, .xShmLock = nullptr,
-    .xShmBarrier = nullptr, .xShmUnmap = nullptr, .xFetch = nullptr, .xUnfetch = nullptr};
+
+// The calls of a version-1 file: no shared memory, no memory map.
+constexpr sqlite3_io_methods version_1(sqlite3_io_methods m) {
+  m.iVersion = 1;
+  m.xShmMap = nullptr;
+  m.xShmLock = nullptr;
+  m.xShmBarrier = nullptr;
+  m.xShmUnmap = nullptr;
+  m.xFetch = nullptr;
+  m.xUnfetch = nullptr;
+  return m;
+}
+constexpr sqlite3_io_methods kMethods1 = version_1(kMethods3);
 
 Impl* impl_of(sqlite3_vfs* vfs) { return static_cast<Impl*>(vfs->pAppData); }
 sqlite3_vfs* real_vfs(sqlite3_vfs* vfs) { return impl_of(vfs)->real; }
@@ -140,26 +147,13 @@ FullDiskVfs::FullDiskVfs(std::shared_ptr<const DiskSwitch> state) : impl_(std::m
   m.real = sqlite3_vfs_find(nullptr);
   if (!m.real || m.real->iVersion < 2) return;
   std::snprintf(m.name, sizeof m.name, "crewgun-disk-%p", static_cast<void*>(&m));
-  sqlite3_vfs& v = m.vfs;
-  v.iVersion = 2;
-  v.szOsFile = int(sizeof(File)) + m.real->szOsFile;
-  v.mxPathname = m.real->mxPathname;
-  v.zName = m.name;
-  v.pAppData = &m;
-  v.xOpen = v_open;
-  v.xDelete = v_delete;
-  v.xAccess = v_access;
-  v.xFullPathname = v_full_path;
-  v.xDlOpen = v_dl_open;
-  v.xDlError = v_dl_error;
-  v.xDlSym = v_dl_sym;
-  v.xDlClose = v_dl_close;
-  v.xRandomness = v_random;
-  v.xSleep = v_sleep;
-  v.xCurrentTime = v_time;
-  v.xGetLastError = v_last_error;
-  v.xCurrentTimeInt64 = v_time64;
-  m.registered = sqlite3_vfs_register(&v, 0) == SQLITE_OK;
+  m.vfs = {.iVersion = 2, .szOsFile = int(sizeof(File)) + m.real->szOsFile, .mxPathname = m.real->mxPathname,
+           .pNext = nullptr, .zName = m.name, .pAppData = &m, .xOpen = v_open, .xDelete = v_delete,
+           .xAccess = v_access, .xFullPathname = v_full_path, .xDlOpen = v_dl_open, .xDlError = v_dl_error,
+           .xDlSym = v_dl_sym, .xDlClose = v_dl_close, .xRandomness = v_random, .xSleep = v_sleep,
+           .xCurrentTime = v_time, .xGetLastError = v_last_error, .xCurrentTimeInt64 = v_time64,
+           .xSetSystemCall = nullptr, .xGetSystemCall = nullptr, .xNextSystemCall = nullptr};
+  m.registered = sqlite3_vfs_register(&m.vfs, 0) == SQLITE_OK;
 }
 
 FullDiskVfs::~FullDiskVfs() {
