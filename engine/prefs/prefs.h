@@ -21,7 +21,7 @@
 // space serves the next writes. A file that can be read but not opened for writing (a full disk
 // at start) is read as is, the session runs on its values, and commits keep trying to open it,
 // writing the whole session once they can. saving() and unsaved() tell the caller how it stands.
-// Depends on: engine/core/log. Only prefs.cpp sees SQLite.
+// Depends on: engine/core/log. Only the .cpp files of engine/prefs see SQLite.
 #pragma once
 
 #include <cstddef>
