@@ -274,7 +274,7 @@ class DesktopWindow : public testing::Test {
 // ---------------------------------------------------------------- options
 
 // The fault rows of both hosts' option readers, and bad command lines through the binary, are
-// in options_test.cpp.
+// in arg_parse_test.cpp.
 
 TEST(DesktopArgs, FillsTheOptionsOverTheirDefaults) {
   std::string error;

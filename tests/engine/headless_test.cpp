@@ -29,7 +29,7 @@ using nlohmann::json;
 
 using test_support::joined;
 
-// The fault rows of both hosts' option readers are in options_test.cpp.
+// The fault rows of both hosts' option readers are in arg_parse_test.cpp.
 
 TEST(HeadlessArgs, FillsTheOptionsOverTheirDefaults) {
   std::string error;
@@ -248,7 +248,7 @@ TEST_F(HeadlessBinary, StartsLikeALaunchWithATraceAndADump) {
   EXPECT_TRUE(c->contains("fields") && (*c)["fields"].is_object());
 }
 
-// Bad command lines through the binary, for both hosts, are in options_test.cpp.
+// Bad command lines through the binary, for both hosts, are in arg_parse_test.cpp.
 
 TEST_F(HeadlessBinary, ATraceThatCannotBeWrittenFailsTheRunAndTheDumpIsStillWritten) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";

@@ -45,9 +45,9 @@
 namespace {
 // Mesa's and LLVM's own leaks would fail this program under LeakSanitizer, which reads its
 // options once, at start-up: so the program runs itself again, once, with the suppression file
-// beside this source added (render_gl_test.supp; it applies to this program alone).
+// beside this source added (renderer_test.supp; it applies to this program alone).
 const bool lsan_suppressions = [] {
-  const std::string file = (std::filesystem::path(__FILE__).parent_path() / "render_gl_test.supp").string();
+  const std::string file = (std::filesystem::path(__FILE__).parent_path() / "renderer_test.supp").string();
   const char* options = std::getenv("LSAN_OPTIONS");
   if ((options && std::strstr(options, file.c_str())) || !std::filesystem::exists(file)) return false;
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
