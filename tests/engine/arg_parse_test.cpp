@@ -68,7 +68,7 @@ TEST(HostArgs, BothHostsRejectTheSharedFaultsAlike) {
   }
 }
 
-TEST(HeadlessArgs, RejectsEachBadListNamingTheFault) {
+TEST(HeadlessArgParse, RejectsEachBadListNamingTheFault) {
   const std::vector<Fault> faults = {
       {{"--frames", "3", "extra"}, {"unknown argument", "extra"}},
       {{"--size", "540x960"}, {"unknown argument", "--size"}},  // a window option
@@ -101,7 +101,7 @@ TEST(HeadlessArgs, RejectsEachBadListNamingTheFault) {
   expect_faults(headless_reader, faults);
 }
 
-TEST(HeadlessArgs, TakesTheRunLimitsAtTheirBounds) {
+TEST(HeadlessArgParse, TakesTheRunLimitsAtTheirBounds) {
   struct Case {
     std::vector<std::string> args;
     std::uint64_t frames;  // the run's length in frames
@@ -125,7 +125,7 @@ TEST(HeadlessArgs, TakesTheRunLimitsAtTheirBounds) {
   }
 }
 
-TEST(DesktopArgs, RejectsEachBadListNamingTheFault) {
+TEST(DesktopArgParse, RejectsEachBadListNamingTheFault) {
   const std::vector<Fault> faults = {
       {{"--frames", "3"}, {"unknown argument", "--frames"}},  // a headless option
       {{"--size"}, {"--size needs a value"}},

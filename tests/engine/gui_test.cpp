@@ -67,7 +67,7 @@ struct Clicks : Component {
 
 // A bare World with the GUI service, a Device, scripted Input, tweens and a registry that
 // dispatches messages: the toolkit without a host.
-struct Ui : ::testing::Test {
+struct GuiWorld : ::testing::Test {
   Log log{false};
   LogCapture logged{log};
   Registry registry{log};
@@ -78,7 +78,7 @@ struct Ui : ::testing::Test {
   Gui gui{world, test_pictures()};
   Tweens tweens{world};  // after the World: its hook points at it
 
-  Ui() {
+  GuiWorld() {
     register_gui_types(registry);
     registry.component<Clicks>("Clicks").handler("pressed", &Clicks::pressed).handler("count", &Clicks::count);
     world.set_dispatcher(&registry);
@@ -122,6 +122,15 @@ struct Ui : ::testing::Test {
   }
 };
 
+// The suites, each named for the part of the toolkit it tests, on that one fixture.
+struct CanvasOnDevice : GuiWorld {};
+struct RectOnScreen : GuiWorld {};
+struct PointerTarget : GuiWorld {};
+struct ButtonClick : GuiWorld {};
+struct PictureSize : GuiWorld {};
+struct GuiTweenRun : GuiWorld {};
+struct TypewriterTween : GuiWorld {};
+
 // ---------------------------------------------------------------- scaler
 
 TEST(CanvasScale, BlendsWidthAndHeightInLogSpace) {
@@ -156,7 +165,7 @@ TEST(CanvasScale, BlendsWidthAndHeightInLogSpace) {
   EXPECT_EQ(canvas_scale({1080, 1920}, ref, NAN), 1.0f);
 }
 
-TEST_F(Ui, CanvasSizeIsTheScreenInCanvasUnitsFromTheDevice) {
+TEST_F(CanvasOnDevice, CanvasSizeIsTheScreenInCanvasUnitsFromTheDevice) {
   GameObject& c = canvas("Canvas");
   device.screen = {1440, 3200};
   EXPECT_NEAR(c.get<Canvas>()->size().x, 1080.0f, 1e-3f) << "matching the width keeps the reference width";
@@ -253,7 +262,7 @@ TEST(RectLayout, CornerOffsetsMoveOneCornerAndKeepTheOther) {
   EXPECT_EQ(fill.anchored_position, glm::vec2(0, 0));
 }
 
-TEST_F(Ui, NestedRectsStackScalesAndMapToScreenPixels) {
+TEST_F(RectOnScreen, NestedRectsStackScalesAndMapToScreenPixels) {
   device.screen = {2160, 3840};  // scale factor 2: the canvas is 1080 x 1920 units
   GameObject& c = canvas("Canvas");
   GameObject& panel_obj = world.create_object("panel", &c);
@@ -297,7 +306,7 @@ TEST_F(Ui, NestedRectsStackScalesAndMapToScreenPixels) {
 
 // ---------------------------------------------------------------- hit testing
 
-TEST_F(Ui, TheTopmostThingUnderThePointerTakesIt) {
+TEST_F(PointerTarget, TheTopmostThingUnderThePointerTakesIt) {
   GameObject& low = canvas("Low");
   Button& back = button("back", low, {0, 0}, {500, 500});
   button("front", low, {200, 200}, {500, 500});        // later sibling: above back
@@ -330,7 +339,7 @@ TEST_F(Ui, TheTopmostThingUnderThePointerTakesIt) {
   EXPECT_EQ(hit_name({650, 650}), "-") << "the last root canvas covers both";
 }
 
-TEST_F(Ui, HiddenDisabledAndUncaughtThingsLetThePointerThroughOrSwallowIt) {
+TEST_F(PointerTarget, HiddenDisabledAndUncaughtThingsLetThePointerThroughOrSwallowIt) {
   GameObject& c = canvas("Canvas");
   Button& under = button("under", c, {0, 0}, {400, 400});
   Button& top = button("top", c, {0, 0}, {400, 400});
@@ -387,7 +396,7 @@ TEST_F(Ui, HiddenDisabledAndUncaughtThingsLetThePointerThroughOrSwallowIt) {
 
 // ---------------------------------------------------------------- clicks
 
-TEST_F(Ui, AClickIsAPressAndAReleaseOnTheSameButton) {
+TEST_F(ButtonClick, AClickIsAPressAndAReleaseOnTheSameButton) {
   GameObject& c = canvas("Canvas");
   Button& a = button("a", c, {0, 0}, {400, 400});
   Button& b = button("b", c, {500, 0}, {400, 400});
@@ -439,7 +448,7 @@ TEST_F(Ui, AClickIsAPressAndAReleaseOnTheSameButton) {
   }
 }
 
-TEST_F(Ui, ClickRunsContentTargetsThenListenersInOrder) {
+TEST_F(ButtonClick, ClickRunsContentTargetsThenListenersInOrder) {
   GameObject& c = canvas("Canvas");
   GameObject& panel = world.create_object("Panel", &c);
   Clicks& on_panel = panel.add<Clicks>();
@@ -490,7 +499,7 @@ TEST_F(Ui, ClickRunsContentTargetsThenListenersInOrder) {
   EXPECT_TRUE(order.empty());
 }
 
-TEST_F(Ui, ListenersMayChangeTheListWhileAClickRuns) {
+TEST_F(ButtonClick, ListenersMayChangeTheListWhileAClickRuns) {
   GameObject& c = canvas("Canvas");
   Button& b = button("b", c, {0, 0}, {100, 100});
   std::vector<std::string> order;
@@ -514,7 +523,7 @@ TEST_F(Ui, ListenersMayChangeTheListWhileAClickRuns) {
 
 // ---------------------------------------------------------------- pictures
 
-TEST_F(Ui, PicturesReadTheirSizeAtOnceAndPixelsOnceWhenAsked) {
+TEST_F(PictureSize, PicturesReadTheirSizeAtOnceAndPixelsOnceWhenAsked) {
   Pictures& pics = gui.pictures();
   const Picture& p = pics.get("rgb_3x2.png");
   ASSERT_TRUE(p.ok());
@@ -558,7 +567,7 @@ TEST_F(Ui, PicturesReadTheirSizeAtOnceAndPixelsOnceWhenAsked) {
   EXPECT_EQ(logged.count(), lines) << "one line per bad file";
 }
 
-TEST_F(Ui, NativeSizeSizesTheRectToThePicture) {
+TEST_F(PictureSize, NativeSizeSizesTheRectToThePicture) {
   GameObject& c = canvas("Canvas");
   Rect& r = rect("icon", c, {0, 0}, {50, 50});
   r.anchor_max = {1, 1};  // stretched: native size collapses the anchors
@@ -582,7 +591,7 @@ TEST_F(Ui, NativeSizeSizesTheRectToThePicture) {
 
 // ---------------------------------------------------------------- tweens
 
-TEST_F(Ui, AnchoredMovesAndFadesEndExactlyAtTheirTargets) {
+TEST_F(GuiTweenRun, AnchoredMovesAndFadesEndExactlyAtTheirTargets) {
   GameObject& c = canvas("Canvas");
   Rect& header = rect("header", c, {3.3f, 7.7f}, {100, 100});
   Rect& coins = rect("coins", c, {-1.1f, 2.2f}, {100, 100});
@@ -659,7 +668,7 @@ TEST(Typewriter, TypesCharactersAndKeepsTagsWhole) {
   EXPECT_EQ(out, "<b>恭喜</b>过关");
 }
 
-TEST_F(Ui, TypewriterTweenTypesOverTimeEndsExactAndReusesItsBuffers) {
+TEST_F(TypewriterTween, TypewriterTweenTypesOverTimeEndsExactAndReusesItsBuffers) {
   GameObject& c = canvas("Canvas");
   Text& title = world.create_object("title", &c).add<Text>();
   const std::string end = "<b>恭喜</b>过关!";

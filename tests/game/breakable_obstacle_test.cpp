@@ -344,7 +344,7 @@ TEST(Barrel, ExplosionBreaksTheNumberedBlocksWithinItsRadiusOnItsLayersOnly) {
 
 // ---------------------------------------------------------------- finish blocks
 
-TEST(FinishBlock, ABreakFliesItsCoinStackToTheRunnerAndPaysWhenItLands) {
+TEST(FinishBlockBreak, ABreakFliesItsCoinStackToTheRunnerAndPaysWhenItLands) {
   for (bool by_explosion : {false, true}) {
     SCOPED_TRACE(by_explosion ? "broken by a barrel" : "broken by a hit");
     TrackScene s;
