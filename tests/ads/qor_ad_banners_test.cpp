@@ -1,6 +1,6 @@
 // The banner switch: one current banner, closed by its kind, re-requested on a real-time period,
 // and scene banners switched on as their scene loads.
-#include "ads/ad_run.h"
+#include "support/ad_project.h"
 #include "ads/qor_test_ads.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ json banner(const char* key, int param, const char* kind = "initBanner", json mo
 
 TEST(AdBanners, SwitchOnShowsAtOnceAndAgainEveryPeriodOfRealTime) {
   // The first-request lock and the interval rule do not apply to the switch.
-  AdRun run({.records = {{"b", banner("b", 7, "initBanner", {{"isFirst", false}, {"isInterval", true}, {"interval", 5}})}}});
+  AdProject run({.records = {{"b", banner("b", 7, "initBanner", {{"isFirst", false}, {"isInterval", true}, {"interval", 5}})}}});
   QorAdManager& m = run.manager();
   run.take_calls();
   run.seconds(3);
@@ -37,7 +37,7 @@ TEST(AdBanners, SwitchOnShowsAtOnceAndAgainEveryPeriodOfRealTime) {
 }
 
 TEST(AdBanners, SwitchingClosesTheCurrentBannerByItsKind) {
-  AdRun run({.records = {{"1", banner("plain", 1)},
+  AdProject run({.records = {{"1", banner("plain", 1)},
                          {"2", banner("native", 2, "initNativeBanner")},
                          {"3", banner("falls", 3, "initFallsBanner")},
                          {"4", banner("templ", 4, "initNativeBannerTemplate")}}});
@@ -61,7 +61,7 @@ TEST(AdBanners, SwitchingClosesTheCurrentBannerByItsKind) {
 }
 
 TEST(AdBanners, KeyWithoutRecordOnlyStoresTheSwitch) {
-  AdRun run({.records = {{"b", banner("b", 7)}}});
+  AdProject run({.records = {{"b", banner("b", 7)}}});
   QorAdManager& m = run.manager();
   m.ShowBannerAble({"nothing", true});
   m.ShowBannerAble({"nothing", false});
@@ -77,7 +77,7 @@ TEST(AdBanners, KeyWithoutRecordOnlyStoresTheSwitch) {
 }
 
 TEST(AdBanners, ReRequestKeepsTheCoolDownAndRemovesRefresh) {
-  AdRun run({.records = {{"b", banner("b", 7, "initBanner", {{"isCD", true}, {"CDTime", 25}, {"isRemoveKey", true},
+  AdProject run({.records = {{"b", banner("b", 7, "initBanner", {{"isCD", true}, {"CDTime", 25}, {"isRemoveKey", true},
                                                              {"removeKey", "r"}})},
                          {"r", banner("r", 8, "initBanner", {{"isRefresh", true}, {"refreshTime", 100}})}}});
   QorAdManager& m = run.manager();
@@ -91,7 +91,7 @@ TEST(AdBanners, ReRequestKeepsTheCoolDownAndRemovesRefresh) {
 }
 
 TEST(AdBanners, NothingWithoutBannerManagement) {
-  AdRun run({.records = {{"b", banner("b", 7, "initBanner", {{"isBannerRefreshForScene", true}, {"sceneName", "second"}})}},
+  AdProject run({.records = {{"b", banner("b", 7, "initBanner", {{"isBannerRefreshForScene", true}, {"sceneName", "second"}})}},
              .settings = {{"channel", "FENDRA"}, {"isRefresh", false}, {"setBannerIntervalTime", 1}}});
   QorAdManager& m = run.manager();
   run.take_calls();
@@ -104,7 +104,7 @@ TEST(AdBanners, NothingWithoutBannerManagement) {
 }
 
 TEST(AdBanners, SceneBannersFollowTheLoadedScene) {
-  AdRun run({.records = {{"1", banner("on_first", 1, "initBanner", {{"isBannerRefreshForScene", true}, {"sceneName", "first"}})},
+  AdProject run({.records = {{"1", banner("on_first", 1, "initBanner", {{"isBannerRefreshForScene", true}, {"sceneName", "first"}})},
                          {"2", banner("a", 2, "initBanner", {{"isBannerRefreshForScene", true}, {"sceneName", "second"}})},
                          {"3", banner("b", 3, "initNativeBanner", {{"isBannerRefreshForScene", true}, {"sceneName", "second"}})}}});
   // The first scene loads after the manager exists: its banner is up from the start.
@@ -116,7 +116,7 @@ TEST(AdBanners, SceneBannersFollowTheLoadedScene) {
 }
 
 TEST(AdBanners, WithoutJavaTheSimulatedBannerIsClosed) {
-  AdRun run({.records = {{"b", banner("b", 7, "initNativeBanner")}}, .android = false});
+  AdProject run({.records = {{"b", banner("b", 7, "initNativeBanner")}}, .android = false});
   auto* test_ads = run.world().find_by_type<QorTestAds>();
   ASSERT_TRUE(test_ads);
   eng::GameObject* shown = test_ads->nativeBanner.get();

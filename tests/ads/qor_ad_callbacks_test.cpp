@@ -1,7 +1,7 @@
 // The Java side's answers: interstitial closes and failures, rewarded video completion, failure
 // and readiness, actions that request their own placement again, bad placement numbers, and
 // toasts, also those asked for before the manager starts.
-#include "ads/ad_run.h"
+#include "support/ad_project.h"
 #include "bridge/qor_bridge.h"
 #include "bridge/qor_tools.h"
 #include "engine/gui/text.h"
@@ -16,7 +16,7 @@ using ::testing::IsEmpty;
 
 json msg(const char* type, int param) { return {{"type", type}, {"param", std::to_string(param)}, {"msg", ""}}; }
 
-AdRunOptions video_and_interstitial() {
+AdProjectOptions video_and_interstitial() {
   return {.records = {{"1", ad({{"showKey", "ins"}, {"param", 7}, {"isPause", true}})},
                       {"2", ad({{"showKey", "plain"}, {"param", 8}, {"adId", "p"}})},
                       {"3", ad({{"showKey", "video"}, {"param", 9}, {"adId", "v"}, {"adType", "initRewardVideo"}})},
@@ -25,7 +25,7 @@ AdRunOptions video_and_interstitial() {
 }
 
 TEST(AdCallbacks, InterstitialCloseRunsTheActionWhilePausedThenResumes) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   std::vector<float> scale_seen;
   run.request("ins", [&] { scale_seen.push_back(run.time_scale()); });
   run.frames(1);
@@ -39,7 +39,7 @@ TEST(AdCallbacks, InterstitialCloseRunsTheActionWhilePausedThenResumes) {
 }
 
 TEST(AdCallbacks, InterstitialWithoutActionKeepsItsAbsentEntries) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   run.request("plain");
   for (int i = 0; i < 2; ++i) run.from_java("onAdFailed", msg("30", 8));
   QorAdManager& m = run.manager();
@@ -50,7 +50,7 @@ TEST(AdCallbacks, InterstitialWithoutActionKeepsItsAbsentEntries) {
 }
 
 TEST(AdCallbacks, NativeInterstitialCloseIsAlsoANamedMessage) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   int closed = 0;
   run.request("native", [&] { ++closed; });
   QorAdManager& m = run.manager();
@@ -60,7 +60,7 @@ TEST(AdCallbacks, NativeInterstitialCloseIsAlsoANamedMessage) {
 }
 
 TEST(AdCallbacks, RewardedVideoCompletionGrantsOnce) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   int granted = 0;
   run.request("video", [&] { ++granted; });
   run.request("fvideo", [&] { granted += 10; });
@@ -72,7 +72,7 @@ TEST(AdCallbacks, RewardedVideoCompletionGrantsOnce) {
 }
 
 TEST(AdCallbacks, RewardedVideoFailureRunsOnlyItsOwnFailureAction) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   QorAdManager& m = run.manager();
   run.from_java("onAdReady", msg("40", 9));
   ASSERT_TRUE(m.IsRewardAdAvaliable("video"));
@@ -102,7 +102,7 @@ TEST(AdCallbacks, RewardedVideoFailureRunsOnlyItsOwnFailureAction) {
 }
 
 TEST(AdCallbacks, AnActionThatRequestsItsOwnPlacementAgainIsRegisteredAndGrantedAgain) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   run.take_calls();
   // Each answer comes a frame after the request it answers has reached the Java side.
   const auto answer = [&](const char* handler, const json& record) {
@@ -143,7 +143,7 @@ TEST(AdCallbacks, AnActionThatRequestsItsOwnPlacementAgainIsRegisteredAndGranted
 }
 
 TEST(AdCallbacks, ReadinessIsReportedPerPlacement) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   QorAdManager& m = run.manager();
   EXPECT_FALSE(m.IsRewardAdAvaliable("video"));
   run.from_java("onAdReady", msg("140", 9));  // not a readiness code
@@ -158,7 +158,7 @@ TEST(AdCallbacks, ReadinessIsReportedPerPlacement) {
 }
 
 TEST(AdCallbacks, PlacementNumbersThatAreNotDecimalDoNothing) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   QorAdManager& m = run.manager();
   int ran = 0;
   run.request("plain", [&] { ++ran; });
@@ -176,14 +176,14 @@ TEST(AdCallbacks, PlacementNumbersThatAreNotDecimalDoNothing) {
   EXPECT_EQ(ran, 2);
 }
 
-std::vector<std::string> toast_texts(AdRun& run) {
+std::vector<std::string> toast_texts(AdProject& run) {
   std::vector<std::string> out;
   for (eng::Text* t : run.world().find_all_by_type<eng::Text>()) out.push_back(t->text);
   return out;
 }
 
 TEST(AdCallbacks, ToastsGoThroughTheToolsOrWaitForThem) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   QorAdManager& m = run.manager();
   m.ShowToast("hello");
   EXPECT_THAT(toast_texts(run), ElementsAre("hello"));
@@ -202,7 +202,7 @@ TEST(AdCallbacks, ToastsGoThroughTheToolsOrWaitForThem) {
 }
 
 TEST(AdCallbacks, ToastsAskedForBeforeTheManagerStartsAreShownWhenItDoes) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   eng::World& w = run.world();
   // One manager at a time: the one the start-up made goes, with its bridge and tools.
   QorAdManager& first = run.manager();
@@ -226,7 +226,7 @@ TEST(AdCallbacks, ToastsAskedForBeforeTheManagerStartsAreShownWhenItDoes) {
 }
 
 TEST(AdCallbacks, MoreGamesGoesToTheBridge) {
-  AdRun run(video_and_interstitial());
+  AdProject run(video_and_interstitial());
   run.take_calls();
   run.manager().ShowMoreGame();
   EXPECT_THAT(run.take_calls(), ElementsAre("jump(3)"));

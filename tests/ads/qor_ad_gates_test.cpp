@@ -1,7 +1,7 @@
 // Show requests: the gates as request sequences (first-request lock, interval count, cool-down,
 // delay), a record's unauthored gates, the game pause around interstitials, refresh, the dispatch
 // table and the back key.
-#include "ads/ad_run.h"
+#include "support/ad_project.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 
 /// Runs `steps` — "R" request "k", "wN" wait N real seconds, "sX" set the time scale to X — and
 /// answers, per request, whether it reached the Java side ("1") or not ("0").
-std::string run_sequence(AdRun& run, const std::string& steps) {
+std::string run_sequence(AdProject& run, const std::string& steps) {
   std::string shown;
   std::istringstream in(steps);
   for (std::string step; in >> step;) {
@@ -64,13 +64,13 @@ TEST(AdGates, RequestSequences) {
     SCOPED_TRACE(c.name);
     json fields = ad(c.fields);
     fields["showKey"] = "k";
-    AdRun run({.records = {{"k", fields}}});
+    AdProject run({.records = {{"k", fields}}});
     EXPECT_EQ(run_sequence(run, c.steps), c.shown);
   }
 }
 
 TEST(AdGates, GateMessages) {
-  AdRun run({.records = {{"k", ad({{"showKey", "k"}, {"isFirst", false}, {"isInterval", true}, {"interval", 1},
+  AdProject run({.records = {{"k", ad({{"showKey", "k"}, {"isFirst", false}, {"isInterval", true}, {"interval", 1},
                                    {"isCD", true}, {"CDTime", 20}})}}});
   run.take_qor_lines();
   run.request("k");  // locked: skip count 0, cool-down 20
@@ -88,7 +88,7 @@ TEST(AdGates, GateMessages) {
 }
 
 TEST(AdGates, UnknownKeyAndChannelNone) {
-  AdRun run({.records = {{"k", ad({{"showKey", "k"}})}}});
+  AdProject run({.records = {{"k", ad({{"showKey", "k"}})}}});
   run.take_qor_lines();
   bool ran = false;
   for (int i = 0; i < 2; ++i) run.request("nope", [&] { ran = true; });
@@ -97,7 +97,7 @@ TEST(AdGates, UnknownKeyAndChannelNone) {
   EXPECT_TRUE(run.manager().adParamPool.empty());
   EXPECT_TRUE(run.take_calls().empty());
 
-  AdRun none({.records = {{"k", ad({{"showKey", "k"}, {"isFirst", false}}), "AdData", "NONE"}},
+  AdProject none({.records = {{"k", ad({{"showKey", "k"}, {"isFirst", false}}), "AdData", "NONE"}},
               .settings = {{"channel", "NONE"}, {"isLog", true}}});
   none.take_qor_lines();
   int granted = 0;
@@ -111,7 +111,7 @@ TEST(AdGates, UnknownKeyAndChannelNone) {
 }
 
 TEST(AdGates, DelayWaitsInGameTime) {
-  AdRun run({.records = {{"k", ad({{"showKey", "k"}, {"isDealyTime", true}, {"delayTime", 2}})}}});
+  AdProject run({.records = {{"k", ad({{"showKey", "k"}, {"isDealyTime", true}, {"delayTime", 2}})}}});
   run.time_scale() = 0;
   run.request("k");
   run.seconds(10);
@@ -124,7 +124,7 @@ TEST(AdGates, DelayWaitsInGameTime) {
 }
 
 TEST(AdGates, RequestNeverReachesJavaWithinTheCall) {
-  AdRun run({.records = {{"k", ad({{"showKey", "k"}})}}});
+  AdProject run({.records = {{"k", ad({{"showKey", "k"}})}}});
   run.manager().ShowAD("k");
   EXPECT_THAT(run.take_calls(), IsEmpty());
   run.frames(1);
@@ -132,7 +132,7 @@ TEST(AdGates, RequestNeverReachesJavaWithinTheCall) {
 }
 
 TEST(AdGates, CloseRecordsSkipEveryGate) {
-  AdRun run({.records = {{"b", ad({{"adType", "initBanner"}, {"showKey", "b"}, {"closeKey", "bc"},
+  AdProject run({.records = {{"b", ad({{"adType", "initBanner"}, {"showKey", "b"}, {"closeKey", "bc"},
                                    {"isFirst", false}, {"isInterval", true}, {"interval", 5}, {"isCD", true},
                                    {"CDTime", 100}, {"isDealyTime", true}, {"delayTime", 50}})}}});
   run.request("bc");
@@ -164,14 +164,14 @@ TEST(AdGates, DispatchTable) {
       {"initFallsFloat", "showWaterFallFloatIconAd", "closeWaterFallFloatIconAd"},
       {"initFallsPatch", "showWaterFallPatchAd", "closeWaterFallPatchAd"},
   };
-  AdRunOptions o;
+  AdProjectOptions o;
   for (int i = 0; const Row& r : rows) {
     ++i;
     o.records.push_back({"r" + std::to_string(100 + i),
                          {{"adType", r.adType}, {"adId", "id" + std::to_string(i)}, {"param", i},
                           {"showKey", "s" + std::to_string(i)}, {"closeKey", "c" + std::to_string(i)}}});
   }
-  AdRun run(std::move(o));
+  AdProject run(std::move(o));
   run.take_calls();
   for (int i = 0; const Row& r : rows) {
     ++i;
@@ -189,7 +189,7 @@ TEST(AdGates, DispatchTable) {
 }
 
 TEST(AdGates, ARecordThatAuthorsOnlyItsKeyIsAnUngatedNativeBanner) {
-  AdRun run({.records = {{"k", {{"showKey", "k"}}}}});
+  AdProject run({.records = {{"k", {{"showKey", "k"}}}}});
   // Initialised once as a native banner: no style, id or second id, no limit; the first number.
   EXPECT_THAT(run.take_calls(true), ElementsAre("initNativeBanner(NativeBanner_, , 1, -1)"));
   EXPECT_EQ(run.manager().showAdList.size(), 1u) << "no close key, no close record";
@@ -205,14 +205,14 @@ TEST(AdGates, ARecordThatAuthorsOnlyItsKeyIsAnUngatedNativeBanner) {
 }
 
 TEST(AdGates, KeyOfTwoRecordsAnswersWithTheFirst) {
-  AdRun run({.records = {{"1", ad({{"showKey", "x"}, {"param", 1}, {"adId", "a"}})},
+  AdProject run({.records = {{"1", ad({{"showKey", "x"}, {"param", 1}, {"adId", "a"}})},
                          {"2", ad({{"adType", "initBanner"}, {"closeKey", "x"}, {"param", 2}, {"adId", "b"}})}}});
   run.request("x");
   EXPECT_THAT(run.take_calls(), ElementsAre("showInterstitialAd(1)"));
 }
 
 TEST(AdGates, RefreshRequestsAgainInRealTimeUntilTheCloseKey) {
-  AdRun run({.records = {{"b", ad({{"adType", "initBanner"}, {"showKey", "s"}, {"closeKey", "c"},
+  AdProject run({.records = {{"b", ad({{"adType", "initBanner"}, {"showKey", "s"}, {"closeKey", "c"},
                                    {"isRefresh", true}, {"refreshTime", 40}})}}});
   run.time_scale() = 0;  // real time: runs on while the game stands still
   run.request("s");
@@ -237,7 +237,7 @@ TEST(AdGates, RefreshRequestsAgainInRealTimeUntilTheCloseKey) {
 }
 
 TEST(AdGates, ARefreshingKeyRequestedAgainMidPeriodKeepsItsRefreshTime) {
-  AdRun run({.records = {{"b", ad({{"adType", "initBanner"}, {"showKey", "s"}, {"isRefresh", true},
+  AdProject run({.records = {{"b", ad({{"adType", "initBanner"}, {"showKey", "s"}, {"isRefresh", true},
                                    {"refreshTime", 40}})}}});
   run.request("s");
   run.seconds(20);
@@ -251,7 +251,7 @@ TEST(AdGates, ARefreshingKeyRequestedAgainMidPeriodKeepsItsRefreshTime) {
 
 TEST(AdGates, RefreshPassesTheGatesAgain) {
   // Every second refresh is skipped by the interval rule.
-  AdRun run({.records = {{"k", ad({{"showKey", "k"}, {"isRefresh", true}, {"refreshTime", 10}, {"isInterval", true},
+  AdProject run({.records = {{"k", ad({{"showKey", "k"}, {"isRefresh", true}, {"refreshTime", 10}, {"isInterval", true},
                                    {"interval", 1}})}}});
   run.request("k");
   run.seconds(40.25);
@@ -269,7 +269,7 @@ class AdPause : public testing::Test {
 };
 
 TEST_F(AdPause, HoldsTheGameUntilTheInterstitialClosesThenRestores) {
-  AdRun run({.records = {{"a", paused("a", 7)}}});
+  AdProject run({.records = {{"a", paused("a", 7)}}});
   run.time_scale() = 0.5f;
   run.request("a");
   EXPECT_TRUE(run.manager().isPause);
@@ -290,7 +290,7 @@ TEST_F(AdPause, HoldsTheGameUntilTheInterstitialClosesThenRestores) {
 TEST_F(AdPause, OnlyInterstitialKindsPause) {
   for (const char* kind : {"initBanner", "initRewardVideo", "initNativeBanner", "initFullVideo"}) {
     SCOPED_TRACE(kind);
-    AdRun run({.records = {{"a", paused("a", 7, {{"adType", kind}})}}});
+    AdProject run({.records = {{"a", paused("a", 7, {{"adType", kind}})}}});
     run.request("a");
     run.frames(1);
     EXPECT_FALSE(run.manager().isPause);
@@ -300,7 +300,7 @@ TEST_F(AdPause, OnlyInterstitialKindsPause) {
   for (auto [kind, code] : {std::pair{"initNativeInterstitialAd", "61"}, std::pair{"initInterstitialVideoAd", "30"},
                             std::pair{"initNativeInterstitialTemplate", "120"}, std::pair{"initFallsInterstitial", "61"}}) {
     SCOPED_TRACE(kind);
-    AdRun run({.records = {{"a", paused("a", 7, {{"adType", kind}})}}});
+    AdProject run({.records = {{"a", paused("a", 7, {{"adType", kind}})}}});
     run.request("a");
     run.frames(1);
     EXPECT_EQ(run.time_scale(), 0.0f);
@@ -310,7 +310,7 @@ TEST_F(AdPause, OnlyInterstitialKindsPause) {
 }
 
 TEST_F(AdPause, RefusedByTheCoolDownChangesNothing) {
-  AdRun run({.records = {{"a", paused("a", 7, {{"isCD", true}, {"CDTime", 60}})}}});
+  AdProject run({.records = {{"a", paused("a", 7, {{"isCD", true}, {"CDTime", 60}})}}});
   run.request("a");
   run.from_java("onAdClose", close(7));
   run.request("a");
@@ -321,7 +321,7 @@ TEST_F(AdPause, RefusedByTheCoolDownChangesNothing) {
 }
 
 TEST_F(AdPause, OverlappingPausesRestoreTheScaleFromBeforeTheFirst) {
-  AdRun run({.records = {{"a", paused("a", 7)}, {"b", paused("b", 8, {{"adType", "initNativeInterstitialAd"}})}}});
+  AdProject run({.records = {{"a", paused("a", 7)}, {"b", paused("b", 8, {{"adType", "initNativeInterstitialAd"}})}}});
   run.time_scale() = 0.75f;
   run.request("a");
   run.frames(1);
@@ -335,7 +335,7 @@ TEST_F(AdPause, OverlappingPausesRestoreTheScaleFromBeforeTheFirst) {
 }
 
 TEST_F(AdPause, SecondRequestOfOneNumberReplacesTheFirstsActions) {
-  AdRun run({.records = {{"a", paused("a", 7)}}});
+  AdProject run({.records = {{"a", paused("a", 7)}}});
   std::vector<std::string> ran;
   run.request("a", [&] { ran.push_back("first"); });
   run.frames(1);
@@ -348,7 +348,7 @@ TEST_F(AdPause, SecondRequestOfOneNumberReplacesTheFirstsActions) {
 
 TEST_F(AdPause, AnUnpausedRequestOfTheSameNumberDoesNotStrandThePause) {
   // Two keys of one Java ad, one paused, one not: the pause still ends when the ad closes.
-  AdRun run({.records = {{"1", paused("a", 7, {{"adId", "same"}})}, {"2", ad({{"showKey", "b"}, {"adId", "same"}})}}});
+  AdProject run({.records = {{"1", paused("a", 7, {{"adId", "same"}})}, {"2", ad({{"showKey", "b"}, {"adId", "same"}})}}});
   run.request("a");
   run.request("b");
   run.from_java("onAdClose", close(7));
@@ -357,7 +357,7 @@ TEST_F(AdPause, AnUnpausedRequestOfTheSameNumberDoesNotStrandThePause) {
 }
 
 TEST(AdBackKey, EachPressCallsQuitOnce) {
-  AdRun run({});
+  AdProject run({});
   run.take_calls();
   run.rt().scripted_input().key(eng::Key::Backspace);
   run.frames(1);

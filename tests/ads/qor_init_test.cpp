@@ -1,7 +1,7 @@
 // Manager start-up: created once before the first scene, the settings and the channel, the Java
 // initialisation of each ad, shared placement numbers, and the placement records built.
 #include "ads/ad_records.h"
-#include "ads/ad_run.h"
+#include "support/ad_project.h"
 #include "ads/qor_init.h"
 #include "bridge/qor_bridge.h"
 #include "bridge/qor_tools.h"
@@ -47,7 +47,7 @@ TEST(AdStartup, InitialisesEachKindWithItsJavaCall) {
       SCOPED_TRACE(std::string(row.adType) + " on " + channel);
       const json fields = {{"adType", row.adType}, {"adId", "id"}, {"openId", "o"}, {"style", "S"},
                            {"param", 1}, {"limit", 10}, {"showKey", "k"}};
-      AdRun run({.records = {{"a", fields, std::string(channel) + "Data", channel}},
+      AdProject run({.records = {{"a", fields, std::string(channel) + "Data", channel}},
                  .settings = {{"channel", channel}}});
       ASSERT_TRUE(run.started);
       const std::string expected = channel == std::string("FENDRA") ? row.fendra : row.p_gante;
@@ -67,7 +67,7 @@ TEST(AdStartup, InitialisesEachKindWithItsJavaCall) {
 }
 
 TEST(AdStartup, OneJavaAdSharesItsPlacementNumber) {
-  AdRun run({.records = {
+  AdProject run({.records = {
                  {"1", ad({{"showKey", "a"}, {"param", 11}})},
                  {"2", ad({{"showKey", "b"}, {"param", 12}})},                          // same ad: takes 11
                  {"3", ad({{"showKey", "c"}, {"param", 13}, {"openId", "other"}})},     // another open id
@@ -89,7 +89,7 @@ TEST(AdStartup, OneJavaAdSharesItsPlacementNumber) {
 }
 
 TEST(AdStartup, BuildsPlacementRecordsCloseBeforeShow) {
-  AdRun run({.records = {
+  AdProject run({.records = {
                  {"1", ad({{"showKey", "show"}, {"closeKey", "close"}, {"isFirst", false}, {"interval", 3},
                            {"CDTime", 30}, {"isRefresh", true}, {"refreshTime", 40}, {"adType", "initBanner"}})},
                  {"2", ad({{"showKey", "scene"}, {"isBannerRefreshForScene", true}, {"sceneName", "second"}})},
@@ -124,13 +124,13 @@ TEST(AdStartup, BuildsPlacementRecordsCloseBeforeShow) {
 
 TEST(AdStartup, LogsChannelAndMissingAdIdOnlyWithIsLog) {
   const std::vector<RecordFile> records = {{"1", ad({{"showKey", "a"}, {"adId", nullptr}})}};
-  AdRun on({.records = records});
+  AdProject on({.records = records});
   EXPECT_THAT(on.take_qor_lines(), ElementsAre("current channel:FENDRA", "error adid is null"));
   // Processed on with the id taken as empty.
   EXPECT_TRUE(on.manager().adInitPool.contains(""));
   EXPECT_THAT(on.take_calls(true), ElementsAre("initInterstitialAd(, , 7, -1)"));
 
-  AdRun off({.records = records, .settings = {{"channel", "FENDRA"}, {"isLog", false}}});
+  AdProject off({.records = records, .settings = {{"channel", "FENDRA"}, {"isLog", false}}});
   EXPECT_TRUE(off.take_qor_lines().empty());
 }
 
@@ -140,7 +140,7 @@ TEST(AdStartup, SettingsAreCopiedAndTheLaunchMayNameTheChannel) {
   const json settings = {{"channel", "FENDRA"}, {"isRefresh", true}, {"setBannerIntervalTime", 12.5},
                          {"isTest", true}, {"testAds", true}, {"isLog", true}};
   {
-    AdRun run({.records = records, .settings = settings});
+    AdProject run({.records = records, .settings = settings});
     QorAdManager& m = run.manager();
     EXPECT_EQ(m.channel, QorType::Channel::FENDRA);
     EXPECT_TRUE(m.isRefresh && m.isTest && m.testAds && m.isLog);
@@ -148,20 +148,20 @@ TEST(AdStartup, SettingsAreCopiedAndTheLaunchMayNameTheChannel) {
     EXPECT_TRUE(m.SearchAdParam("f"));
   }
   {
-    AdRun run({.records = records, .settings = settings, .launch_channel = "LUSKAR"});
+    AdProject run({.records = records, .settings = settings, .launch_channel = "LUSKAR"});
     EXPECT_EQ(run.manager().channel, QorType::Channel::LUSKAR);
     EXPECT_TRUE(run.manager().SearchAdParam("l"));
     EXPECT_FALSE(run.manager().SearchAdParam("f"));
   }
   {
-    AdRun run({.records = records, .settings = settings, .launch_channel = "luskar"});
+    AdProject run({.records = records, .settings = settings, .launch_channel = "luskar"});
     EXPECT_EQ(run.manager().channel, QorType::Channel::FENDRA);
     EXPECT_TRUE(run.logged("unknown ad channel \"luskar\""));
   }
 }
 
 TEST(AdStartup, ManagerIsMadeOnceAndSurvivesSceneLoads) {
-  AdRun run({.records = {{"1", ad({{"showKey", "a"}})}}});
+  AdProject run({.records = {{"1", ad({{"showKey", "a"}})}}});
   eng::World& w = run.world();
   ASSERT_EQ(w.find_all_by_type<QorAdManager>().size(), 1u);
   QorAdManager& m = run.manager();

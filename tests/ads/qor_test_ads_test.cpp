@@ -3,7 +3,7 @@
 // manager with the last shown placement number, and the seeded picture draw.
 #include "ads/qor_test_ads.h"
 
-#include "sdk/ad_run.h"
+#include "support/ad_run.h"
 
 #include "engine/content/content.h"
 #include "engine/core/world.h"

@@ -4,7 +4,7 @@
 #include "bridge/qor_toast_motion.h"
 #include "sdk/qor_global.h"
 
-#include "sdk/ad_run.h"
+#include "support/ad_run.h"
 
 #include "engine/core/world.h"
 #include "engine/gui/image.h"

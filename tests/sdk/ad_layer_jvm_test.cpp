@@ -1,6 +1,6 @@
 // The ad layer against the real Java side: a JVM in this process running the desktop test
 // activity, which answers as a simple ad SDK does (an interstitial closes 1 s after it is shown).
-#include "ad_run.h"
+#include "support/ad_run.h"
 #include "engine/java/java.h"
 #include "sdk/qor_global.h"
 #include "support/jvm.h"

@@ -3,7 +3,7 @@
 // success action writes "success: KEY".
 #include "sdk/ads_script.h"
 
-#include "ad_run.h"
+#include "support/ad_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // where the test needs to see the calls.
 #include "sdk/qor_global.h"
 
-#include "ad_run.h"
+#include "support/ad_run.h"
 
 #include "engine/core/world.h"
 

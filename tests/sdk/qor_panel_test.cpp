@@ -6,7 +6,7 @@
 #include "sdk/qor_btn.h"
 #include "sdk/qor_panel.h"
 #include "sdk/qor_privacy_policy.h"
-#include "sdk/ad_run.h"
+#include "support/ad_run.h"
 
 #include "engine/content/content.h"
 #include "engine/gui/button.h"

@@ -6,7 +6,7 @@
 
 #include "bridge/qor_tools.h"
 #include "engine/content/content.h"
-#include "sdk/ad_run.h"
+#include "support/ad_run.h"
 
 #include <gtest/gtest.h>
 

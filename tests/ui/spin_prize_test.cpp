@@ -11,7 +11,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/game_manager.h"
 #include "support/spawn.h"
-#include "ui/panel_scene.h"
+#include "support/panel_scene.h"
 #include "ui/ui_manager.h"
 
 #include <gmock/gmock.h>

@@ -9,7 +9,7 @@
 #include "engine/gui/label.h"
 #include "engine/gui/rect.h"
 #include "game/game_manager.h"
-#include "ui/panel_scene.h"
+#include "support/panel_scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// AdRun: the ad manager of the real game code over a small content folder of the test's own —
+// AdProject: the ad manager of the real game code over a small content folder of the test's own —
 // two empty scenes, the manager, bridge, tools and simulated-ads templates, a settings record and the test's
 // configuration records — with a recording Java side (the game then believes it runs on
 // Android) or none. Frames have a fixed length; every Java call and "qor:::" line is kept.
@@ -33,7 +33,7 @@ struct RecordFile {
   std::string channel = "FENDRA";  ///< folder
 };
 
-struct AdRunOptions {
+struct AdProjectOptions {
   std::vector<RecordFile> records{};
   json settings = {{"channel", "FENDRA"}, {"isRefresh", true}, {"setBannerIntervalTime", 10}, {"isLog", true}};
   bool android = true;         ///< a recording Java side; false: none
@@ -41,9 +41,9 @@ struct AdRunOptions {
   double dt = 0.25;            ///< seconds per frame (exact in binary)
 };
 
-class AdRun {
+class AdProject {
  public:
-  explicit AdRun(AdRunOptions o) : options_(std::move(o)) {
+  explicit AdProject(AdProjectOptions o) : options_(std::move(o)) {
     eng::test::Files files = {
         {"project.json", R"({"scenes": ["first", "second"], "layers": {"0": "Default", "5": "UI"}})"},
         {"scenes/first.json", R"({"objects": []})"},
@@ -134,7 +134,7 @@ class AdRun {
   std::vector<std::string> lines;
 
  private:
-  AdRunOptions options_;
+  AdProjectOptions options_;
   eng::test::ContentDir dir_;
   eng::RecordingJava* java_ = nullptr;
   std::unique_ptr<eng::Runtime> rt_;
