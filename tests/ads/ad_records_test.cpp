@@ -58,19 +58,19 @@ class AdRecordsTest : public testing::Test {
  protected:
   AdRecordsTest() { reflect_ad_records(registry_); }
 
-  std::vector<AdData> load(const eng::test::Files& files, Channel channel = Channel::FENDRA) {
+  std::vector<AdData> load(const test_support::Files& files, Channel channel = Channel::FENDRA) {
     dir_.write(files);
     eng::Content content(dir_.content(), registry_, log_);
     return LoadAdRecords(content, channel);
   }
-  static eng::test::FileText file(const std::string& folder_file, const std::string& type, const json& fields) {
+  static test_support::FileText file(const std::string& folder_file, const std::string& type, const json& fields) {
     return {"resources/Ad/Init/" + folder_file + ".json", json{{"type", type}, {"fields", fields}}.dump()};
   }
 
   eng::Log log_{false};
-  eng::test::LogCapture capture_{log_};
+  test_support::LogCapture capture_{log_};
   eng::Registry registry_{log_};
-  eng::test::ContentDir dir_;
+  test_support::ContentDir dir_;
 };
 
 TEST_F(AdRecordsTest, ChannelRecordsGetTheirChannelAndADistinctNumber) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
-namespace crewgun::test {
+namespace crewgun {
 namespace {
+
+using test_support::AdProject;
+using nlohmann::json;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -129,4 +132,4 @@ TEST(AdBanners, WithoutJavaTheSimulatedBannerIsClosed) {
 }
 
 }  // namespace
-}  // namespace crewgun::test
+}  // namespace crewgun

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
-namespace crewgun::test {
+namespace crewgun {
 namespace {
+
+using test_support::AdProjectOptions;
+using test_support::AdProject;
+using test_support::ad;
+using nlohmann::json;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -233,4 +238,4 @@ TEST(AdCallbacks, MoreGamesGoesToTheBridge) {
 }
 
 }  // namespace
-}  // namespace crewgun::test
+}  // namespace crewgun

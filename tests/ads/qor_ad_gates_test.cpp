@@ -7,8 +7,13 @@
 
 #include <sstream>
 
-namespace crewgun::test {
+namespace crewgun {
 namespace {
+
+using test_support::AdProjectOptions;
+using test_support::AdProject;
+using test_support::ad;
+using nlohmann::json;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -369,4 +374,4 @@ TEST(AdBackKey, EachPressCallsQuitOnce) {
 }
 
 }  // namespace
-}  // namespace crewgun::test
+}  // namespace crewgun

@@ -10,8 +10,15 @@
 
 #include <gtest/gtest.h>
 
-namespace crewgun::test {
+namespace crewgun {
 namespace {
+
+using test_support::RecordFile;
+using test_support::AdProject;
+using test_support::ad;
+using nlohmann::json;
+using test_support::GameRun;
+using test_support::TempDir;
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -194,7 +201,7 @@ TEST(AdStartup, ManagerIsMadeOnceAndSurvivesSceneLoads) {
 
 TEST(AdContent, EveryChannelFolderHoldsTheGameKeys) {
   eng::Log log(false);
-  eng::test::LogCapture capture(log);
+  test_support::LogCapture capture(log);
   eng::Registry registry(log);
   reflect_ad_records(registry);
   eng::Content content(CREWGUN_CONTENT_DIR, registry, log);
@@ -233,4 +240,4 @@ TEST(AdContent, TheGameStartsItsManagerFromTheRealTemplate) {
 }
 
 }  // namespace
-}  // namespace crewgun::test
+}  // namespace crewgun

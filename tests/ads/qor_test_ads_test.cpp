@@ -19,8 +19,8 @@
 namespace crewgun {
 namespace {
 
-using test::AdRun;
-using test::AdRunOptions;
+using test_support::AdRun;
+using test_support::AdRunOptions;
 
 bool is_first_four_picture(const std::string& path) {
   for (int i = 1; i <= 4; ++i)

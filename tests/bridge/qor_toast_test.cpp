@@ -18,7 +18,7 @@
 namespace crewgun {
 namespace {
 
-using test::AdRun;
+using test_support::AdRun;
 
 std::vector<QorToast*> toasts(AdRun& run) {
   std::vector<QorToast*> out;

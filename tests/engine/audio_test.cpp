@@ -15,8 +15,8 @@
 namespace eng {
 namespace {
 
-using test::ContentDir;
-using test::Files;
+using test_support::ContentDir;
+using test_support::Files;
 
 constexpr double dt = 1.0 / 60.0;
 
@@ -135,7 +135,7 @@ class AudioRun : public testing::Test {
             "clip": {"asset": "resources/sounds/broken.wav"}, "play_on_awake": false}}]}
         ]})"},
     });
-    rt_ = test::runtime_on(content_);
+    rt_ = test_support::runtime_on(content_);
     rt_->log().add_sink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
     ASSERT_TRUE(rt_->ok() && rt_->start("main"));
   }

@@ -30,8 +30,8 @@ namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Files;
-using test::LogCapture;
+using test_support::Files;
+using test_support::LogCapture;
 
 struct Layered : Component {
   int mask = 0;
@@ -68,7 +68,7 @@ struct ContentForms : ::testing::Test {
   LogCapture logged{log};
   Registry reg{log};
   World world{log};
-  test::ContentDir dir;
+  test_support::ContentDir dir;
   std::unique_ptr<Content> content;
 
   void SetUp() override {
@@ -111,7 +111,7 @@ TEST_F(ContentForms, LayerMasksAndLayersReadNumbersOrTheProjectsLayerNames) {
   };
   for (const Case& c : masks) {
     SCOPED_TRACE(c.mask);
-    test::ContentDir files;
+    test_support::ContentDir files;
     files.write({{"project.json", project},
                  {"resources/t.json", std::string(R"({"name": "T", "components": [{"type": "Layered", "fields": {"mask": )") +
                                           c.mask + "}}]}"}});
@@ -266,7 +266,7 @@ TEST_F(GateForms, AGatePlacedByItsSidesIsWhatTheAuthoringOperationMakes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.left) + " " + c.right);
     // The form: a template whose root is the real gate placed by its sides.
-    test::ContentDir files;
+    test_support::ContentDir files;
     files.write({{"resources/track/gate.json", shipped("resources/track/gate.json")},
                  {"resources/placed.json", std::string(R"({"template": "track/gate", "params": {"left": ")") + c.left +
                                                R"(", "right": ")" + c.right + R"("}})"}});
@@ -315,7 +315,7 @@ TEST(GateForm, AGatePlacedByTheSidesTheAuthoringOperationDrewIsTheGateItMade) {
   // ManageLevel::change_math_gates on a sketched gate in the real game scene: side s adds when the
   // sketch's child 1 / child s / child 0 shows "Glass", and draws its number. The same gate
   // placed by those sides through the form must hold the same.
-  crewgun::test::StoredScene s;
+  test_support::StoredScene s;
   World& w = s.world();
   Registry& reg = s.run().rt().registry();
   Content& content = s.run().rt().content();
@@ -374,7 +374,7 @@ TEST_F(GateForms, ASideNotWrittenAsSignAndNumberIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    test::ContentDir files;
+    test_support::ContentDir files;
     files.write({{"resources/track/gate.json", shipped("resources/track/gate.json")},
                  {"resources/level.json", std::string(R"({"name": "level", "children": [{"template": "track/gate",
                       "name": "gate_0", "params": {"left": "+1", "right": )") + c.value + "}}]}"}});
@@ -390,7 +390,7 @@ TEST_F(GateForms, ASideNotWrittenAsSignAndNumberIsRefused) {
   }
 
   // A gate without its sides cannot take the form.
-  test::ContentDir files;
+  test_support::ContentDir files;
   files.write({{"resources/bare.json", R"({"name": "bare", "components": [{"type": "GateOperation"}]})"},
                {"resources/level.json", R"({"name": "level", "children": [{"template": "bare", "params": {"left": "+1"}}]})"}});
   Content content(files.content(), reg, log);

@@ -31,7 +31,7 @@ const std::string binary("\x89PNG\r\n\x1a\n\0\xff\x80 end", 16);
 
 // resources/ holds a folder "a" and a file "a.json": their names sort one way ("a" < "a.json"),
 // their paths the other ("resources/a.json" < "resources/a/x.json").
-const test::Files files = {
+const test_support::Files files = {
     {"project.json", R"({"scenes": ["main"]})"},
     {"resources/b.json", R"({"name": "B"})"},
     {"resources/a.json", R"({"name": "A"})"},
@@ -43,7 +43,7 @@ const test::Files files = {
 
 // Each implementation over the same files: the folder itself, and the pack the packer makes of it.
 struct Made {
-  std::unique_ptr<test::ContentDir> dir = std::make_unique<test::ContentDir>();
+  std::unique_ptr<test_support::ContentDir> dir = std::make_unique<test_support::ContentDir>();
   std::unique_ptr<ContentSource> source;
 };
 using Maker = std::function<Made()>;
@@ -206,7 +206,7 @@ class DamagedPack : public testing::Test {
     set<std::uint32_t>(b, 24, crc32({b.data() + PackSource::header_bytes, std::size_t(index_size())}));
   }
 
-  test::ContentDir dir_;
+  test_support::ContentDir dir_;
   ContentBytes good_;
 };
 
@@ -336,7 +336,7 @@ TEST(PackLimits, PathsPastTheLimitsAreRefusedAtOpenAndNeverPacked) {
     EXPECT_NE(error.find("than a pack's paths may be"), std::string::npos) << error;
   }
 
-  test::ContentDir dir;
+  test_support::ContentDir dir;
   dir.write({{"project.json", "{}"}, {deep_path(PackSource::max_path_depth + 1, "x.json"), "{}"}});
   EXPECT_FALSE(write_pack(FolderSource(dir.content()), dir.content() / "../deep.pack", error));
   EXPECT_NE(error.find("33 folders deep"), std::string::npos) << error;
@@ -357,7 +357,7 @@ TEST(PackFile, AMissingOrUnreadablePackIsAFaultNotACrash) {
 // ---------------------------------------------------------------- the runtime's choice
 
 TEST(RuntimeContent, ThePackNamedIsTheSourceAndOneThatCannotOpenRunsNothing) {
-  test::ContentDir dir;
+  test_support::ContentDir dir;
   dir.write({{"project.json", R"({"scenes": ["main"]})"}, {"scenes/main.json", R"({"objects": [{"name": "Here"}]})"}});
   const fs::path file = dir.content().parent_path() / "content.pack";
   std::string error;

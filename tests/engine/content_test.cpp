@@ -14,9 +14,9 @@
 namespace eng {
 namespace {
 
-using test::Files;
-using test::LogCapture;
-using test::Trace;
+using test_support::Files;
+using test_support::LogCapture;
+using test_support::Trace;
 
 constexpr double dt = 1.0 / 60.0;
 
@@ -93,7 +93,7 @@ struct ContentTest : ::testing::Test {
   LogCapture logged{log};
   Registry reg{log};
   World world{log};
-  test::ContentDir dir;
+  test_support::ContentDir dir;
   std::unique_ptr<Content> content;
 
   void SetUp() override {
@@ -333,7 +333,7 @@ TEST_F(ContentTest, BadContentIsRefusedNamingFileObjectAndField) {
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
-    test::ContentDir files;
+    test_support::ContentDir files;
     files.write(c.files);
     for (const auto& [link, target] : c.links) {
       std::filesystem::create_directories((files.content() / link).parent_path());

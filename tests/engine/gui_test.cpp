@@ -33,7 +33,7 @@ namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LogCapture;
+using test_support::LogCapture;
 
 constexpr double dt = 1.0 / 60.0;
 
@@ -720,7 +720,7 @@ TEST(GuiTweens, WithoutATweenServiceNothingStartsAndItSaysSo) {
 // ---------------------------------------------------------------- through the headless host
 
 TEST(GuiHeadless, AScriptedClickPressesTheButtonAndTheDumpShowsTheToolkit) {
-  test::ContentDir dir;
+  test_support::ContentDir dir;
   dir.write({
       {"project.json", R"({"scenes": ["ui"]})"},
       {"scenes/ui.json", R"({"objects": [

@@ -166,7 +166,7 @@ TEST(JsonLimitsAtTheReaders, ContentWithADeepOrHugeValueGetsAShortErrorNamingThe
   reg.component<Tagged>("Tagged").field("label", &Tagged::label).field("counts", &Tagged::counts)
       .field("target", &Tagged::target);
   reg.record<Wave>("Wave").field("count", &Wave::count);
-  test::ContentDir dir;
+  test_support::ContentDir dir;
   const std::string big(100000, 'v');
   auto with_fields = [](const std::string& fields) {
     return R"({"name": "Root", "components": [{"type": "Tagged", "fields": )" + fields + "}]}";

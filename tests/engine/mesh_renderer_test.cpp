@@ -15,8 +15,8 @@
 namespace eng {
 namespace {
 
-using test::ContentDir;
-using test::Files;
+using test_support::ContentDir;
+using test_support::Files;
 
 constexpr double dt = 1.0 / 60.0;
 
@@ -38,7 +38,7 @@ class RenderRun : public testing::Test {
   void SetUp() override {
     content_.write(Files{{"project.json", R"({"scenes": ["main"]})"}, {"resources/glass.png", "png"},
                          {"scenes/main.json", scene}});
-    rt_ = test::runtime_on(content_);
+    rt_ = test_support::runtime_on(content_);
     rt_->log().add_sink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
     ASSERT_TRUE(rt_->ok() && rt_->start("main"));
   }

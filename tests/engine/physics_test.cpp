@@ -698,7 +698,7 @@ TEST(PhysicsTypes, AuthoredFieldsReachTheComponents) {
 
 TEST(PhysicsRuntime, TheRuntimePublishesPhysicsAndStepsItEachFrame) {
   test_support::TempDir dir("crewgun-physics");
-  crewgun::test::GameRun run(dir.path() / "prefs.db");
+  test_support::GameRun run(dir.path() / "prefs.db");
   ASSERT_TRUE(run.started);
   Physics* physics = run.world().services().get<Physics>();
   ASSERT_EQ(physics, &run.rt().physics());

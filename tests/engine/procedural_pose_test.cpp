@@ -55,7 +55,7 @@ class PoseRun : public testing::Test {
            "children": [{"name": "body"}, {"name": "arm_r", "position": [0.2, 1.1, 0]}]}
         ]})"},
     });
-    rt_ = test::runtime_on(content_);
+    rt_ = test_support::runtime_on(content_);
     ASSERT_TRUE(rt_->ok() && rt_->start("main"));
     step(1);
   }
@@ -69,7 +69,7 @@ class PoseRun : public testing::Test {
   /// Where a limb hanging along -Y from its pivot points, in its parent's axes.
   glm::vec3 hangs(const char* path) { return rot(path) * glm::vec3(0, -1, 0); }
 
-  test::ContentDir content_;
+  test_support::ContentDir content_;
   std::unique_ptr<Runtime> rt_;
 };
 

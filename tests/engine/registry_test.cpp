@@ -11,7 +11,7 @@
 namespace eng {
 namespace {
 
-using test::LogCapture;
+using test_support::LogCapture;
 
 struct Inbox : Component {
   std::vector<std::string> got;

@@ -204,8 +204,8 @@ class RenderGl : public testing::Test {
 // ---------------------------------------------------------------- the game scene
 
 TEST_F(RenderGl, GameSceneShowsSkyTrackAndPlayerWithinTheDrawBudget) {
-  crewgun::test::TempDir dir;
-  crewgun::test::GameRun game(dir.path() / "prefs.db", "levels");
+  test_support::TempDir dir;
+  test_support::GameRun game(dir.path() / "prefs.db", "levels");
   ASSERT_TRUE(game.started);
   game.frames(10);
   // The view of a run: the pre-run screen (offers, hints) goes, as the play control hides it.
@@ -335,7 +335,7 @@ TEST_F(RenderGl, ManyColoursShareOneInstancedDrawAndBlendedOnesMix) {
 }
 
 TEST_F(RenderGl, TexturesMapUprightOntoPlanesAndBadPicturesDrawPlain) {
-  crewgun::test::TempDir dir;
+  test_support::TempDir dir;
   // 2 x 2: red, green on the top row; blue, white below.
   const std::uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   ASSERT_TRUE(stbi_write_png((dir.path() / "quad.png").c_str(), 2, 2, 4, px, 8));

@@ -12,7 +12,7 @@
 namespace eng {
 namespace {
 
-using test::LogCapture;
+using test_support::LogCapture;
 
 constexpr float dt = 1.0f / 60.0f;
 

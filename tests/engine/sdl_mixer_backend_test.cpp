@@ -144,7 +144,7 @@ TEST_F(SdlMixer, WithoutAnAudioDeviceLogsOneLineAndStaysSilent) {
 // device (looping, so it still sounds when the test looks); a clip whose file is gone is refused
 // by the service before the device sees it.
 TEST_F(SdlMixer, SourcesPlayThroughTheFactoryBackend) {
-  test::ContentDir content;
+  test_support::ContentDir content;
   content.write({
       {"project.json", R"({"scenes": ["main"]})"},
       {"resources/sounds/win.wav", file_text(sounds / "win.wav")},

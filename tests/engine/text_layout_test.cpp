@@ -21,7 +21,7 @@
 namespace eng {
 namespace {
 
-using test::LogCapture;
+using test_support::LogCapture;
 
 // The game's own fonts, as the content ships them.
 std::shared_ptr<const ContentSource> game_content() { return std::make_shared<FolderSource>(CREWGUN_CONTENT_DIR); }

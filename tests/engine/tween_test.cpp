@@ -16,7 +16,7 @@
 namespace eng {
 namespace {
 
-using test::LogCapture;
+using test_support::LogCapture;
 
 constexpr double dt = 0.1;
 
@@ -582,7 +582,7 @@ TEST_F(TweenTest, InitAgainIsHarmlessAndAFullPoolGrowsWithALogLine) {
 
 TEST(TweenRuntime, TheRuntimeRunsTweensInItsFrames) {
   test_support::TempDir dir;
-  crewgun::test::GameRun run(dir.path() / "prefs.db");
+  test_support::GameRun run(dir.path() / "prefs.db");
   ASSERT_TRUE(run.started);
   Tweens* tweens = Tweens::of(run.world());
   ASSERT_NE(tweens, nullptr);

@@ -11,11 +11,11 @@
 namespace eng {
 namespace {
 
-using test::FakeSceneSource;
-using test::HookRecorder;
-using test::LogCapture;
-using test::only;
-using test::Trace;
+using test_support::FakeSceneSource;
+using test_support::HookRecorder;
+using test_support::LogCapture;
+using test_support::only;
+using test_support::Trace;
 
 constexpr float dt = 1.0f / 60.0f;
 

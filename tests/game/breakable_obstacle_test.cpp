@@ -50,7 +50,7 @@ TEST(CountText, ThousandsWithTwoDecimalsAboveAThousandElsePlain) {
 // The saved progress alone, at `level` (0 is the first level, where blocks draw their own health)
 // with the stored damage upgrade at `stored_damage`: enough for what blocks and barrels placed by
 // a test do on their own.
-class Progress : public test::ProgressWorld {
+class Progress : public test_support::ProgressWorld {
  public:
   explicit Progress(int level = 1, int stored_damage = 1)
       : ProgressWorld([=](GameManager& gm) {
@@ -61,7 +61,7 @@ class Progress : public test::ProgressWorld {
 
 // The game scene on a fresh store, for what needs the runner and its crew. Objects placed by the
 // tests stand at x = 40, away from the track.
-class TrackScene : public test::StoredScene {
+class TrackScene : public test_support::StoredScene {
  public:
   explicit TrackScene(int level = 1, int stored_damage = 1, int stored_crew = 1, const std::vector<int>& skins = {})
       : StoredScene([=](GameManager& gm) {

@@ -70,7 +70,7 @@ class Authored {
     fs::create_directories(content_.content() / "resources");
     fs::copy(real / "resources/sound_manager.json", content_.content() / "resources/sound_manager.json");
     fs::copy(real / "resources/sounds", content_.content() / "resources/sounds", fs::copy_options::recursive);
-    eng::test::Files files{{"project.json", project.dump()},
+    test_support::Files files{{"project.json", project.dump()},
                            {"resources/level creator.json", R"({"name": "level creator", "components": [{"type": "CreateLevel"}]})"},
                            {"scenes/game.json", R"({"objects": [
                               {"name": "GameManager", "components": [{"type": "GameManager"}]},
@@ -80,20 +80,20 @@ class Authored {
     for (int n = 1; n <= levels; ++n) files.push_back({"resources/_levels/level_" + std::to_string(n) + ".json", level_file(n, n == 3)});
     content_.write(files);
     // A first launch writes the defaults; the progress is edited; the scene is built again.
-    { test::GameRun first(content_.content() / "../prefs.db", "game", content_.content()); }
+    { test_support::GameRun first(content_.content() / "../prefs.db", "game", content_.content()); }
     {
-      test::GameRun edit(content_.content() / "../prefs.db", "game", content_.content());
+      test_support::GameRun edit(content_.content() / "../prefs.db", "game", content_.content());
       if (GameManager::instance) progress(*GameManager::instance);
     }
-    run_ = std::make_unique<test::GameRun>(content_.content() / "../prefs.db", "game", content_.content());
+    run_ = std::make_unique<test_support::GameRun>(content_.content() / "../prefs.db", "game", content_.content());
     run_->frames(2);
   }
-  test::GameRun& run() { return *run_; }
+  test_support::GameRun& run() { return *run_; }
   eng::GameObject* level() const { return CreateLevel::instance ? CreateLevel::instance->level() : nullptr; }
 
  private:
-  eng::test::ContentDir content_;
-  std::unique_ptr<test::GameRun> run_;
+  test_support::ContentDir content_;
+  std::unique_ptr<test_support::GameRun> run_;
 };
 
 TEST(LevelLoad, TheStoredIndexPicksTheLevelAndCyclesPastTheLast) {
@@ -231,7 +231,7 @@ TEST(LevelDifficulty, TheRealLevelsBlocksAndBarrelsTakeTheStoredBases) {
   };
   for (const Case c : {Case{0, 0, 0}, Case{3, 20, 12}, Case{3, 600, 1100}}) {
     SCOPED_TRACE(testing::Message() << "index " << c.index << ", base " << c.blocks);
-    test::StoredScene s([&](GameManager& gm) {
+    test_support::StoredScene s([&](GameManager& gm) {
       gm.setLevel(c.index);
       gm.set_breakable_obstacle(c.blocks);
       gm.set_barrel(c.barrels);

@@ -42,7 +42,7 @@ int first_track_again() {
 
 // The game scene at `level` (by default the first level's track past the authored ones) with
 // the stored damage upgrade at 1.
-class Finish : public test::StoredScene {
+class Finish : public test_support::StoredScene {
  public:
   explicit Finish(int level = first_track_again())
       : StoredScene([=](GameManager& gm) {
@@ -79,7 +79,7 @@ class Finish : public test::StoredScene {
     player().transform().set_position({x, 0, z});
     player().game_run = true;
   }
-  test::GameRun& run() const { return const_cast<Finish*>(this)->StoredScene::run(); }
+  test_support::GameRun& run() const { return const_cast<Finish*>(this)->StoredScene::run(); }
 };
 
 TEST(FinishRows, EachRowBuildsItsBlocksAndItsMultiplierLabel) {

@@ -67,7 +67,7 @@ TEST_F(PoolLimits, PoolSizesAndSelfInstantiatingPoolsAreRefusedAtLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    eng::test::ContentDir dir;
+    test_support::ContentDir dir;
     dir.write({{"resources/gun.json", c.gun},
                {"resources/shot.json", R"({"name": "Shot", "active": false})"},
                {"resources/splash.json", R"({"name": "Splash", "children": [{"template": "gun"}]})"}});
@@ -93,7 +93,7 @@ TEST_F(PoolLimits, PoolSizesAndSelfInstantiatingPoolsAreRefusedAtLoad) {
 // the memory.
 TEST(PoolWorldLimit, PoolsOfAHeavyTemplateStopWhereTheWorldWouldPassItsMost) {
   static_assert(eng::World::max_objects == 50'000, "the fixture fills the world to just past its most");
-  eng::test::ContentDir dir;
+  test_support::ContentDir dir;
   nlohmann::json heavy = {{"name", "heavy"}, {"active", false}, {"components", {{{"type", "Bullet"}}}}};
   heavy["children"] = nlohmann::json::array();
   for (int i = 0; i < 15'000; ++i) heavy["children"].push_back({{"name", "c"}});

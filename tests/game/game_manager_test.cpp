@@ -16,8 +16,8 @@
 namespace crewgun {
 namespace {
 
-using test::GameRun;
-using test::TempDir;
+using test_support::GameRun;
+using test_support::TempDir;
 
 struct Default {
   const char* key;

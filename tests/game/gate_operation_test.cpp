@@ -21,7 +21,7 @@
 namespace crewgun {
 namespace {
 
-class GateScene : public test::StoredScene {
+class GateScene : public test_support::StoredScene {
  public:
   explicit GateScene(int stored_crew = 1)
       : StoredScene([stored_crew](GameManager& gm) { gm.set_count_stickman(stored_crew); }) {}
@@ -177,7 +177,7 @@ TEST(GateNumber, PastWhatALabelHoldsIsRefusedFromContentASetAndAMessage) {
 
   for (const char* n : {"2147483647", "-1"}) {
     SCOPED_TRACE(n);
-    eng::test::ContentDir content;
+    test_support::ContentDir content;
     content.write({{"project.json", R"({"scenes": ["gate"]})"},
                    {"scenes/gate.json", std::string(R"({"objects": [{"name": "gate", "children": [{"name": "left",
                       "components": [{"type": "GateChild", "fields": {"nbr_opeartion": )") + n + "}}]}]}]}"}});

@@ -29,7 +29,7 @@ namespace {
 
 // The game scene on the first level, its player standing still; templates placed by the test
 // far beside the track (x 40), away from the level's own objects.
-class Field : public test::StoredScene {
+class Field : public test_support::StoredScene {
  public:
   Field() : StoredScene([](GameManager& gm) { gm.set_count_stickman(4); }) {}
 

@@ -17,11 +17,11 @@
 namespace crewgun {
 namespace {
 
-using test::GameRun;
+using test_support::GameRun;
 
 // The game scene with a fresh store; `progress` edits the stored progress before the scene that
 // is tested is built.
-class RunScene : public test::StoredScene {
+class RunScene : public test_support::StoredScene {
  public:
   explicit RunScene(const std::function<void(GameManager&)>& progress = {}) : StoredScene(progress) {}
 

@@ -30,8 +30,8 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 TEST(LevelOne, AScriptedRunFromAFreshStoreWinsTheLevel) {
-  test::StoredScene s;
-  test::GameRun& run = s.run();
+  test_support::StoredScene s;
+  test_support::GameRun& run = s.run();
   PlayerController& p = s.player();
   auto& input = run.rt().scripted_input();
   eng::World& w = s.world();
@@ -47,7 +47,7 @@ TEST(LevelOne, AScriptedRunFromAFreshStoreWinsTheLevel) {
   input.release();
   run.frames(1);
   ASSERT_TRUE(p.game_run);
-  test_support::Finger finger(input, p, test::GameRun::dt);
+  test_support::Finger finger(input, p, test_support::GameRun::dt);
   run.frames(1);
   int most_crew = 0, frames = 0;
   while (p.game_run && frames < 40 * 60) {

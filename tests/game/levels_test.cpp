@@ -116,7 +116,7 @@ TEST(LevelStore, TheModelledProgressFollowsTheWinsAndThePrices) {
 
 // The game scene on a fresh store, its runner standing still; levels are built beside it by the
 // test from their templates, one at a time.
-class Shelf : public test::StoredScene {
+class Shelf : public test_support::StoredScene {
  public:
   eng::Content& content() { return *world().services().get<eng::Content>(); }
 };
@@ -267,8 +267,8 @@ class Sample : public testing::TestWithParam<int> {};
 TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   const int number = GetParam();
   const Store store = store_at(number);
-  test::StoredScene s([&](GameManager& gm) { apply(store, gm); });
-  test::GameRun& run = s.run();
+  test_support::StoredScene s([&](GameManager& gm) { apply(store, gm); });
+  test_support::GameRun& run = s.run();
   run.frames(1);  // the finish rows build
   PlayerController& p = s.player();
   ASSERT_NE(CreateLevel::instance, nullptr);
@@ -296,7 +296,7 @@ TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   run.frames(1);
   int frames = 0, least_crew = p.count_stickman, touched_before_line = 0;
   while (p.game_run && frames < 60 * 60) {
-    steering.steer(p, test::GameRun::dt);
+    steering.steer(p, test_support::GameRun::dt);
     run.frames(1);
     ++frames;
     least_crew = std::min(least_crew, p.count_stickman);
@@ -310,7 +310,7 @@ TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   EXPECT_EQ(count(run.lines, "show_lose"), 0);
   EXPECT_EQ(p.current_anim, "dance");
   EXPECT_TRUE(p.is_finish) << "over the finish line";
-  const float seconds = float(frames) * float(test::GameRun::dt);
+  const float seconds = float(frames) * float(test_support::GameRun::dt);
   EXPECT_GE(seconds, 25.0f);
   EXPECT_LE(seconds, 45.0f);
   EXPECT_EQ(touched_before_line, 0) << "no hazard and no whole block on the way";

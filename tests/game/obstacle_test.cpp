@@ -44,7 +44,7 @@ constexpr Kind kinds[] = {
 
 // The game scene with a crew of 10 (gun 3 shows 9), the runner standing still on the first
 // level's start line.
-class Scene : public test::StoredScene {
+class Scene : public test_support::StoredScene {
  public:
   Scene()
       : StoredScene([](GameManager& gm) {

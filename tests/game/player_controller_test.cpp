@@ -26,9 +26,9 @@
 namespace crewgun {
 namespace {
 
-using test::GameRun;
+using test_support::GameRun;
 
-class RunScene : public test::StoredScene {
+class RunScene : public test_support::StoredScene {
  public:
   explicit RunScene(int stored_crew = 1)
       : StoredScene(stored_crew == 1 ? std::function<void(GameManager&)>{}

@@ -28,7 +28,7 @@ namespace crewgun {
 namespace {
 
 // The game scene on the first level with a stored crew of 4 (5 on the rack, gun 0 showing 3).
-class Level : public test::StoredScene {
+class Level : public test_support::StoredScene {
  public:
   Level() : StoredScene([](GameManager& gm) { gm.set_count_stickman(4); }) {}
 

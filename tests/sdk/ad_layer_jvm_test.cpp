@@ -13,8 +13,8 @@
 namespace crewgun {
 namespace {
 
-struct JvmAdRun : test::AdRun {
-  JvmAdRun() : AdRun(test::AdRunOptions{}.on_channel("FENDRA").with_jvm()) {
+struct JvmAdRun : test_support::AdRun {
+  JvmAdRun() : AdRun(test_support::AdRunOptions{}.on_channel("FENDRA").with_jvm()) {
     auto* java = world().services().get<eng::Java>();
     if (java && java->present())
       java->on_call = [this](std::string_view method, eng::JavaArgs) { methods.emplace_back(method); };

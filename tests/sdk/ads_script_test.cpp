@@ -24,7 +24,7 @@ class AdsScript : public testing::Test {
     EXPECT_EQ(ads_.run(run_.world(), v), "") << value;
   }
 
-  test::AdRun run_;
+  test_support::AdRun run_;
   eng::ScriptAction ads_ = ads_script_action();
 };
 

@@ -17,8 +17,8 @@
 namespace crewgun {
 namespace {
 
-using test::AdRun;
-using test::AdRunOptions;
+using test_support::AdRun;
+using test_support::AdRunOptions;
 
 // The Java calls made so far, "method(args)", without the start-up initialisations.
 std::vector<std::string> shown_calls(const eng::RecordingJava& java) {

@@ -27,8 +27,8 @@
 namespace crewgun {
 namespace {
 
-using test::AdRun;
-using test::AdRunOptions;
+using test_support::AdRun;
+using test_support::AdRunOptions;
 using Channel = QorType::Channel;
 
 constexpr const char* privacy_message = "ShowPrivacyPolicy";

@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-namespace crewgun::test {
+namespace test_support {
 
 using nlohmann::json;
 
@@ -44,7 +44,7 @@ struct AdProjectOptions {
 class AdProject {
  public:
   explicit AdProject(AdProjectOptions o) : options_(std::move(o)) {
-    eng::test::Files files = {
+    Files files = {
         {"project.json", R"({"scenes": ["first", "second"], "layers": {"0": "Default", "5": "UI"}})"},
         {"scenes/first.json", R"({"objects": []})"},
         {"scenes/second.json", R"({"objects": []})"},
@@ -77,8 +77,8 @@ class AdProject {
 
   eng::Runtime& rt() { return *rt_; }
   eng::World& world() { return rt_->world(); }
-  QorAdManager& manager() {
-    auto* m = world().find_by_type<QorAdManager>();
+  crewgun::QorAdManager& manager() {
+    auto* m = world().find_by_type<crewgun::QorAdManager>();
     if (!m) throw std::runtime_error("no QorAdManager");
     return *m;
   }
@@ -91,7 +91,7 @@ class AdProject {
   void seconds(double s) { frames(int(std::lround(s / options_.dt))); }
 
   /// Requests `key` through the manager and runs one frame (the request reaches Java there).
-  void request(const std::string& key, Action done = {}, Action failed = {}) {
+  void request(const std::string& key, crewgun::Action done = {}, crewgun::Action failed = {}) {
     manager().ShowAD(key, std::move(done), std::move(failed));
     frames(1);
   }
@@ -135,7 +135,7 @@ class AdProject {
 
  private:
   AdProjectOptions options_;
-  eng::test::ContentDir dir_;
+  ContentDir dir_;
   eng::RecordingJava* java_ = nullptr;
   std::unique_ptr<eng::Runtime> rt_;
   std::size_t seen_ = 0;
@@ -149,4 +149,4 @@ inline json ad(json fields) {
   return base;
 }
 
-}  // namespace crewgun::test
+}  // namespace test_support

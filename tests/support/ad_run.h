@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace crewgun::test {
+namespace test_support {
 
 struct AdRunOptions {
   std::string channel;              ///< empty: the settings record's channel
@@ -60,9 +60,9 @@ class AdRun {
 
   eng::Runtime& rt() { return *rt_; }
   eng::World& world() { return rt_->world(); }
-  QorAdManager* manager() { return world().find_by_type<QorAdManager>(); }
-  QorTools* tools() { return world().find_by_type<QorTools>(); }
-  QorTestAds* test_ads() { return world().find_by_type<QorTestAds>(); }
+  crewgun::QorAdManager* manager() { return world().find_by_type<crewgun::QorAdManager>(); }
+  crewgun::QorTools* tools() { return world().find_by_type<crewgun::QorTools>(); }
+  crewgun::QorTestAds* test_ads() { return world().find_by_type<crewgun::QorTestAds>(); }
 
   /// Log lines containing `part`.
   std::size_t count(std::string_view part) const {
@@ -88,4 +88,4 @@ class AdRun {
   std::unique_ptr<eng::Runtime> rt_;
 };
 
-}  // namespace crewgun::test
+}  // namespace test_support

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace eng::test {
+namespace test_support {
 
 struct FileText {
   std::string path;  ///< relative to content/ ("resources/enemy.json"); "../x" lands beside it
@@ -35,7 +35,7 @@ class ContentDir {
   }
 
  private:
-  test_support::TempDir dir_;
+  TempDir dir_;
 };
 
-}  // namespace eng::test
+}  // namespace test_support

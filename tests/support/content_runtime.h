@@ -7,14 +7,14 @@
 
 #include <memory>
 
-namespace eng::test {
+namespace test_support {
 
-inline std::unique_ptr<Runtime> runtime_on(const ContentDir& content) {
-  RuntimeOptions o;
+inline std::unique_ptr<eng::Runtime> runtime_on(const ContentDir& content) {
+  eng::RuntimeOptions o;
   o.content_dir = content.content();
   o.prefs_file = content.content() / "../prefs.db";
   o.console_log = false;
-  return std::make_unique<Runtime>(o, GameHooks{});
+  return std::make_unique<eng::Runtime>(o, eng::GameHooks{});
 }
 
-}  // namespace eng::test
+}  // namespace test_support

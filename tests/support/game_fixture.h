@@ -24,9 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace crewgun::test {
-
-using TempDir = test_support::TempDir;
+namespace test_support {
 
 class GameRun {
  public:
@@ -79,10 +77,10 @@ class GameRun {
 /// itself), one frame in (the start-ups have run), with the sound and haptic records cleared.
 class StoredScene {
  public:
-  explicit StoredScene(const std::function<void(GameManager&)>& progress = {}, const std::string& scene = "levels") {
+  explicit StoredScene(const std::function<void(crewgun::GameManager&)>& progress = {}, const std::string& scene = "levels") {
     if (progress) {
       GameRun first(dir_.path() / "prefs.db", scene);
-      if (GameManager::instance) progress(*GameManager::instance);
+      if (crewgun::GameManager::instance) progress(*crewgun::GameManager::instance);
     }
     run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", scene);
     run_->frames(1);
@@ -92,7 +90,7 @@ class StoredScene {
 
   GameRun& run() { return *run_; }
   eng::World& world() { return run_->world(); }
-  PlayerController& player() { return *PlayerController::instance; }
+  crewgun::PlayerController& player() { return *crewgun::PlayerController::instance; }
   eng::RecordingAudioBackend& sounds() { return run_->sounds(); }
   eng::RecordingHapticsBackend& pulses() { return run_->pulses(); }
   /// The line was logged, exactly.
@@ -112,7 +110,7 @@ class StoredScene {
 /// arithmetic, a barrel's blast, the coin total): it starts in a fraction of the game scene's time.
 class ProgressWorld {
  public:
-  explicit ProgressWorld(const std::function<void(GameManager&)>& progress = {}) {
+  explicit ProgressWorld(const std::function<void(crewgun::GameManager&)>& progress = {}) {
     namespace fs = std::filesystem;
     const fs::path real = CREWGUN_CONTENT_DIR;
     nlohmann::json project = nlohmann::json::parse(test_support::read_file(real / "project.json"));
@@ -126,7 +124,7 @@ class ProgressWorld {
                        {"name": "UiManager", "components": [{"type": "UiManager"}]},
                        {"template": "sound_manager"}]})"}});
     run_ = std::make_unique<GameRun>(content_.content() / "../prefs.db", "progress", content_.content());
-    if (progress && GameManager::instance) progress(*GameManager::instance);
+    if (progress && crewgun::GameManager::instance) progress(*crewgun::GameManager::instance);
     run_->frames(1);
     run_->sounds().clear();
     run_->pulses().clear();
@@ -142,8 +140,8 @@ class ProgressWorld {
   }
 
  private:
-  eng::test::ContentDir content_;
+  ContentDir content_;
   std::unique_ptr<GameRun> run_;
 };
 
-}  // namespace crewgun::test
+}  // namespace test_support

@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-namespace eng::test {
+namespace test_support {
 
 using Trace = std::vector<std::string>;
 
-class HookRecorder : public Component {
+class HookRecorder : public eng::Component {
  public:
   /// Runs after the hook is recorded; `hook` is "create", "enable", ...
   using Action = std::function<void(std::string_view hook, HookRecorder& self)>;
@@ -65,8 +65,8 @@ inline Trace only(const Trace& trace, std::string_view hook) {
 /// Keeps every log line written while it lives.
 class LogCapture {
  public:
-  explicit LogCapture(Log& log) : log_(log) {
-    id_ = log_.add_sink([this](LogLevel level, std::string_view text) {
+  explicit LogCapture(eng::Log& log) : log_(log) {
+    id_ = log_.add_sink([this](eng::LogLevel level, std::string_view text) {
       std::lock_guard lock(mutex_);
       lines_.push_back({level, std::string(text)});
     });
@@ -76,7 +76,7 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   struct Line {
-    LogLevel level;
+    eng::LogLevel level;
     std::string text;
   };
   std::vector<Line> lines() const {
@@ -84,7 +84,7 @@ class LogCapture {
     return lines_;
   }
   /// Whether a line at `level` or above contains every one of `parts`.
-  bool has(LogLevel level, std::initializer_list<std::string_view> parts) const {
+  bool has(eng::LogLevel level, std::initializer_list<std::string_view> parts) const {
     for (const auto& l : lines()) {
       if (l.level < level) continue;
       bool all = true;
@@ -96,16 +96,16 @@ class LogCapture {
   std::size_t count() const { return lines().size(); }
 
  private:
-  Log& log_;
-  Log::SinkId id_;
+  eng::Log& log_;
+  eng::Log::SinkId id_;
   mutable std::mutex mutex_;
   std::vector<Line> lines_;
 };
 
 /// Scenes built by lambdas. A name in the build order without a builder cannot be read.
-class FakeSceneSource : public SceneSource {
+class FakeSceneSource : public eng::SceneSource {
  public:
-  using Builder = std::function<void(World&, std::vector<GameObject*>& roots)>;
+  using Builder = std::function<void(eng::World&, std::vector<eng::GameObject*>& roots)>;
 
   explicit FakeSceneSource(std::vector<std::string> order) : order_(std::move(order)) {}
   ~FakeSceneSource() override { open_gate(); }
@@ -114,7 +114,7 @@ class FakeSceneSource : public SceneSource {
 
   const std::vector<std::string>& build_order() const override { return order_; }
 
-  std::unique_ptr<PreparedScene> prepare(const std::string& name, std::string& error) override {
+  std::unique_ptr<eng::PreparedScene> prepare(const std::string& name, std::string& error) override {
     {
       std::unique_lock lock(mutex_);
       ++prepares_entered_;
@@ -131,7 +131,7 @@ class FakeSceneSource : public SceneSource {
     return p;
   }
 
-  bool build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots,
+  bool build(eng::PreparedScene& scene, eng::World& world, std::vector<eng::GameObject*>& roots,
              std::string& error) override {
     auto& p = static_cast<Prepared&>(scene);
     auto it = builders_.find(p.name);
@@ -160,7 +160,7 @@ class FakeSceneSource : public SceneSource {
   }
 
  private:
-  struct Prepared : PreparedScene {
+  struct Prepared : eng::PreparedScene {
     std::string name;
   };
   std::vector<std::string> order_;
@@ -181,4 +181,4 @@ bool spin_until(Pred pred) {
   return pred();
 }
 
-}  // namespace eng::test
+}  // namespace test_support

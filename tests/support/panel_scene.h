@@ -31,12 +31,12 @@
 #include <variant>
 #include <vector>
 
-namespace crewgun::test {
+namespace test_support {
 
 struct PanelOptions {
   std::string channel{};   ///< empty: the shipped settings (NONE); else with a recording Java side
-  std::function<void(GameManager&)> progress{};  ///< edits the first-start store before the scene
-  eng::test::Files files{};  ///< written over the copied content (the test's own ad records)
+  std::function<void(crewgun::GameManager&)> progress{};  ///< edits the first-start store before the scene
+  Files files{};  ///< written over the copied content (the test's own ad records)
 };
 
 class PanelScene {
@@ -63,7 +63,7 @@ class PanelScene {
     rt_ = test_support::game_runtime(ro, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string&, int) { ++scene_builds; });
     started = rt_->ok() && rt_->start("panels");
-    if (started && o.progress && GameManager::instance) o.progress(*GameManager::instance);
+    if (started && o.progress && crewgun::GameManager::instance) o.progress(*crewgun::GameManager::instance);
     frames(1);
   }
 
@@ -79,7 +79,7 @@ class PanelScene {
     eng::GameObject* o = find(path);
     return o ? o->get<T>() : nullptr;
   }
-  int coins() { return GameManager::instance ? GameManager::instance->getcoin() : -1; }
+  int coins() { return crewgun::GameManager::instance ? crewgun::GameManager::instance->getcoin() : -1; }
   bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
   std::size_t count_logged(const std::string& line) const { return std::size_t(std::count(lines.begin(), lines.end(), line)); }
 
@@ -128,10 +128,10 @@ class PanelScene {
   std::vector<std::string> lines;
 
  private:
-  eng::test::ContentDir content_;
+  ContentDir content_;
   eng::RecordingJava* java_ = nullptr;
   std::unique_ptr<eng::Runtime> rt_;
   std::size_t seen_ = 0;
 };
 
-}  // namespace crewgun::test
+}  // namespace test_support

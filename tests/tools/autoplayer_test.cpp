@@ -64,7 +64,7 @@ TEST(Autoplay, FromAFreshStoreItWinsTheFirstThreeLevelsThroughTheWholeLoop) {
     coins_after = c.levels().back().coins_after;
   }
   // The store is what the three wins leave.
-  test::GameRun after(dir.path() / "prefs.db", "levels");
+  test_support::GameRun after(dir.path() / "prefs.db", "levels");
   ASSERT_TRUE(after.started);
   EXPECT_EQ(after.prefs().get_int("level_general"), 3);
   EXPECT_EQ(after.prefs().get_int("coin"), coins_after);
@@ -125,7 +125,7 @@ TEST(Autoplay, TheCrewModelKnowsHowManyStickmenTheRunCanLose) {
   } cases[] = {{1, 1}, {2, 1}, {3, 1}, {13, 1}, {5, 3}, {9, 3}, {12, 5}, {20, 14}};
   for (const Case& k : cases) {
     SCOPED_TRACE("crew " + std::to_string(k.crew) + ", skins " + std::to_string(k.skins));
-    test::StoredScene s([&](GameManager& gm) {
+    test_support::StoredScene s([&](GameManager& gm) {
       gm.set_count_stickman(k.crew);
       for (int i = 1; i < k.skins; ++i) gm.setskin(i, 1);
       gm.setcountActive(k.skins);

@@ -18,8 +18,8 @@
 namespace crewgun {
 namespace {
 
-using test::AdRun;
-using test::AdRunOptions;
+using test_support::AdRun;
+using test_support::AdRunOptions;
 
 /// The content's scenes, each read only once the test opens the gate.
 class GatedSource final : public eng::SceneSource {

@@ -97,7 +97,7 @@ class SoundSettings : public testing::Test {
   }
   int stored(const char* key) { return rt_->prefs().get_int(key); }
 
-  eng::test::ContentDir content_;
+  test_support::ContentDir content_;
   std::unique_ptr<eng::Runtime> rt_;
   std::vector<std::string> lines;
   int runs_ = 0;
@@ -264,8 +264,8 @@ TEST_F(SoundSettings, ASecondSoundPlayerFromALaterSceneRemovesItselfAndTheFirstP
 
 // The same on the game scene as shipped: its reload brings the next copy of the sound player.
 TEST(SoundPlayerInTheGame, SurvivesTheGameSceneReloadWhileItsCopyRemovesItself) {
-  test::TempDir dir;
-  test::GameRun run(dir.path() / "prefs.db", "levels");
+  test_support::TempDir dir;
+  test_support::GameRun run(dir.path() / "prefs.db", "levels");
   ASSERT_TRUE(run.started);
   ASSERT_TRUE(SoundManager::instance);
   SoundManager* first = SoundManager::instance;

@@ -26,8 +26,8 @@
 namespace crewgun {
 namespace {
 
-using test::PanelOptions;
-using test::PanelScene;
+using test_support::PanelOptions;
+using test_support::PanelScene;
 using testing::Contains;
 using testing::IsEmpty;
 using testing::Not;

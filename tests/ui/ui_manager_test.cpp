@@ -37,7 +37,7 @@ TEST(UiManagerCoins, AnAmountIsAddedToTheStoredTotalWhichSaturatesAtTheIntegerBo
                        Case{INT_MAX, INT_MAX, INT_MAX}, Case{INT_MAX, -1, INT_MAX - 1},
                        Case{INT_MIN + 3, -10, INT_MIN}, Case{INT_MIN, INT_MIN, INT_MIN}}) {
     SCOPED_TRACE(testing::Message() << c.stored << " + " << c.added);
-    test::ProgressWorld w([&](GameManager& gm) { gm.setcoin(c.stored); });
+    test_support::ProgressWorld w([&](GameManager& gm) { gm.setcoin(c.stored); });
     ASSERT_NE(UiManager::instance, nullptr);
     UiManager::instance->increase_money(c.added);
     EXPECT_EQ(w.run().prefs().get_int("coin"), c.total) << "in the store at once";
@@ -60,7 +60,7 @@ bool shown(eng::World& w, const std::string& path) {
 }
 
 /// A press and a release at the centre of the UI object, as a finger taps it.
-void tap(test::GameRun& run, const std::string& path) {
+void tap(test_support::GameRun& run, const std::string& path) {
   eng::GameObject* o = run.world().find_path(path);
   ASSERT_NE(o, nullptr) << path;
   auto* locator = run.world().services().get<eng::ScreenLocator>();
@@ -89,7 +89,7 @@ constexpr OfferKeys damage{"offer_damage", "coin_damage", "coin_damage_level", "
 constexpr OfferKeys range{"offer_range", "coin_range", "coin_range_level", "range"};
 
 TEST(MainScreen, FromAFreshStoreTheLabelsShowTheLevelTheCoinsAndEveryOfferFree) {
-  test::StoredScene s;
+  test_support::StoredScene s;
   eng::World& w = s.world();
   EXPECT_EQ(text_at(w, "Canvas/level_parent/level_nbr_txt"), "关卡1") << "stored index 0 reads as level 1";
   EXPECT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), "  0") << "two spaces before the count at start";
@@ -117,7 +117,7 @@ TEST(MainScreen, OffersBoughtWithCoinsCostTheirPriceAndRaiseItByTheirStep) {
                        Case{range, {55, 230, 405}, 20, 2}}) {
     SCOPED_TRACE(c.offer.card);
     const int coins = c.prices[0] + c.prices[1] + c.prices[2] + 40;
-    test::StoredScene s([&](GameManager& gm) { gm.setcoin(coins); });
+    test_support::StoredScene s([&](GameManager& gm) { gm.setcoin(coins); });
     eng::World& w = s.world();
     eng::Prefs& store = s.run().prefs();
     const std::string card = std::string(offers) + c.offer.card;
@@ -156,7 +156,7 @@ TEST(MainScreen, ADamageOrRangePurchaseRefreshesBothOffersAndCoinsEqualToThePric
   for (const Case& c :
        {Case{damage, range, 55, "免费"}, Case{damage, range, 100, "75"}, Case{range, damage, 55, "免费"}}) {
     SCOPED_TRACE(testing::Message() << c.bought.card << " with " << c.coins);
-    test::StoredScene s([&](GameManager& gm) { gm.setcoin(c.coins); });
+    test_support::StoredScene s([&](GameManager& gm) { gm.setcoin(c.coins); });
     eng::World& w = s.world();
     const std::string bought = std::string(offers) + c.bought.card, other = std::string(offers) + c.other.card;
     ASSERT_EQ(text_at(w, other + "/price/value"), "55");
@@ -190,7 +190,7 @@ TEST(MainScreen, AStoredPriceBelowItsStartIsRepairedToTheLowestItsLevelAllowsAnd
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offer.price << " = " << c.stored << " at level " << c.level);
-    test::StoredScene s([&](GameManager& gm) {
+    test_support::StoredScene s([&](GameManager& gm) {
       gm.setcoin(1000);
       eng::Prefs& store = *gm.services().get<eng::Prefs>();
       store.set_int(c.offer.price, c.stored);
@@ -223,7 +223,7 @@ TEST(MainScreen, AStoredPriceBelowItsStartIsRepairedToTheLowestItsLevelAllowsAnd
 // The game binary, headless, on a store whose prices went negative: each purchase pays the
 // repaired price, and no coin is minted.
 TEST(MainScreen, TheGameBinaryBuysAtTheRepairedPriceFromAStoreWithNegativePrices) {
-  test::TempDir dir;
+  test_support::TempDir dir;
   const std::filesystem::path prefs = dir.path() / "prefs.db";
   const auto game = [&](const std::vector<std::string>& more) {
     return test_support::spawn_game_scene(prefs, more, dir.path());
@@ -260,7 +260,7 @@ TEST(MainScreen, WithTooFewCoinsAnOfferGrantsItsVideoUpgradeWhichOnChannelNoneAr
   };
   for (const Case c : {Case{stickman, 75, 1}, Case{damage, 55, 1}, Case{range, 55, 20}}) {
     SCOPED_TRACE(c.offer.card);
-    test::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
+    test_support::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
     eng::Prefs& store = s.run().prefs();
     const int crew = s.player().count_stickman;
     tap(s.run(), std::string(offers) + c.offer.card);
@@ -277,7 +277,7 @@ TEST(MainScreen, WithTooFewCoinsAnOfferGrantsItsVideoUpgradeWhichOnChannelNoneAr
 }
 
 TEST(MainScreen, AnIncompleteVideoIsLoggedAndGrantsNothing) {
-  test::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
+  test_support::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
   UiManager::instance->Complete_ads_video_range(false, "sdk");
   EXPECT_TRUE(s.logged("Closed rewarded from: sdk -> Completed False"));
   EXPECT_EQ(s.run().prefs().get_int("coin_range"), 55);
@@ -285,7 +285,7 @@ TEST(MainScreen, AnIncompleteVideoIsLoggedAndGrantsNothing) {
 }
 
 TEST(MainScreen, CoinsPickedUpRewriteTheCounterWithTwoSpacesAndLeaveTheOffersAsTheyWere) {
-  test::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
+  test_support::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
   UiManager::instance->increase_money(60);
   EXPECT_EQ(text_at(s.world(), "Canvas/money_parent/txt_mmoney"), "  100");
   EXPECT_EQ(text_at(s.world(), std::string(offers) + "offer_damage/price/value"), "免费")
@@ -293,7 +293,7 @@ TEST(MainScreen, CoinsPickedUpRewriteTheCounterWithTwoSpacesAndLeaveTheOffersAsT
 }
 
 TEST(MainScreen, PlayHidesThePreRunScreenAndStartsTheRun) {
-  test::StoredScene s;
+  test_support::StoredScene s;
   tap(s.run(), "Canvas/ingame/play");
   EXPECT_FALSE(shown(s.world(), "Canvas/ingame"));
   EXPECT_TRUE(shown(s.world(), "Canvas/money_parent")) << "the counter stays for the run";
@@ -318,7 +318,7 @@ TEST(WinSequence, AWinStoresTheNextLevelHarderObstaclesTheLargerBonusAndTheFirst
   };
   for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}, Case{7, 0}}) {
     SCOPED_TRACE(c.level);
-    test::StoredScene s([&](GameManager& gm) { gm.setLevel(c.level); });
+    test_support::StoredScene s([&](GameManager& gm) { gm.setLevel(c.level); });
     eng::Prefs& store = s.run().prefs();
     const std::map<std::string, int> before = progress_of(store);
     UiManager::instance->show_win();
@@ -342,7 +342,7 @@ TEST(WinSequence, AWinStoresTheNextLevelHarderObstaclesTheLargerBonusAndTheFirst
 }
 
 TEST(WinSequence, TheEarningsLineShowsTheBonusBeforeTheWinAndThePanelComesThreeSecondsLater) {
-  test::StoredScene s;
+  test_support::StoredScene s;
   UiManager& ui = *UiManager::instance;
   ASSERT_NE(ui.winpanel.get(), nullptr) << "the win panel is wired";
   ASSERT_NE(ui.txt_earning_win.get(), nullptr);
@@ -362,7 +362,7 @@ TEST(WinSequence, TheEarningsLineShowsTheBonusBeforeTheWinAndThePanelComesThreeS
 }
 
 TEST(LoseSequence, ALossStoresNothingAndShowsTheLosePanelAfterASecondAndAHalf) {
-  test::StoredScene s([](GameManager& gm) {
+  test_support::StoredScene s([](GameManager& gm) {
     gm.setLevel(3);
     gm.setcoin(123);
   });
@@ -392,8 +392,8 @@ TEST(SceneButtons, RetryAndNextReloadTheGameSceneAndTheShopButtonLoadsTheShop) {
   for (const Case c : {Case{"btn_retry", "levels", "关卡1"}, Case{"btn_next", "levels", "关卡2"},
                        Case{"btn_open_shop", "shop", nullptr}}) {
     SCOPED_TRACE(c.handler);
-    test::StoredScene s;
-    test::GameRun& run = s.run();
+    test_support::StoredScene s;
+    test_support::GameRun& run = s.run();
     UiManager& ui = *UiManager::instance;
     if (std::string(c.handler) == "btn_next") {
       ui.show_win();
@@ -414,7 +414,7 @@ TEST(SceneButtons, RetryAndNextReloadTheGameSceneAndTheShopButtonLoadsTheShop) {
 }
 
 TEST(SceneButtons, TheSettingsButtonOpensThePanelWhoseToggleSwitchesTheSound) {
-  test::StoredScene s;
+  test_support::StoredScene s;
   tap(s.run(), "Canvas/ingame/settings");
   EXPECT_TRUE(shown(s.world(), "Canvas/setting_panel"));
   EXPECT_EQ(s.sounds().count("click"), 1u);
@@ -428,7 +428,7 @@ TEST(SceneButtons, TheSettingsButtonOpensThePanelWhoseToggleSwitchesTheSound) {
 }
 
 TEST(CoinFlights, EachPickupSendsTheNextPoolImageToTheCounterIconWhereItHidesAndGoesBack) {
-  test::StoredScene s;
+  test_support::StoredScene s;
   UiManager& ui = *UiManager::instance;
   ASSERT_GE(ui.coins.size(), 2u);
   eng::Rect& icon = *s.world().find_path("Canvas/money_parent/coin_icon")->get<eng::Rect>();
@@ -461,7 +461,7 @@ TEST(CoinFlights, EachPickupSendsTheNextPoolImageToTheCounterIconWhereItHidesAnd
 }
 
 TEST(CoinFlights, AnImageSentAgainWhileFlyingFliesOnFromWhereItIsAndComesToRestHidden) {
-  test::StoredScene s;
+  test_support::StoredScene s;
   UiManager& ui = *UiManager::instance;
   ui.coins.resize(1);
   CoinPos& coin = *ui.coins[0].get();
@@ -490,10 +490,10 @@ TEST(WinBonus, AGameClosedOnTheWinPanelPaysTheBonusAtTheNextStartOnce) {
   };
   for (const Case c : {Case{Then::closed, 75}, Case{Then::spin_paid, 150}, Case{Then::next_pressed, 0}}) {
     SCOPED_TRACE(int(c.then));
-    test::TempDir dir;
+    test_support::TempDir dir;
     const auto prefs = dir.path() / "prefs.db";
     {
-      test::GameRun run(prefs, "levels");
+      test_support::GameRun run(prefs, "levels");
       run.frames(2);
       UiManager::instance->show_win();
       run.seconds(3.2);
@@ -504,7 +504,7 @@ TEST(WinBonus, AGameClosedOnTheWinPanelPaysTheBonusAtTheNextStartOnce) {
         run.frames(2);
       }
     }  // the game closes
-    test::GameRun again(prefs, "levels");
+    test_support::GameRun again(prefs, "levels");
     again.frames(2);
     EXPECT_EQ(again.prefs().get_int("coin"), c.coins_after_restart);
     EXPECT_FALSE(again.prefs().has_key("win_bonus_unpaid"));

@@ -20,7 +20,7 @@
 namespace crewgun {
 namespace {
 
-using test::PanelScene;
+using test_support::PanelScene;
 
 float scale_of(PanelScene& s, const std::string& path) { return s.find(path)->transform.local_scale.x; }
 float y_of(PanelScene& s, const std::string& path) { return s.get<eng::Rect>(path)->anchored_position.y; }
