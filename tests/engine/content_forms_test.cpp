@@ -13,6 +13,7 @@
 #include "game/gate_operation.h"
 #include "game/manage_level.h"
 #include "support/content_fixture.h"
+#include "support/content_load.h"
 #include "support/game_fixture.h"
 #include "support/hook_recorder.h"
 #include "support/spawn.h"
@@ -21,8 +22,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,32 +62,16 @@ void register_types(Registry& reg) {
   });
 }
 
-struct ContentForms : ::testing::Test {
-  Log log{false};
-  LogCapture logged{log};
-  Registry reg{log};
-  World world{log};
-  test_support::ContentDir dir;
-  std::unique_ptr<Content> content;
+struct ContentForms : test_support::ContentLoad {
+  ContentForms() : ContentLoad(register_types) {}
 
-  void SetUp() override {
-    register_types(reg);
-    world.set_dispatcher(&reg);
-  }
-
+  /// As ContentLoad's, with its project.json loaded when it writes one.
   Content& make(const Files& files) {
-    dir.write(files);
-    content = std::make_unique<Content>(dir.content(), reg, log);
+    ContentLoad::make(files);
     if (fs::exists(dir.content() / "project.json")) {
       EXPECT_TRUE(content->load_project());
     }
     return *content;
-  }
-
-  std::string dump_log() const {
-    std::string out = "log:\n";
-    for (auto& l : logged.lines()) out += "  " + l.text + "\n";
-    return out;
   }
 };
 
@@ -229,12 +212,7 @@ struct GateForms : ::testing::Test {
     crewgun::game_hooks().register_types(reg);
   }
 
-  static std::string shipped(const std::string& path) {
-    std::ifstream in(fs::path(CREWGUN_CONTENT_DIR) / path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string shipped(const std::string& path) { return test_support::read_file(fs::path(CREWGUN_CONTENT_DIR) / path); }
 
   /// The gate colours the level authoring takes: CreateLevel's red_mat and blue_mat.
   std::pair<Material, Material> authoring_colours() {

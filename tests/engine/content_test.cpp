@@ -4,6 +4,7 @@
 #include "engine/content/scene_dump.h"
 #include "engine/physics/physics.h"
 #include "support/content_fixture.h"
+#include "support/content_load.h"
 #include "support/hook_recorder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ namespace eng {
 namespace {
 
 using test_support::Files;
-using test_support::LogCapture;
 using test_support::Trace;
 
 constexpr double dt = 1.0 / 60.0;
@@ -88,33 +88,8 @@ void register_types(Registry& reg) {
       .field("layers", &Probe::layers, LayerField::mask);
 }
 
-struct ContentTest : ::testing::Test {
-  Log log{false};
-  LogCapture logged{log};
-  Registry reg{log};
-  World world{log};
-  test_support::ContentDir dir;
-  std::unique_ptr<Content> content;
-
-  void SetUp() override {
-    register_types(reg);
-    world.set_dispatcher(&reg);
-  }
-
-  Content& make(const Files& files) {
-    dir.write(files);
-    content = std::make_unique<Content>(dir.content(), reg, log);
-    return *content;
-  }
-
-  /// Whether an error line holds every part.
-  bool error_has(std::initializer_list<std::string_view> parts) const { return logged.has(LogLevel::error, parts); }
-
-  std::string dump_log() const {
-    std::string out = "log:\n";
-    for (auto& l : logged.lines()) out += "  " + l.text + "\n";
-    return out;
-  }
+struct ContentTest : test_support::ContentLoad {
+  ContentTest() : ContentLoad(register_types) {}
 };
 
 /// A template "Root" with a child "Child" holding the given component entry.
