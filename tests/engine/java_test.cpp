@@ -8,6 +8,7 @@
 #include "engine/java/recording_java.h"
 #include "engine/java/utf16.h"
 #include "game/game_hooks.h"
+#include "support/content_runtime.h"
 #include "support/jvm.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
@@ -341,10 +342,7 @@ TEST(NoJava, EveryCallIsSkippedAndLoggedOnce) {
 TEST(Device, AndroidWhenAJavaSideIsPresent) {
   test_support::TempDir dir;
   for (bool with_java : {false, true}) {
-    RuntimeOptions o;
-    o.content_dir = CREWGUN_CONTENT_DIR;
-    o.prefs_file = dir.path() / ("prefs" + std::to_string(with_java));
-    o.console_log = false;
+    RuntimeOptions o = test_support::runtime_options(dir.path() / ("prefs" + std::to_string(with_java)));
     if (with_java) o.java.backend = [](Log&) { return std::make_unique<RecordingJava>(); };
     Runtime rt(o, crewgun::game_hooks());
     EXPECT_EQ(rt.device().is_android, with_java);

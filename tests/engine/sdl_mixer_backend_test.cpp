@@ -6,6 +6,7 @@
 #include "engine/content/folder_source.h"
 #include "engine/host/runtime.h"
 #include "support/content_fixture.h"
+#include "support/content_runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,7 @@ TEST_F(SdlMixer, SourcesPlayThroughTheFactoryBackend) {
           "clip": {"asset": "resources/sounds/win.wav"}, "play_on_awake": false, "loop": true}}]}
       ]})"},
   });
-  RuntimeOptions o;
-  o.content_dir = content.content();
-  o.prefs_file = content.content() / "../prefs.db";
-  o.console_log = false;
+  RuntimeOptions o = test_support::runtime_options(content);
   o.audio_backend = sdl_mixer_backend_factory();
   Runtime rt(o, GameHooks{});
   set_sdl_mixer_log(rt.audio().backend(), rt.log());

@@ -64,11 +64,7 @@ class AdProject {
                        json{{"type", r.type}, {"fields", r.fields}}.dump()});
     dir_.write(files);
 
-    eng::RuntimeOptions ro;
-    ro.content_dir = dir_.content();
-    ro.prefs_file = dir_.content() / "../prefs.db";
-    ro.console_log = false;
-    ro.launch.channel = options_.launch_channel;
+    eng::RuntimeOptions ro = runtime_options(dir_, options_.launch_channel);
     if (options_.android)
       test_support::record_java(ro, java_);
     rt_ = test_support::game_runtime(ro, lines);

@@ -40,12 +40,8 @@ class AdRun {
   static constexpr double dt = 1.0 / 60.0;
 
   explicit AdRun(const AdRunOptions& options = {}) {
-    eng::RuntimeOptions o;
-    o.content_dir = CREWGUN_CONTENT_DIR;
-    o.prefs_file = dir_.path() / "prefs.db";
-    o.console_log = false;
+    eng::RuntimeOptions o = test_support::runtime_options(dir_.path() / "prefs.db", options.channel);
     o.device.screen = options.screen;
-    o.launch.channel = options.channel;
     if (options.recording_java)
       test_support::record_java(o, java);
     if (options.jvm) o.java.class_path = CREWGUN_JAVA_CLASSES;

@@ -34,11 +34,8 @@ class GameRun {
   explicit GameRun(const std::filesystem::path& prefs, const std::string& first_scene = {},
                    const std::filesystem::path& content_dir = CREWGUN_CONTENT_DIR,
                    std::shared_ptr<eng::DiskSwitch> disk = {}) {
-    eng::RuntimeOptions o;
-    o.content_dir = content_dir;
-    o.prefs_file = prefs;
+    eng::RuntimeOptions o = runtime_options(prefs, {}, content_dir);
     o.disk = std::move(disk);
-    o.console_log = false;
     rt_ = test_support::game_runtime(o, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string& name, int) { scenes.push_back(name); });
     started = rt_->ok() && rt_->start(first_scene);

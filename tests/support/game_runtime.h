@@ -1,10 +1,11 @@
-// The two steps every scenario fixture takes to make the real game's runtime: a recording Java
-// side it can read, and the runtime with every log line kept.
+// The steps every scenario fixture takes to make the real game's runtime: its options
+// (content_runtime.h), a recording Java side it can read, and the runtime with every log line kept.
 #pragma once
 
 #include "engine/host/runtime.h"
 #include "engine/java/recording_java.h"
 #include "game/game_hooks.h"
+#include "support/content_runtime.h"
 
 #include <memory>
 #include <string>

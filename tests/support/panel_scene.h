@@ -53,11 +53,7 @@ class PanelScene {
                     {"scenes/panels.json",
                      test_support::read_file(fs::path(__FILE__).parent_path().parent_path() / "data/spin/panels.json")}});
     content_.write(o.files);
-    eng::RuntimeOptions ro;
-    ro.content_dir = content_.content();
-    ro.prefs_file = content_.content() / "../prefs.db";
-    ro.console_log = false;
-    ro.launch.channel = o.channel;
+    eng::RuntimeOptions ro = runtime_options(content_, o.channel);
     if (!o.channel.empty())
       test_support::record_java(ro, java_);
     rt_ = test_support::game_runtime(ro, lines);

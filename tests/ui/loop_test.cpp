@@ -42,11 +42,7 @@ struct LoopOptions {
 class Loop {
  public:
   explicit Loop(const LoopOptions& options = {}) {
-    eng::RuntimeOptions o;
-    o.content_dir = CREWGUN_CONTENT_DIR;
-    o.prefs_file = dir_.path() / "prefs.db";
-    o.console_log = false;
-    o.launch.channel = options.channel;
+    eng::RuntimeOptions o = test_support::runtime_options(dir_.path() / "prefs.db", options.channel);
     if (options.jvm) o.java.class_path = CREWGUN_JAVA_CLASSES;
     rt_ = test_support::game_runtime(o, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string& name, int) { scenes.push_back(name); });

@@ -50,11 +50,7 @@ struct ShopOptions {
 class ShopRun {
  public:
   explicit ShopRun(const ShopOptions& options = {}) {
-    eng::RuntimeOptions o;
-    o.content_dir = CREWGUN_CONTENT_DIR;
-    o.prefs_file = dir_.path() / "prefs.db";
-    o.console_log = false;
-    o.launch.channel = options.channel;
+    eng::RuntimeOptions o = test_support::runtime_options(dir_.path() / "prefs.db", options.channel);
     if (options.channel != "NONE")
       test_support::record_java(o, java_);
     rt_ = test_support::game_runtime(o, lines);

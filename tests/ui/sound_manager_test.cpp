@@ -61,10 +61,7 @@ class SoundSettings : public testing::Test {
   /// defaults and before the panel's first frame.
   void start(std::vector<std::pair<const char*, int>> stored = {}, bool haptic_engine = true) {
     ++runs_;
-    eng::RuntimeOptions o;
-    o.content_dir = content_.content();
-    o.prefs_file = prefs_file();
-    o.console_log = false;
+    eng::RuntimeOptions o = test_support::runtime_options(prefs_file(), {}, content_.content());
     o.haptics_backend = [haptic_engine](const eng::Time& clock) {
       auto b = std::make_unique<eng::RecordingHapticsBackend>(&clock);
       b->haptic_engine = haptic_engine;
