@@ -9,14 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace eng {
 namespace {
@@ -169,12 +166,7 @@ class HostMain : public testing::Test {
   /// without a display.
   void expect_usage_faults(const std::vector<std::string>& host, const char* usage, const std::vector<BadRun>& rows,
                            bool content = true) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    test_support::EnvironmentWithoutDisplay env;
     for (const BadRun& r : rows) {
       std::vector<std::string> argv = {CREWGUN_BINARY};
       argv.insert(argv.end(), host.begin(), host.end());
@@ -182,7 +174,7 @@ class HostMain : public testing::Test {
       argv.insert(argv.end(), {"--prefs", path("prefs.db")});
       argv.insert(argv.end(), r.args.begin(), r.args.end());  // a later --content wins
       SCOPED_TRACE(joined(argv));
-      const test_support::Started child = test_support::start_process(argv, path("out.txt"), path("err.txt"), envp.data());
+      const test_support::Started child = test_support::start_process(argv, path("out.txt"), path("err.txt"), env.get());
       ASSERT_GT(child.pid, 0) << child.error;
       int status = 0;
       waitpid(child.pid, &status, 0);

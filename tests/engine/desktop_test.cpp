@@ -5,16 +5,13 @@
 #include "engine/host/sdl_input.h"
 
 #include "support/child_process.h"
+#include "support/png_image.h"
 #include "support/spawn.h"
 #include "support/xvfb.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 // Event structs only, to feed the window input source (no SDL call is made).
 #include <SDL2/SDL_events.h>
@@ -114,19 +111,8 @@ int gate_gain(const fs::path& dump) {
   return gain;
 }
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgba;
-  const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]; }
-};
-std::optional<Png> read_png(const fs::path& p) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(p.c_str(), &w, &h, &n, 4);
-  if (!data) return std::nullopt;
-  Png png{w, h, std::vector<std::uint8_t>(data, data + std::size_t(w) * std::size_t(h) * 4)};
-  stbi_image_free(data);
-  return png;
-}
+using Png = test_support::PngImage;
+std::optional<Png> read_png(const fs::path& p) { return test_support::read_png(p, 4); }
 
 void write_text(const fs::path& p, const std::string& text) {
   std::ofstream f(p, std::ios::trunc);
@@ -206,14 +192,12 @@ class DesktopWindow : public testing::Test {
   void SetUp() override {
     display_ = std::make_unique<Xvfb>(dir_.path(), "1080x1920x24");
     ASSERT_FALSE(display_->display().empty()) << display_->error();
-    write_text(dir_.path() / "lsan.supp",
-               "leak:libGLX_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libdbus\n");
   }
 
   std::vector<std::string> env() const {
-    return {"DISPLAY=" + display_->display(), "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-            "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string() + ":print_suppressions=0",
-            "CREWGUN_PREFS=" + (dir_.path() / "prefs.db").string(), "XDG_DATA_HOME=" + (dir_.path() / "data").string()};
+    auto e = test_support::window_environment(*display_, dir_.path(), true);
+    e.push_back("CREWGUN_PREFS=" + (dir_.path() / "prefs.db").string());
+    return e;
   }
 
   std::unique_ptr<Child> start_game(std::vector<std::string> args, const std::string& stem = "game") {
@@ -460,7 +444,7 @@ TEST_F(DesktopWindow, ScreenshotIsAReproduciblePictureOfTheRequestedSize) {
   ASSERT_TRUE(a && b) << "no PNG written";
   EXPECT_EQ(a->w, 270);
   EXPECT_EQ(a->h, 480);
-  EXPECT_TRUE(a->rgba == b->rgba) << "two runs to the same moment drew different pictures";
+  EXPECT_TRUE(a->pixels == b->pixels) << "two runs to the same moment drew different pictures";
 
   // A drawn scene, not a cleared window: many colours, and its top and bottom differ.
   std::set<std::uint32_t> colours;

@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,15 +21,12 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace crewgun {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::Exit;
 using test_support::spawn_game;
-
 
 // The loader hands over to level 1 at 5 s; a tap at 6 s starts the run, then a held drag steers
 // open-loop: the runner goes 8 units a second, and a pixel of drag moves it 1.3 / 60 units.
@@ -143,12 +139,7 @@ TEST(PackedContent, APackThatCannotRunIsAUsageFaultOfEitherHost) {
       {{"--content-pack", good.string(), "--content", CREWGUN_CONTENT_DIR}, {"--content and --content-pack exclude each other"}},
   };
   // Without a display the window host still reads and checks its inputs first.
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  test_support::EnvironmentWithoutDisplay env;
   const std::pair<const char*, std::vector<std::string>> hosts[] = {{"headless", {"--headless", "--frames", "1"}},
                                                                     {"desktop", {}}};
   for (const auto& [host, words] : hosts) {
@@ -158,7 +149,7 @@ TEST(PackedContent, APackThatCannotRunIsAUsageFaultOfEitherHost) {
       argv.insert(argv.end(), {"--prefs", file("prefs.db")});
       argv.insert(argv.end(), r.args.begin(), r.args.end());
       SCOPED_TRACE(std::string(host) + ": " + test_support::joined(argv));
-      const auto child = test_support::start_process(argv, file("out.txt"), file("err.txt"), envp.data());
+      const auto child = test_support::start_process(argv, file("out.txt"), file("err.txt"), env.get());
       ASSERT_GT(child.pid, 0) << child.error;
       int status = 0;
       waitpid(child.pid, &status, 0);

@@ -98,6 +98,26 @@ inline Exit spawn_game_scene(const std::filesystem::path& prefs, const std::vect
   return spawn_game(args, dir);
 }
 
+/// This process's environment without DISPLAY and WAYLAND_DISPLAY, for start_process(): a child
+/// started with it finds no display. It must outlive the child's start.
+class EnvironmentWithoutDisplay {
+ public:
+  EnvironmentWithoutDisplay() {
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) vars_.push_back(*e);
+    for (auto& v : vars_) ptrs_.push_back(v.data());
+    ptrs_.push_back(nullptr);
+  }
+  EnvironmentWithoutDisplay(const EnvironmentWithoutDisplay&) = delete;
+  EnvironmentWithoutDisplay& operator=(const EnvironmentWithoutDisplay&) = delete;
+
+  char** get() { return ptrs_.data(); }
+
+ private:
+  std::vector<std::string> vars_;
+  std::vector<char*> ptrs_;
+};
+
 /// An argument list as one line ("--seed 7 --java"), for naming a case.
 inline std::string joined(const std::vector<std::string>& args) {
   std::string s;

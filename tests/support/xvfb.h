@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,5 +65,21 @@ class Xvfb {
   std::unique_ptr<Child> server_;
   std::string display_, error_;
 };
+
+/// The environment changes (for Child) of the game or a tool drawing in a window on `display`:
+/// Mesa's software GL, SDL's dummy audio, no Wayland, XDG_DATA_HOME in `dir`, and LeakSanitizer
+/// told by `dir`/lsan.supp (written by the first call, so a game still running never meets it
+/// half-written) about the GL, X and D-Bus libraries' own allocations; with `leak_checks` off it
+/// checks no leaks at all.
+inline std::vector<std::string> window_environment(const Xvfb& display, const std::filesystem::path& dir,
+                                                   bool leak_checks) {
+  if (!std::filesystem::exists(dir / "lsan.supp"))
+    std::ofstream(dir / "lsan.supp")
+        << "leak:libGLX_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libdbus\n";
+  return {"DISPLAY=" + display.display(), "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+          "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() + ":print_suppressions=0" +
+              (leak_checks ? "" : ":detect_leaks=0"),
+          "XDG_DATA_HOME=" + (dir / "data").string()};
+}
 
 }  // namespace test_support

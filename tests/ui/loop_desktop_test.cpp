@@ -14,16 +14,13 @@
 #include "engine/prefs/prefs.h"
 
 #include "support/child_process.h"
+#include "support/png_image.h"
 #include "support/spawn.h"
 #include "support/xvfb.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -56,20 +53,8 @@ using test_support::Xvfb;
 
 // ---------------------------------------------------------------- pictures
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* at(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3]; }
-};
-
-std::optional<Png> read_png(const fs::path& p) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(p.c_str(), &w, &h, &n, 3);
-  if (!data) return std::nullopt;
-  Png png{w, h, std::vector<std::uint8_t>(data, data + std::size_t(w) * std::size_t(h) * 3)};
-  stbi_image_free(data);
-  return png;
-}
+using Png = test_support::PngImage;
+std::optional<Png> read_png(const fs::path& p) { return test_support::read_png(p, 3); }
 
 enum class Hue { blue, green, orange, purple, red };
 
@@ -136,14 +121,12 @@ class LiveLoop : public testing::Test {
   void SetUp() override {
     display_ = std::make_unique<Xvfb>(dir_.path(), "540x960x24");
     ASSERT_FALSE(display_->display().empty()) << display_->error();
-    std::ofstream(path("lsan.supp"))
-        << "leak:libGLX_mesa\nleak:libgallium\nleak:swrast_dri\nleak:libLLVM\nleak:libglapi\nleak:libdbus\n";
   }
 
   std::vector<std::string> env() const {
-    return {"DISPLAY=" + display_->display(), "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-            "LSAN_OPTIONS=suppressions=" + path("lsan.supp").string() + ":print_suppressions=0:detect_leaks=0",
-            "CREWGUN_PREFS=" + path("prefs.db").string(), "XDG_DATA_HOME=" + path("data").string()};
+    auto e = test_support::window_environment(*display_, dir_.path(), false);
+    e.push_back("CREWGUN_PREFS=" + path("prefs.db").string());
+    return e;
   }
   fs::path path(const std::string& name) const { return dir_.path() / name; }
 
