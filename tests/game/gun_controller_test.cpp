@@ -21,9 +21,9 @@ using test_support::GameRun;
 
 // The game scene with a fresh store; `progress` edits the stored progress before the scene that
 // is tested is built.
-class RunScene : public test_support::StoredScene {
+class CrewScene : public test_support::StoredScene {
  public:
-  explicit RunScene(const std::function<void(GameManager&)>& progress = {}) : StoredScene(progress) {}
+  explicit CrewScene(const std::function<void(GameManager&)>& progress = {}) : StoredScene(progress) {}
 
   GunController& gun(int k) { return *player().gun(k); }
   eng::GameObject& skin() { return *player().character_skin.get(); }
@@ -55,7 +55,7 @@ void expect_home(const GunController& g, int i) {
 // ---------------------------------------------------------------- start-up
 
 TEST(RunStartUp, RackOfFourteenGunsGrowingInCapacityWithTheirPools) {
-  RunScene s;
+  CrewScene s;
   PlayerController& p = s.player();
   ASSERT_EQ(p.gun_list.size(), 14u);
   for (int k = 0; k < 14; ++k) {
@@ -89,7 +89,7 @@ class RunStartingCrew : public testing::TestWithParam<StartCase> {};
 
 TEST_P(RunStartingCrew, StoredCrewBuildsTheCrewOnGunZero) {
   const StartCase c = GetParam();
-  RunScene s(crew(c.stored));
+  CrewScene s(crew(c.stored));
   EXPECT_EQ(s.player().count_stickman, c.count_stickman);
   EXPECT_EQ(s.gun(0).count_active_stickman, c.gun0_shown);
   EXPECT_EQ(shown(s.gun(0)), c.gun0_shown);
@@ -117,7 +117,7 @@ TEST(RunStartUp, HugeStoredCrewIsClampedToTheBiggestGun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunScene s([&](GameManager& gm) {
+    CrewScene s([&](GameManager& gm) {
       gm.set_count_stickman(2147483647);
       for (int k : c.skins) gm.setskin(k, 1);
     });
@@ -135,7 +135,7 @@ TEST(RunStartUp, HugeStoredCrewIsClampedToTheBiggestGun) {
 // ---------------------------------------------------------------- growing and shrinking
 
 TEST(RunCrew, FirstIncreaseShowsTwoStickmenAndHidesTheRunner) {
-  RunScene s;
+  CrewScene s;
   s.run().key(eng::Key::W);
   EXPECT_EQ(s.player().count_stickman, 2);
   EXPECT_EQ(s.gun(0).count_active_stickman, 2);
@@ -152,7 +152,7 @@ TEST(RunCrew, FirstIncreaseShowsTwoStickmenAndHidesTheRunner) {
 }
 
 TEST(RunCrew, WithoutTheSkinTheCrewCountsOnWhileGunZeroStaysFull) {
-  RunScene s(crew(2));  // crew 3: gun 0 full
+  CrewScene s(crew(2));  // crew 3: gun 0 full
   eng::GameObject* muzzle = s.player().actual_fire_point.get();
   for (int i = 0; i < 4; ++i) s.run().key(eng::Key::W);  // past gun 1's capacity of 5
   EXPECT_EQ(s.player().count_stickman, 7);
@@ -165,7 +165,7 @@ TEST(RunCrew, WithoutTheSkinTheCrewCountsOnWhileGunZeroStaysFull) {
 }
 
 TEST(RunCrew, WithTheSkinTheCrewMovesUpAndBackDownTheRack) {
-  RunScene s(crew(2, {1}));  // crew 3 on gun 0 (capacity 3); gun 1 holds 5
+  CrewScene s(crew(2, {1}));  // crew 3 on gun 0 (capacity 3); gun 1 holds 5
   PlayerController& p = s.player();
   const int c1 = s.gun(1).capacity();
   ASSERT_EQ(c1, 5);
@@ -212,7 +212,7 @@ TEST(RunCrew, WithTheSkinTheCrewMovesUpAndBackDownTheRack) {
 
 TEST(RunCrew, OnTheLastGunTheCrewCountsOnAndTheGunStaysFull) {
   std::initializer_list<int> all_skins = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-  RunScene s([&](GameManager& gm) {
+  CrewScene s([&](GameManager& gm) {
     for (int k : all_skins) gm.setskin(k, 1);
   });
   PlayerController& p = s.player();
@@ -230,13 +230,13 @@ TEST(RunCrew, OnTheLastGunTheCrewCountsOnAndTheGunStaysFull) {
 }
 
 TEST(RunCrew, PercentOfTheCurrentGunsCrew) {
-  RunScene s;
+  CrewScene s;
   s.gun(0).count_active_stickman = 7;
   EXPECT_FLOAT_EQ(s.player().get_percent_from_gun(30), 2.1f);
 }
 
 TEST(RunCrew, AStickmanThatRejoinsWhileLeavingEndsUpShownInItsSlot) {
-  RunScene s(crew(2));  // 3 on gun 0
+  CrewScene s(crew(2));  // 3 on gun 0
   s.run().key(eng::Key::C);  // slot 2 starts leaving
   s.run().frames(5);
   s.run().key(eng::Key::W);  // and comes back before it has landed
@@ -259,7 +259,7 @@ class RunLoss : public testing::TestWithParam<LossCase> {};
 
 TEST_P(RunLoss, RemovingFromAGunOfTwoOrFewerLosesOnlyDuringARun) {
   const LossCase c = GetParam();
-  RunScene s(crew(c.stored));
+  CrewScene s(crew(c.stored));
   PlayerController& p = s.player();
   GunController& g = s.gun(0);
   if (c.stored == 2) {
@@ -315,7 +315,7 @@ GunController& small_gun(GameRun& run, int n) {
 }
 
 TEST(RunGun, SmallGunsFillWithoutReadingPastTheirSlots) {
-  RunScene s;
+  CrewScene s;
   GunController& two = small_gun(s.run(), 2);
   two.active_stickman();
   EXPECT_EQ(two.count_active_stickman, 2);
@@ -336,7 +336,7 @@ TEST(RunGun, SmallGunsFillWithoutReadingPastTheirSlots) {
 // ---------------------------------------------------------------- end of the run and debug
 
 TEST(RunEnd, FinalLoseThrowsTheCrewOffAndTheRunnerDances) {
-  RunScene s(crew(2));
+  CrewScene s(crew(2));
   PlayerController& p = s.player();
   p.change_animation("run");
   p.change_animation("run");  // the same state is not restarted
@@ -355,7 +355,7 @@ TEST(RunEnd, FinalLoseThrowsTheCrewOffAndTheRunnerDances) {
 }
 
 TEST(RunDebug, SteeringGainStepsUpOnItsLabelAndRetryReloads) {
-  RunScene s;
+  CrewScene s;
   eng::Text& label = s.run().world().create_object("speed").add<eng::Text>();
   s.player().txt = &label;
   s.player().increase_speed_horizontal();

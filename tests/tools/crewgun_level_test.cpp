@@ -34,10 +34,7 @@ using testing::HasSubstr;
 
 const fs::path content_dir = CREWGUN_CONTENT_DIR;
 
-struct Ran {
-  int code = -1;
-  std::string out, err;
-};
+using Ran = test_support::Exit;  // the exit status and both outputs, as a spawned run's
 
 Ran run(const std::vector<std::string>& args) {
   std::ostringstream out, err;
