@@ -5,7 +5,7 @@
 // next button, the lose panel's retry — and the store read after the game has quit.
 // Every wait is on the game's own clock, from its log (a script step every 0.1 s of game time
 // sends a message to a missing object, which the game logs with its time), never on sleeps.
-// The runs themselves are the headless loop test's (tests/ui/loop_test.cpp): here the game's
+// The runs themselves are the headless loop test's (tests/scenarios/loop_test.cpp): here the game's
 // script ends the run at a fixed moment after the play click, as the finish or the crew would.
 // The screen is grabbed with Pillow's ImageGrab (python3-pil) on the system interpreter. Each
 // test is a live game of about 20 s of play in real time: the window's frames are real time.
