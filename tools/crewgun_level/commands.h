@@ -4,6 +4,7 @@
 //   map N -o FILE.png           a top-down picture of level N
 //   schema                      the JSON Schema of scene, template, level and record files
 //   campaign                    the autoplayer through the levels from a fresh store: table, pictures
+//   upgrades                    the upgrade table as JSON (tools/upgrades.json; upgrade_table.h)
 // run_level_tool is the whole command line: it returns the exit status (0 done, 1 a fault in
 // the content or the files, 2 bad usage) and writes results to `out`, messages to `err`.
 #pragma once
