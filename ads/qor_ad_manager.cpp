@@ -8,10 +8,9 @@
 #include "bridge/qor_tools.h"
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
+#include "engine/core/number_text.h"
 #include "engine/host/launch_options.h"
 #include "engine/input/input.h"
-
-#include <charconv>
 
 namespace crewgun {
 
@@ -163,23 +162,8 @@ void QorAdManager::CreateQorShowAD(const AdData& ad, int type) {
   r.isClose = type != 1;
   r.key = type == 1 ? ad.showKey : ad.closeKey;
   r.showAdType = QorEditorTools::GetTyep(ad.adType, type);
-  r.isFirst = ad.isFirst;
-  r.isInterval = ad.isInterval;
-  r.interval = ad.interval;
-  r.stopInterval = ad.stopInterval;
+  static_cast<AdGateFields&>(r) = static_cast<const AdGateFields&>(ad);
   r.param = ad.param;
-  r.isPause = ad.isPause;
-  r.isCD = ad.isCD;
-  r.CDTime = ad.CDTime;
-  r.stopCDTime = ad.stopCDTime;
-  r.isDealyTime = ad.isDealyTime;
-  r.delayTime = ad.delayTime;
-  r.isRefresh = ad.isRefresh;
-  r.refreshTime = ad.refreshTime;
-  r.isRemoveKey = ad.isRemoveKey;
-  r.removeKey = ad.removeKey;
-  r.isBannerRefreshForScene = ad.isBannerRefreshForScene;
-  r.sceneName = ad.sceneName;
   if (!r.isClose) {
     if (r.isBannerRefreshForScene) sceneBanners.push_back(r);
   } else if (ad.isRefresh) {
@@ -239,9 +223,7 @@ void QorAdManager::ShowLog(float value) {
 }
 
 std::string QorAdManager::NumberText(float value) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+  return std::string(eng::NumberText(value).view());
 }
 
 }  // namespace crewgun

@@ -56,7 +56,7 @@ inline Started start_process(const std::vector<std::string>& argv, const std::fi
 /// A wait status as Exit::code: the exit status, or minus the signal that ended the child.
 inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status); }
 
-/// Runs argv to its end; its output files go in `dir`.
+/// Runs `argv` to its end; output files go in `dir`.
 inline Exit run_process(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
   const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
   Exit e;
@@ -78,6 +78,15 @@ inline Exit spawn_game(const std::vector<std::string>& args, const std::filesyst
   std::vector<std::string> all = {CREWGUN_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   return run_process(all, dir);
+}
+
+/// The system Python the generators under tools/ run with (Debian's Pillow and fontTools).
+inline std::filesystem::path system_python() { return "/usr/bin/python3"; }
+
+/// Runs tools/<tool> --check with the system Python; output files go in `dir`.
+inline Exit check_generator(const std::string& tool, const std::filesystem::path& dir) {
+  const auto script = std::filesystem::path(CREWGUN_CONTENT_DIR) / ".." / "tools" / tool;
+  return run_process({system_python().string(), script.string(), "--check"}, dir);
 }
 
 /// Runs the game headless on its game scene ("levels") with the store `prefs` and the trace on
