@@ -365,12 +365,11 @@ TEST(UpgradeTable, TheGeneratorsStoreModelReadsTheGamesTable) {
   const fs::path file = content_dir / ".." / "tools" / "upgrades.json";
   EXPECT_TRUE(r.out == read_file(file))
       << "tools/upgrades.json is out of date: run crewgun-level upgrades -o tools/upgrades.json";
-  const fs::path python = "/usr/bin/python3";
-  if (!fs::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
+  if (!fs::exists(test_support::system_python())) GTEST_SKIP() << "no /usr/bin/python3";
   TempDir dir;
-  const test_support::Exit model =
-      test_support::run_process({python.string(), (content_dir / ".." / "tools" / "make_levels.py").string(), "--upgrades"},
-                                dir.path());
+  const test_support::Exit model = test_support::run_process(
+      {test_support::system_python().string(), (content_dir / ".." / "tools" / "make_levels.py").string(), "--upgrades"},
+      dir.path());
   ASSERT_EQ(model.code, 0) << model.err;
   Json table = Json::parse(r.out);
   table.erase("about");
