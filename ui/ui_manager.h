@@ -30,8 +30,9 @@
 //
 // Coin flights: animate_coin_game sends the next image of the `coins` pool (round robin) to the
 // counter's icon. An empty pool flies nothing.
-// Depends on: GameManager::instance (progress), SoundManager::instance (Play), the ad facade
-// (QorGlobal), the Content service (templates), the Tweens service, the engine's Haptics service.
+// Depends on: GameManager::instance (progress), the upgrade table (game/upgrades.h),
+// SoundManager::instance (Play), the ad facade (QorGlobal), the Content service (templates), the
+// Tweens service, the engine's Haptics service.
 // Traps: every scene reference may be absent (small test scenes): each step skips what it lacks.
 // The grant of a video arrives later, possibly after a scene load: it reaches this screen through
 // a handle and does nothing once the screen is gone.
