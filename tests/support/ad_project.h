@@ -99,17 +99,7 @@ class AdProject {
 
   /// Java calls made since the last take, "method(arg, ...)", without the initialisations
   /// unless `with_init`.
-  std::vector<std::string> take_calls(bool with_init = false) {
-    std::vector<std::string> out;
-    if (!java_) return out;
-    for (std::size_t i = seen_; i < java_->calls.size(); ++i) {
-      const auto& c = java_->calls[i];
-      if (!with_init && c.method.rfind("init", 0) == 0) continue;
-      out.push_back(eng::RecordingJava::shown(c));
-    }
-    seen_ = java_->calls.size();
-    return out;
-  }
+  std::vector<std::string> take_calls(bool with_init = false) { return take_java_calls(java_, seen_, with_init); }
   /// The "qor:::" lines written since the last take, without the prefix.
   std::vector<std::string> take_qor_lines() {
     std::vector<std::string> out;

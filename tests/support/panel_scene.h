@@ -80,17 +80,7 @@ class PanelScene {
   std::size_t count_logged(const std::string& line) const { return std::size_t(std::count(lines.begin(), lines.end(), line)); }
 
   /// Java calls made since the last take, "method(arg, ...)", initialisations left out.
-  std::vector<std::string> take_calls() {
-    std::vector<std::string> out;
-    if (!java_) return out;
-    for (std::size_t i = seen_; i < java_->calls.size(); ++i) {
-      const auto& c = java_->calls[i];
-      if (c.method.rfind("init", 0) == 0) continue;
-      out.push_back(eng::RecordingJava::shown(c));
-    }
-    seen_ = java_->calls.size();
-    return out;
-  }
+  std::vector<std::string> take_calls() { return take_java_calls(java_, seen_); }
   /// A message from the Java side to the bridge, delivered in the next frame (which is run).
   void from_java(const std::string& handler, const nlohmann::json& record) {
     java_->send("SDKManager", handler, record.dump());
