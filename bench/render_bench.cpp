@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_render: --seconds must be at least 2\n");
     return 2;
   }
-  crewgun::test::GlDisplay display(
+  test_support::GlDisplay display(
       {.title = "bench_render", .width = kWidth, .height = kHeight, .hidden = false, .own_server = own_display});
   if (!display.ok()) {
     std::fprintf(stderr, "bench_render: %s\n", display.error().c_str());

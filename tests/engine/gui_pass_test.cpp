@@ -45,8 +45,8 @@ std::shared_ptr<const ContentSource> test_pictures() {
 }
 
 // One Xvfb server and one GL 3.3 core context for every test of this file, kept to its end.
-const crewgun::test::GlDisplay& display() {
-  static const crewgun::test::GlDisplay d({.title = "gui draw test"});
+const test_support::GlDisplay& display() {
+  static const test_support::GlDisplay d({.title = "gui draw test"});
   return d;
 }
 

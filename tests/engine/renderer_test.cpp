@@ -120,8 +120,8 @@ TEST(BuiltinMeshes, HaveTheAuthoredSizesAndFacesPointingOutwards) {
 
 // One hidden 540 x 960 window and GL context for the whole test program, kept to its end.
 // CREWGUN_RENDER_TEST_GLES=1 runs the same tests on an OpenGL ES 3.0 context (the phones').
-const crewgun::test::GlDisplay& display() {
-  static const crewgun::test::GlDisplay d({.title = "render test",
+const test_support::GlDisplay& display() {
+  static const test_support::GlDisplay d({.title = "render test",
                                            .width = phone.x,
                                            .height = phone.y,
                                            .gles = std::getenv("CREWGUN_RENDER_TEST_GLES") != nullptr});

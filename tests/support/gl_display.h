@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace crewgun::test {
+namespace test_support {
 
 struct GlDisplayOptions {
   const char* title = "GL test";
@@ -146,4 +146,4 @@ class GlDisplay {
   SDL_GLContext context_ = nullptr;
 };
 
-}  // namespace crewgun::test
+}  // namespace test_support
