@@ -41,6 +41,7 @@ struct RuntimeOptions {
   std::filesystem::path content_pack;  ///< a content.pack (crewgun-pack) instead of the folder
   std::shared_ptr<const ContentSource> content_source;
   std::filesystem::path prefs_file;   ///< empty: Prefs::default_path()
+  PrefsOptions prefs;                 ///< how the store is opened (a host's after-commit hook)
   std::uint32_t seed = Random::default_seed;
   Device device;
   LaunchOptions launch;

@@ -261,6 +261,7 @@ class SqlitePrefs final : public Prefs {
       unreadable_.insert(std::move(copy));  // the copy reads no better than the original
     }
     settle();
+    if (options_.committed) options_.committed();
   }
 
   const fs::path& path() const override { return path_; }
