@@ -31,6 +31,7 @@ out="$clone/build/web"
   cmake --build --preset web -j"$jobs"
 )
 node web/budget.js "$out" || true
+node web/playable.js --dir "$out"
 
 # The same game natively, headless and optimised: the level run's step timed on it too.
 (

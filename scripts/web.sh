@@ -6,7 +6,8 @@
 # builds the libraries from Debian's source packages once, into build/web-libs
 # ($CREWGUN_WEB_LIBS), reused after that. The server listens on 127.0.0.1:8080 by default;
 # --host 0.0.0.0 (or the machine's address) lets a phone on the same network open the page.
-# The build prints the page's transfer size (gzipped, as served) against its 4 MB budget.
+# The build prints the page's transfer size (gzipped, as served) against its 4 MB budget, and
+# makes the single-file playable of level 1 (build/web/playable.html, web/playable.js).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage="usage: bash scripts/web.sh [--host ADDRESS] [--port N] [--build-only]"
@@ -32,5 +33,7 @@ out="${CREWGUN_WEB_OUT:-$PWD/build/web}"
   cmake --build --preset web
 )
 node web/budget.js "$out" || echo "web.sh: the page is over its transfer budget (above)" >&2
+# The single-file playable of level 1 beside it (build/web/playable.html).
+node web/playable.js --dir "$out" || echo "web.sh: the playable is over its 5 MB" >&2
 [ "$serve" = 1 ] || exit 0
 exec node web/serve.js --dir "$out" --host "$host" --port "$port"

@@ -11,6 +11,7 @@ var crewgunPage = (function () {
     firstFrameAt: null,   // ms after navigation
     storeLost: null,      // why the store cannot be kept, when it cannot
     fault: null,
+    storeNotice: true,    // say on screen when the store cannot be kept (the playable keeps nothing)
     beforeFrame: null,    // set by the tests' input drivers: runs before each frame's events
     event: function (what, detail) {
       var at = performance.now();
@@ -22,7 +23,7 @@ var crewgunPage = (function () {
       } else if (what === 'store-lost') {
         page.storeLost = detail || 'no storage';
         // The game plays on; the player knows a reload starts over.
-        notice('进度无法保存:浏览器不允许本页存储数据,本次游戏的进度在关闭页面后会丢失。');
+        if (page.storeNotice) notice('进度无法保存:浏览器不允许本页存储数据,本次游戏的进度在关闭页面后会丢失。');
       } else if (what === 'fault') {
         page.fault = detail;
         notice('游戏无法继续 · ' + detail);

@@ -38,12 +38,12 @@ var crewgunTestAds = (function () {
     el.innerHTML = '<div>' + title + '</div><div class="ad-count"></div><div class="ad-kind">test ad · ' + kind + '</div>';
     var count = el.querySelector('.ad-count');
     var end = performance.now() + ms;
+    layer().appendChild(el);
     (function tick() {
       if (!el.isConnected) return;
       count.textContent = Math.max(0, Math.ceil((end - performance.now()) / 1000));
       requestAnimationFrame(tick);
     })();
-    layer().appendChild(el);
     setTimeout(function () { el.remove(); }, ms);
   }
 

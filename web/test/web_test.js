@@ -217,9 +217,30 @@ test('a touch drag starts the run and steers the gun the way the finger goes', a
   await touch(cdp, 'touchEnd');
   await shot(page, 'steer-left.png');
   console.log(`steering: x ${x0.toFixed(2)} -> ${right.toFixed(2)} (finger right) -> ${left.toFixed(2)} (finger left)`);
-  // The camera looks down the track from behind: the world's -x is the screen's right.
-  assert.ok(right < x0 - 0.2, `a drag to the right moves the gun right (x ${x0} -> ${right})`);
-  assert.ok(left > right + 0.4, `a drag to the left moves it back left (x ${right} -> ${left})`);
+  // The camera looks down the track from behind it: the world's +x is the screen's right.
+  assert.ok(right > x0 + 0.2, `a drag to the right moves the gun right (x ${x0} -> ${right})`);
+  assert.ok(left < right - 0.4, `a drag to the left moves it back left (x ${right} -> ${left})`);
+
+  // The page hidden (another tab, the home button): the frames stop; shown again, they go on.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const paused = await probe(page);
+  await page.waitForTimeout(1000);
+  const still = await probe(page);
+  assert.equal(still.paused, true);
+  assert.ok(still.frame - paused.frame <= 1, `no frames while hidden (${paused.frame} -> ${still.frame})`);
+  await setHidden(false);
+  await frames(page, 5);
+  assert.equal((await probe(page)).paused, false);
+
+  // A resize (the phone turned, the address bar gone): the canvas follows at once.
+  await page.setViewportSize({ width: 412, height: 915 });
+  await until(page, 'the new size', () => crewgunPage.probe('').drawable[1] === 915 * 3);
+  assert.deepEqual((await probe(page)).drawable, [412 * 3, 915 * 3]);
   await page.context().close();
 });
 
@@ -287,4 +308,36 @@ test('a store the browser will not keep is said on screen, and the game plays on
   assert.equal(await page.evaluate(() => document.getElementById('notice').hidden), false, 'the notice shows');
   await shot(page, 'store-lost.png');
   await page.context().close();
+});
+
+test('the single-file playable: level 1 from one file with no network request, ending on the install card', async () => {
+  const file = path.join(webDir, 'playable.html');
+  assert.ok(fs.statSync(file).size <= 5 * 1024 * 1024, 'within 5 MB');
+  const context = await phone(390, 844);
+  const requests = [];
+  context.on('request', (r) => { if (!r.url().startsWith('data:') && !r.url().startsWith('blob:') && r.url() !== 'file://' + file) requests.push(r.url()); });
+  const page = await context.newPage();
+  // The ad container's open call, as an ad network's MRAID container gives it.
+  await page.addInitScript(() => { window.mraid = { opened: [], open: (url) => window.mraid.opened.push(url) }; });
+  page.consoleLines = [];
+  page.on('console', (m) => page.consoleLines.push(m.text()));
+  await page.goto('file://' + file);
+  await until(page, 'the main screen', () => window.Module && Module.calledRun && crewgunPage.probe('').scene === 'levels' &&
+    crewgunPage.shown('Canvas/ingame'), null, 120000);
+  // A run held straight down the middle with a crew of one is lost at the first hazard.
+  const cdp = await context.newCDPSession(page);
+  await touch(cdp, 'touchStart', 195, 600);
+  await frames(page, 3);
+  await touch(cdp, 'touchEnd');
+  await frames(page, 3);
+  await touch(cdp, 'touchStart', 195, 600);
+  await until(page, 'the end card', () => !document.getElementById('endcard').hidden, null, 180000);
+  await touch(cdp, 'touchEnd');
+  await shot(page, 'playable-end.png');
+  await page.click('#install');
+  const opened = await page.evaluate(() => window.mraid.opened);
+  const store = await page.evaluate(() => document.querySelector('meta[name="crewgun-store-url"]').content);
+  assert.deepEqual(opened, [store], 'the install button opens the store through the container');
+  assert.deepEqual(requests, [], 'no network request');
+  await context.close();
 });
