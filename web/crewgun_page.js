@@ -23,7 +23,7 @@ var crewgunPage = (function () {
       } else if (what === 'store-lost') {
         page.storeLost = detail || 'no storage';
         // The game plays on; the player knows a reload starts over.
-        if (page.storeNotice) notice('进度无法保存:浏览器不允许本页存储数据,本次游戏的进度在关闭页面后会丢失。');
+        if (page.storeNotice) notice('进度无法保存:浏览器不允许本页存储数据,本次游戏的进度在关闭页面后会丢失。', 8000);
       } else if (what === 'fault') {
         page.fault = detail;
         notice('游戏无法继续 · ' + detail);
@@ -40,10 +40,13 @@ var crewgunPage = (function () {
     flushing: function () { return Module.calledRun && Module.ccall('crewgun_store_flushing', 'number', [], []) !== 0; }
   };
 
-  function notice(text) {
+  // A line over the game; one that `ms` is given for goes away after that long.
+  function notice(text, ms) {
     var n = document.getElementById('notice');
     n.textContent = text;
     n.hidden = false;
+    clearTimeout(notice.timer);
+    if (ms) notice.timer = setTimeout(function () { n.hidden = true; }, ms);
   }
 
   function pageArguments() {

@@ -31,8 +31,9 @@ class Log;
 struct PrefsOptions {
   bool read_only = false;              ///< never write the file: changes live in memory only
   std::function<std::time_t()> clock;  ///< stamps aside names; empty: the system clock
-  /// Runs after each commit that wrote to the file (the browser host copies the file out to
-  /// IndexedDB here).
+  /// Runs after each commit that wrote changes; not when there was nothing to write, when the
+  /// commit failed, or when the store only reads its file (the browser host copies the file out
+  /// to IndexedDB here).
   std::function<void()> committed;
 };
 

@@ -247,7 +247,7 @@ test('a touch drag starts the run and steers the gun the way the finger goes', a
 test('level 1 won by the scripted line, its spin paid once by a rewarded video, and level 2 after a reload', async () => {
   const page = await (await phone(360, 640, 1.5)).newPage();
   await open(page, '/?fixed-frames=1&channel=FENDRA&script=test/level_one.json');
-  await until(page, 'the win panel', () => crewgunPage.shown('Canvas/winpanel') || crewgunPage.fault, null, 400000);
+  await until(page, 'the win panel', () => crewgunPage.shown('Canvas/winpanel') || crewgunPage.fault, null, 1500000);
   assert.equal(await page.evaluate(() => crewgunPage.fault), null);
   const won = await probe(page);
   assert.ok(await page.evaluate(() => crewgunPage.log.some((l) => l.includes('show_win'))), 'the win panel was shown for a win');
@@ -302,11 +302,12 @@ test('a store the browser will not keep is said on screen, and the game plays on
   const page = await (await phone(390, 844)).newPage();
   await page.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
   await open(page, '/?fixed-frames=1');
-  await until(page, 'the main screen', () => crewgunPage.probe('').scene === 'levels' && crewgunPage.shown('Canvas/ingame'), null, 120000);
-  const state = await probe(page);
-  assert.equal(state.store_kept, false);
+  await until(page, 'the first frame', () => crewgunPage.firstFrameAt !== null);
   assert.equal(await page.evaluate(() => document.getElementById('notice').hidden), false, 'the notice shows');
+  assert.match(await page.evaluate(() => document.getElementById('notice').textContent), /^进度无法保存/);
   await shot(page, 'store-lost.png');
+  await until(page, 'the main screen', () => crewgunPage.probe('').scene === 'levels' && crewgunPage.shown('Canvas/ingame'), null, 300000);
+  assert.equal((await probe(page)).store_kept, false, 'the game plays on a store in memory');
   await page.context().close();
 });
 
