@@ -12,6 +12,8 @@ if(NOT CREWGUN_WEB_LIBS)
   endif()
 endif()
 set(CREWGUN_WEB_LIBS "${CREWGUN_WEB_LIBS}" CACHE PATH "The browser build's libraries (scripts/web_libs.sh)")
+# The compiler checks' projects read this file again: they must see the same folder.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CREWGUN_WEB_LIBS)
 set(CREWGUN_WEB_PREFIX "${CREWGUN_WEB_LIBS}/prefix")
 list(APPEND CMAKE_FIND_ROOT_PATH "${CREWGUN_WEB_PREFIX}")
 set(ENV{PKG_CONFIG_LIBDIR} "${CREWGUN_WEB_PREFIX}/lib/pkgconfig")
