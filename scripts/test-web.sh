@@ -27,7 +27,9 @@ out="$clone/build/web"
 (
   cd "$clone"
   export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
-  cmake --preset web -DCREWGUN_WEB_LIBS="$libs" -DCREWGUN_WEB_OUT="$out" >/dev/null
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake --preset web -DCREWGUN_WEB_LIBS="$libs" -DCREWGUN_WEB_OUT="$out" "${launcher[@]}" >/dev/null
   cmake --build --preset web -j"$jobs"
 )
 node web/budget.js "$out" || true
@@ -36,8 +38,10 @@ node web/playable.js --dir "$out"
 # The same game natively, headless and optimised: the level run's step timed on it too.
 (
   cd "$clone"
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DCREWGUN_DESKTOP=OFF -DCREWGUN_JAVA=OFF \
-    -DCREWGUN_TESTS=OFF -DCREWGUN_BENCH=OFF >/dev/null
+    -DCREWGUN_TESTS=OFF -DCREWGUN_BENCH=OFF "${launcher[@]}" >/dev/null
   cmake --build build/native -j"$jobs" --target crewgun
 )
 

@@ -29,7 +29,9 @@ out="${CREWGUN_WEB_OUT:-$PWD/build/web}"
 (
   # emcc's JS optimiser finds acorn in Debian's node path; node 20 must not use fetch for files.
   export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
-  cmake --preset web -DCREWGUN_WEB_LIBS="$libs" -DCREWGUN_WEB_OUT="$out" >/dev/null
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake --preset web -DCREWGUN_WEB_LIBS="$libs" -DCREWGUN_WEB_OUT="$out" "${launcher[@]}" >/dev/null
   cmake --build --preset web
 )
 node web/budget.js "$out" || echo "web.sh: the page is over its transfer budget (above)" >&2

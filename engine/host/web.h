@@ -19,7 +19,9 @@
 // and the first finger as the one pointer), its sound backend and its GL context set-up run
 // unchanged, so the browser runs the code paths a phone build on SDL runs. html5.h serves only
 // what SDL has no call for: the page's visibility.
-// Options come from the page as the desktop's arguments (--seed, --channel, --language, --scene).
+// Options come from the page's query as arguments: --seed, --channel, --language, --scene as on
+// the desktop; --script FILE (the headless format, on top of the real input); --fixed-frames
+// (every frame 1/60 s of game time, for reproducible tests).
 // Depends on: Runtime, Renderer, GuiPass, SdlInput, the SDL_mixer backend, Emscripten.
 // Traps: run_web returns at once (main returns, the page keeps the module alive); the running
 // game is the one instance this file keeps.
