@@ -46,6 +46,11 @@ const parts = {
   '/*DATA_GZ*/': packed(read('crewgun.data'))
 };
 let html = fs.readFileSync(path.join(__dirname, 'playable.html'), 'utf8');
+// The page's stage (canvas, notice, ad layer) as index.html has it, the template's card inside.
+const stage = /<div id="stage">[\s\S]*?\n<\/div>/.exec(read('index.html').toString('utf8'));
+const card = /<!--STAGE:[^>]*-->\n([\s\S]*?)<!--\/STAGE-->/.exec(html);
+if (!stage || !card) { console.error('playable.js: no stage in index.html or in the template'); process.exit(1); }
+html = html.replace(card[0], () => stage[0].replace(/\n<\/div>$/, '\n' + card[1] + '</div>'));
 for (const [mark, text] of Object.entries(parts)) {
   if (!html.includes(mark)) { console.error(`playable.js: the template lacks ${mark}`); process.exit(1); }
   html = html.split(mark).join(text);
