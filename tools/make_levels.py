@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the level templates content/resources/_levels/level_1.json .. level_N.json from the
-per-level plans below: the track (ground, rails and lane stripes), the objects on it, the
-finish (rows, or rows and a safe) and the level's ManageLevel lists.
+per-level plans below: the track (the track/track template at the level's length), the objects
+on it, the finish (rows, or rows and a safe) and the level's ManageLevel lists.
 
     /usr/bin/python3 tools/make_levels.py           # rewrite every level
     /usr/bin/python3 tools/make_levels.py --check   # exit 1 if a level file differs from its plan
@@ -38,7 +38,6 @@ SPEED = 8.0  # the player's forward speed, world units per second
 SHOT_FRAMES = 9  # ceil(0.12 / (1/60)) + 1
 SHOTS_PER_SECOND = 60.0 / SHOT_FRAMES
 TRACK_START = -10.0
-TRACK_WIDTH = 8.0
 LANE = {"L": -2.2, "C": 0.0, "R": 2.2}
 FIRST_ROW = 6.4  # the player touching the x2 row (8 past the line): the earliest a run can end
 FINISH_END = {"finish": 34.0, "safe": 28.0}  # the end wall, from the finish line: the latest
@@ -496,29 +495,8 @@ def finish_rows(store):
 
 
 def track_object(length_end):
-    length = length_end - TRACK_START
-    centre = (TRACK_START + length_end) / 2
-    kids = []
-    for side, x in (("l", -0.52), ("r", 0.52)):
-        kids.append({"name": "rail_" + side, "position": [x, 0.18, 0], "scale": [0.04, 0.36, 1],
-                     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "colour": [1.0, 0.36, 0.45, 1]}}]})
-        kids.append({"name": "rail_top_" + side, "position": [x, 0.37, 0], "scale": [0.0425, 0.04, 1.0],
-                     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "colour": [1.0, 0.93, 0.95, 1]}}]})
-    # Lane stripes: 2.5 long every 6, on the two lane lines (x = -4/3 and 4/3), from 3.25 past
-    # the track's start to its end.
-    n = 0
-    per_line = int((length - 3.25 - 1.25) // 6) + 1
-    for lx in (-4.0 / 3.0, 4.0 / 3.0):
-        for i in range(per_line):
-            z = TRACK_START + 3.25 + 6.0 * i
-            kids.append({"name": "stripe_%d" % n, "position": [r4(lx / TRACK_WIDTH), 0.01, r4((z - centre) / length)],
-                         "scale": [0.015, 1, r4(2.5 / length)],
-                         "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "colour": [1.0, 1.0, 1.0, 1]}}]})
-            n += 1
-    kids.append({"name": "ground", "components": [{"type": "BoxCollider", "fields": {"center": [0, -0.5, 0]}}]})
-    return {"name": "Track", "position": [0, 0, r4(centre)], "scale": [8, 1, r4(length)],
-            "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "colour": [0.66, 0.69, 0.78, 1]}}],
-            "children": kids}
+    """The track from its start to `length_end`: the template lays its rails and lane stripes."""
+    return {"template": "track/track", "name": "Track", "params": {"length": r4(length_end - TRACK_START)}}
 
 
 def build(number):
@@ -577,7 +555,19 @@ def dump(value, indent=0):
         items = ["%s  %s: %s" % (pad, json.dumps(k), dump(v, indent + 1)) for k, v in value.items()]
         return "{\n" + ",\n".join(items) + "\n" + pad + "}"
     if isinstance(value, list):
-        return "[\n" + ",\n".join(pad + "  " + dump(v, indent + 1) for v in value) + "\n" + pad + "]"
+        items = [dump(v, indent + 1) for v in value]
+        if all(isinstance(v, dict) and list(v) == ["ref"] for v in value):
+            # A list of references: as many to a line as fit.
+            lines, line = [], ""
+            for item in items:
+                if line and len(pad) + 2 + len(line) + 2 + len(item) > 110:
+                    lines.append(line + ",")
+                    line = item
+                else:
+                    line = line + ", " + item if line else item
+            items = lines + [line]
+            return "[\n" + "\n".join(pad + "  " + i for i in items) + "\n" + pad + "]"
+        return "[\n" + ",\n".join(pad + "  " + i for i in items) + "\n" + pad + "]"
     return flat
 
 

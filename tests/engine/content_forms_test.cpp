@@ -268,6 +268,7 @@ TEST_F(GateForms, AGatePlacedByItsSidesIsWhatTheAuthoringOperationMakes) {
     // The form: a template whose root is the real gate placed by its sides.
     test::ContentDir files;
     files.write({{"resources/track/gate.json", shipped("resources/track/gate.json")},
+                 {"resources/track/gate_side.json", shipped("resources/track/gate_side.json")},
                  {"resources/placed.json", std::string(R"({"template": "track/gate", "params": {"left": ")") + c.left +
                                                R"(", "right": ")" + c.right + R"("}})"}});
     Content content(files.content(), reg, log);
@@ -376,6 +377,7 @@ TEST_F(GateForms, ASideNotWrittenAsSignAndNumberIsRefused) {
     SCOPED_TRACE(c.value);
     test::ContentDir files;
     files.write({{"resources/track/gate.json", shipped("resources/track/gate.json")},
+                 {"resources/track/gate_side.json", shipped("resources/track/gate_side.json")},
                  {"resources/level.json", std::string(R"({"name": "level", "children": [{"template": "track/gate",
                       "name": "gate_0", "params": {"left": "+1", "right": )") + c.value + "}}]}"}});
     Content content(files.content(), reg, log);
