@@ -4,19 +4,22 @@
 #include "ads/qor_ad_editor.h"
 #include "engine/content/registry.h"
 
+#include <string>
+#include <variant>
+
 namespace crewgun {
 namespace {
 
-// `&R::param` names a member of AdData; the registry wants a member of R.
-template <class R, class M>
-M R::*as(M AdData::*member) {
+// `&AdData::param` names a member of AdData (or of its base); the registry wants a member of R.
+template <class R, class M, class Base>
+M R::*as(M Base::*member) {
   return static_cast<M R::*>(member);
 }
 
 template <class R>
 void reflect_ad_data(eng::Registry& registry, const char* name) {
-  registry.record<R>(name)
-      .field("channel", as<R>(&AdData::channel), QorType::ChannelNames())
+  auto fields = registry.record<R>(name);
+  fields.field("channel", as<R>(&AdData::channel), QorType::ChannelNames())
       .field("adType", as<R>(&AdData::adType), QorType::InitAdTypeNames())
       .field("showKey", as<R>(&AdData::showKey))
       .field("closeKey", as<R>(&AdData::closeKey))
@@ -25,24 +28,10 @@ void reflect_ad_data(eng::Registry& registry, const char* name) {
       .field("limit", as<R>(&AdData::limit))
       .field("style", as<R>(&AdData::style))
       .field("adId", as<R>(&AdData::adId))
-      .field("testAdId", as<R>(&AdData::testAdId))
-      .field("isFirst", as<R>(&AdData::isFirst))
-      .field("isInterval", as<R>(&AdData::isInterval))
-      .field("interval", as<R>(&AdData::interval))
-      .field("stopInterval", as<R>(&AdData::stopInterval))
-      .field("isPause", as<R>(&AdData::isPause))
-      .field("isCD", as<R>(&AdData::isCD))
-      .field("CDTime", as<R>(&AdData::CDTime))
-      .field("stopCDTime", as<R>(&AdData::stopCDTime))
-      .field("isDealyTime", as<R>(&AdData::isDealyTime))
-      .field("delayTime", as<R>(&AdData::delayTime))
-      .field("isRefresh", as<R>(&AdData::isRefresh))
-      .field("refreshTime", as<R>(&AdData::refreshTime))
-      .field("isRemoveKey", as<R>(&AdData::isRemoveKey))
-      .field("removeKey", as<R>(&AdData::removeKey))
-      .field("isBannerRefreshForScene", as<R>(&AdData::isBannerRefreshForScene))
-      .field("sceneName", as<R>(&AdData::sceneName))
-      .field("height", as<R>(&AdData::height))
+      .field("testAdId", as<R>(&AdData::testAdId));
+  for (const AdGateField& f : kAdGateFields)
+    std::visit([&](auto member) { fields.field(std::string(f.key), as<R>(member)); }, f.member);
+  fields.field("height", as<R>(&AdData::height))
       .field("width", as<R>(&AdData::width))
       .field("alignAdType", as<R>(&AdData::alignAdType), QorType::AlignAdTypeNames())
       .field("top", as<R>(&AdData::top))

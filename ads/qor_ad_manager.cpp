@@ -163,23 +163,8 @@ void QorAdManager::CreateQorShowAD(const AdData& ad, int type) {
   r.isClose = type != 1;
   r.key = type == 1 ? ad.showKey : ad.closeKey;
   r.showAdType = QorEditorTools::GetTyep(ad.adType, type);
-  r.isFirst = ad.isFirst;
-  r.isInterval = ad.isInterval;
-  r.interval = ad.interval;
-  r.stopInterval = ad.stopInterval;
+  static_cast<AdGateFields&>(r) = static_cast<const AdGateFields&>(ad);
   r.param = ad.param;
-  r.isPause = ad.isPause;
-  r.isCD = ad.isCD;
-  r.CDTime = ad.CDTime;
-  r.stopCDTime = ad.stopCDTime;
-  r.isDealyTime = ad.isDealyTime;
-  r.delayTime = ad.delayTime;
-  r.isRefresh = ad.isRefresh;
-  r.refreshTime = ad.refreshTime;
-  r.isRemoveKey = ad.isRemoveKey;
-  r.removeKey = ad.removeKey;
-  r.isBannerRefreshForScene = ad.isBannerRefreshForScene;
-  r.sceneName = ad.sceneName;
   if (!r.isClose) {
     if (r.isBannerRefreshForScene) sceneBanners.push_back(r);
   } else if (ad.isRefresh) {

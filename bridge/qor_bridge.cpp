@@ -11,9 +11,6 @@
 namespace crewgun {
 namespace {
 
-// Messages are short records; anything far longer is not one of ours, and is not parsed.
-constexpr std::size_t max_message = 64 * 1024;
-
 std::string shown(std::string_view text) { return eng::clip_text(text); }
 
 bool known_code(const std::string& t) {
@@ -28,7 +25,7 @@ std::optional<CallBackInfo> DecodeCallBackInfo(std::string_view text, std::strin
     error = "message without a record";
     return std::nullopt;
   }
-  if (text.size() > max_message) {
+  if (text.size() > max_callback_record) {
     error = "record of " + std::to_string(text.size()) + " bytes is too long";
     return std::nullopt;
   }

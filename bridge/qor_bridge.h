@@ -86,9 +86,14 @@ struct CallBackInfo {
   std::string msg;    ///< free text; not read
 };
 
+/// The longest message text decoded, in bytes: records are short, and a longer text is not one
+/// of ours.
+inline constexpr std::size_t max_callback_record = 64 * 1024;
+
 /// Decodes a message text into a CallBackInfo: the string members "type", "param" and "msg"
 /// fill the fields of the same names; a missing member leaves its field empty. nullopt, with
-/// `error` saying why, when the text is not a JSON object. Never throws.
+/// `error` saying why, when the text is not a JSON object or is longer than
+/// max_callback_record. Never throws.
 std::optional<CallBackInfo> DecodeCallBackInfo(std::string_view text, std::string& error);
 
 class QorBridge : public eng::Component {

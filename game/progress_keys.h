@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace crewgun::keys {
 
@@ -70,5 +71,12 @@ inline constexpr Default defaults[] = {
     {barrel, 10},
     {giant, 6},
 };
+
+/// The first-start number of `key` (0 for a key without a numeric default).
+constexpr int default_number(std::string_view key) {
+  for (const Default& d : defaults)
+    if (key == d.key) return d.number;
+  return 0;
+}
 
 }  // namespace crewgun::keys

@@ -136,8 +136,11 @@ void SpinPrize::Complete_ads_video(bool completed, const std::string& advertiser
     return;
   }
   settled_ = true;
+  const int prize = eng::sat_mul(total_earning, multi);
+  // Owed from now, not from the payout: a game closed meanwhile pays this prize at its next start.
+  if (UiManager* ui = UiManager::instance) ui->owe_win_bonus(prize);
   coins_animation();
-  start_routine(wait_ads_reward(eng::sat_mul(total_earning, multi)));
+  start_routine(wait_ads_reward(prize));
 }
 
 eng::Routine SpinPrize::wait_ads_reward(int prize) {

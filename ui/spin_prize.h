@@ -17,7 +17,9 @@
 // nothing. A claim whose video never completes leaves the arrow stopped and the decline open;
 // pressing claim again asks for the video again.
 //
-// The payout goes through UiManager::pay_win_bonus, which also clears the win's owed bonus.
+// A claim's prize is owed from its grant (UiManager::owe_win_bonus, in the store at once), so a
+// game closed before the payout pays it at the next start. The payout goes through
+// UiManager::pay_win_bonus, which also clears what the win owes.
 // Depends on: UiManager::instance (the bonus E, the payout, the haptic pulse), SoundManager
 // ("coin"), the ad facade (QorGlobal: "video", "ins1", "sp"), coin_burst, the World's Tweens.
 // Traps: the grant arrives later through the ad layer and reaches the spin through a handle, so

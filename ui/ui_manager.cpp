@@ -10,10 +10,12 @@
 #include "engine/tween/tweens.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "game/progress_keys.h"
 #include "sdk/qor_global.h"
 #include "ui/coin_pos.h"
 #include "ui/sound_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -56,6 +58,8 @@ struct UiManager::Offer {
   void (GameManager::*set_level)(int);
   int (GameManager::*get_value)();
   void (GameManager::*set_value)(int);
+  const char* name;       ///< the upgrade, for the log
+  const char* price_key;  ///< the price's store key; its first-start value is the start price
   int coin_price_step;  ///< coins added to the price by a purchase with coins
   int coin_value_step;  ///< added to the improved value by a purchase with coins
   int refresh[2];       ///< offers refreshed afterwards, in order (indices into kOffers; -1: none)
@@ -72,15 +76,16 @@ const UiManager::Offer kOffers[] = {
     {&UiManager::img_ads_free, &UiManager::price_img, &UiManager::price_sticman, &UiManager::stickman_level_txt,
      &GameManager::get_actual_coin_add_stickman, &GameManager::set_actual_coin_add_stickman,
      &GameManager::get_actual_stickman_level, &GameManager::set_actual_stickman_level,
-     &GameManager::get_count_stickman, &GameManager::set_count_stickman, 185, 1, {kStickman, -1}, true},
+     &GameManager::get_count_stickman, &GameManager::set_count_stickman, "stickman", keys::coin_stickman, 185, 1,
+     {kStickman, -1}, true},
     {&UiManager::img_ads_damage, &UiManager::price_img_damage, &UiManager::price_damage, &UiManager::damage_level_txt,
      &GameManager::get_actual_coin_damage, &GameManager::set_actual_coin_damage,
      &GameManager::get_actual_damage_level, &GameManager::set_actual_damage_level,
-     &GameManager::get_damage, &GameManager::set_damage, 175, 2, {kDamage, kRange}, false},
+     &GameManager::get_damage, &GameManager::set_damage, "damage", keys::coin_damage, 175, 2, {kDamage, kRange}, false},
     {&UiManager::img_ads_range, &UiManager::price_img_range, &UiManager::price_range, &UiManager::range_level_txt,
      &GameManager::get_actual_coin_range, &GameManager::set_actual_coin_range,
      &GameManager::get_actual_range_level, &GameManager::set_actual_range_level,
-     &GameManager::get_range, &GameManager::set_range, 175, 2, {kRange, kDamage}, false},
+     &GameManager::get_range, &GameManager::set_range, "range", keys::coin_range, 175, 2, {kRange, kDamage}, false},
 };
 
 const UiManager::Offer* offer_at(int i) { return i >= 0 && i < int(std::size(kOffers)) ? &kOffers[i] : nullptr; }
@@ -202,7 +207,7 @@ void UiManager::details(const Offer& offer) {
   GameManager* gm = GameManager::instance;
   if (!gm) return;
   write_number(this->*offer.level_text, "等级", (gm->*offer.get_level)());
-  const int price = (gm->*offer.get_price)();
+  const int price = stored_price(*gm, offer);
   if (gm->getcoin() < price) {
     show(this->*offer.video_icon, true);
     show(this->*offer.coin_icon, false);
@@ -221,7 +226,7 @@ void UiManager::buy(const Offer& offer) {
   play("upgrade");
   GameManager* gm = GameManager::instance;
   if (!gm) return;
-  const int price = (gm->*offer.get_price)();
+  const int price = stored_price(*gm, offer);
   if (gm->getcoin() < price) {
     play("deploy");
     const eng::Ref<UiManager> self(this);
@@ -254,10 +259,27 @@ void UiManager::grant(const Offer& offer, bool completed, const std::string& adv
   log().info("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
   GameManager* gm = GameManager::instance;
   if (!completed || !gm) return;
-  (gm->*offer.set_price)(eng::sat_add((gm->*offer.get_price)(), kVideoPriceStep));
+  (gm->*offer.set_price)(eng::sat_add(stored_price(*gm, offer), kVideoPriceStep));
   (gm->*offer.set_level)(eng::sat_add((gm->*offer.get_level)(), 1));
   (gm->*offer.set_value)(eng::sat_add((gm->*offer.get_value)(), kVideoValueStep));
   after_upgrade(offer);
+}
+
+int UiManager::stored_price(GameManager& gm, const Offer& offer) {
+  // Every step raises a price and the sums saturate, so no purchase leaves one below its start.
+  // Such a price (a damaged or edited store) would sell the upgrade for nothing, or pay for it:
+  // it becomes the lowest price the upgrade's level allows, every level gained by a video.
+  const int stored = (gm.*offer.get_price)();
+  const int start = keys::default_number(offer.price_key);
+  if (stored >= start) return stored;
+  const int gained = std::max((gm.*offer.get_level)(), 1) - 1;
+  const int repaired = eng::sat_add(start, eng::sat_mul(gained, kVideoPriceStep));
+  (gm.*offer.set_price)(repaired);
+  log().warn(std::string("UiManager: the stored price of the ") + offer.name + " upgrade (\"" + offer.price_key +
+             "\") was " + std::to_string(stored) + ", below its start price " + std::to_string(start) +
+             ", which no purchase makes; repaired to " + std::to_string(repaired) + ", the lowest price at level " +
+             std::to_string(gained + 1));
+  return repaired;
 }
 
 void UiManager::after_upgrade(const Offer& offer) {
@@ -334,6 +356,10 @@ void UiManager::increase_money(int nbr) {
 void UiManager::pay_win_bonus(int nbr) {
   increase_money(nbr);
   if (GameManager* gm = GameManager::instance) gm->set_win_bonus_unpaid(0);
+}
+
+void UiManager::owe_win_bonus(int nbr) {
+  if (GameManager* gm = GameManager::instance) gm->set_win_bonus_unpaid(nbr);
 }
 
 void UiManager::animate_coin_game() {

@@ -12,7 +12,9 @@
 // +175, value +1 or +2, level +1; the counter then shows the bare count); with fewer coins the
 // offer reads "免费" with its video icon, and a click asks the ad layer for the "video" placement
 // whose grant gives the upgrade for free (price +10, value +1, level +1). Refreshes only ever turn
-// an offer free; the next scene load starts them priced again.
+// an offer free; the next scene load starts them priced again. A stored price below the offer's
+// start price (75, 55, 55), which no purchase makes, is repaired when read to the lowest price
+// its level allows (start + 10 per level gained) and logged.
 //
 // Ends of the run: show_win plays the confetti and "win" and starts show_win_panel, which stores
 // what the win earns at once (difficulty bases +5/+2/+1, bonus +35, skins 1 and 2 after level
@@ -20,8 +22,9 @@
 // panel and hides the pre-run screen. show_lose plays "lose" and, 1.5 s later, shows the lose
 // panel. A loss stores nothing.
 // The win's bonus E is also kept as owed (GameManager::get_win_bonus_unpaid) until the bonus spin
-// pays it through pay_win_bonus() or the next-level button is pressed; a game closed on the win
-// panel pays it when the next game screen starts, and logs so.
+// pays it through pay_win_bonus() or the next-level button is pressed; a claimed spin's prize
+// takes its place from the grant (owe_win_bonus). A game closed on the win panel pays what is
+// owed when the next game screen starts, and logs so.
 //
 // Coin flights: animate_coin_game sends the next image of the `coins` pool (round robin) to the
 // counter's icon. An empty pool flies nothing.
@@ -49,6 +52,7 @@ class Registry;
 namespace crewgun {
 
 class CoinPos;
+class GameManager;
 class PlayerController;
 
 class UiManager : public eng::Component {
@@ -124,6 +128,9 @@ class UiManager : public eng::Component {
   void increase_money(int nbr);
   /// The bonus spin's payout: increase_money(nbr), and the win's bonus is no longer owed.
   void pay_win_bonus(int nbr);
+  /// The bonus spin's prize, granted but not yet paid: owed in place of the win's bonus, so a
+  /// game closed before the payout pays it at the next start.
+  void owe_win_bonus(int nbr);
   /// Sends the next coin image of the pool to the counter.
   void animate_coin_game();
   /// The run was lost / won (each meant to run once per run).
@@ -151,6 +158,8 @@ class UiManager : public eng::Component {
   void buy(const Offer& offer);
   void grant(const Offer& offer, bool completed, const std::string& advertiser);
   void after_upgrade(const Offer& offer);
+  /// The offer's stored price; one below its start price is repaired first (see the source).
+  int stored_price(GameManager& gm, const Offer& offer);
   void write_coins(bool spaced);
   void pay_unpaid_bonus();
   void load_scene(int build_index);

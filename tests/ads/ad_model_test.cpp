@@ -2,6 +2,7 @@
 // loading a channel's records (creation step, order, unauthored fields, bad files).
 #include "ads/ad_records.h"
 #include "ads/channel_data.h"
+#include "ads/qor_ad_manager.h"
 #include "ads/qor_editor_tools.h"
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
@@ -13,6 +14,8 @@
 
 #include <climits>
 #include <set>
+#include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 namespace crewgun {
@@ -141,6 +144,40 @@ TEST_F(AdRecordsTest, FileNameOrderAndEveryAuthoredField) {
   EXPECT_EQ(r.sceneName, "levels");
   EXPECT_EQ(r.alignAdType, QorType::AlignAdType::BOTTOM_CENTER);
   EXPECT_EQ(r.height + r.width + r.top + r.left + r.bottom + r.right, "hw1234");
+}
+
+TEST_F(AdRecordsTest, EveryGateFieldIsReadFromItsKeyAndCarriedIntoThePlacementRecords) {
+  // A value unlike a new record's for every gate field, authored under its content key.
+  AdGateFields authored;
+  json fields{{"showKey", "s"}, {"closeKey", "c"}};
+  std::set<std::string_view> keys;
+  for (const AdGateField& f : kAdGateFields) {
+    EXPECT_TRUE(keys.insert(f.key).second) << "two rows for " << f.key;
+    std::visit(
+        [&](auto member) {
+          auto& v = authored.*member;
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>) v = !v;
+          else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int>) v += 7;
+          else v = "x_" + std::string(f.key);
+          fields[std::string(f.key)] = v;
+        },
+        f.member);
+  }
+  const auto records = load({file("FENDRA/all", "FENDRAData", fields)});
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(capture_.count(), 0u);
+  EXPECT_EQ(static_cast<const AdGateFields&>(records[0]), authored);
+
+  QorAdManager manager;
+  manager.CreateQorShowAD(records[0], 0);
+  manager.CreateQorShowAD(records[0], 1);
+  ASSERT_EQ(manager.showAdList.size(), 2u);
+  EXPECT_EQ(static_cast<const AdGateFields&>(manager.showAdList[1]), authored);
+  // The close record of a refreshing ad stops the show key's refresh instead.
+  AdGateFields close = authored;
+  close.isRemoveKey = true;
+  close.removeKey = "s";
+  EXPECT_EQ(static_cast<const AdGateFields&>(manager.showAdList[0]), close);
 }
 
 TEST_F(AdRecordsTest, BadFilesAreLoggedAndSkippedTheRestLoads) {

@@ -94,11 +94,11 @@ TEST(AdCallbacks, RewardedVideoFailureRunsOnlyItsOwnFailureAction) {
   run.from_java("onAdComplete", msg("40", 9));
   EXPECT_EQ(granted, 1);
 
-  // A later request without one does not inherit it.
-  run.request("video", [&] { ++failed; }, {});
+  // A later request without one does not inherit an earlier one still waiting for its answer.
+  run.request("video", [&] { ++granted; }, [&] { ++failed; });
+  run.request("video", [&] { ++granted; }, {});
   run.from_java("onAdFailed", msg("40", 9));
-  run.from_java("onAdFailed", msg("40", 9));
-  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(failed, 1) << "the earlier request's failure action was replaced";
 }
 
 TEST(AdCallbacks, AnActionThatRequestsItsOwnPlacementAgainIsRegisteredAndGrantedAgain) {

@@ -52,8 +52,9 @@ TEST(AdGates, RequestSequences) {
       {"cool-down counts real time at time scale 0", {{"isCD", true}, {"CDTime", 30}}, "s0 R w10 R w21 R R",
        "1010"},
       {"first lock starts the cool-down", {{"isFirst", false}, {"isCD", true}, {"CDTime", 5}}, "R R w6 R", "001"},
+      // The first cool-down still refuses; the first pass after it switches the check off.
       {"cool-down stops after its first expiry", {{"isCD", true}, {"CDTime", 10}, {"stopCDTime", true}},
-       "R w11 R R R", "1111"},
+       "R w5 R w6 R R R", "10111"},
       {"cool-down without stop", {{"isCD", true}, {"CDTime", 10}}, "R w11 R R", "110"},
       // The skip count is reset before the cool-down refuses: the refusal costs a whole cycle.
       {"interval with a cool-down", {{"isInterval", true}, {"interval", 1}, {"isCD", true}, {"CDTime", 100}},
@@ -233,6 +234,19 @@ TEST(AdGates, RefreshRequestsAgainInRealTimeUntilTheCloseKey) {
   run.request("s");
   run.seconds(40.5);
   EXPECT_THAT(run.take_calls(), ElementsAre("showBanner(7)", "showBanner(7)"));
+}
+
+TEST(AdGates, ARefreshingKeyRequestedAgainMidPeriodKeepsItsRefreshTime) {
+  AdRun run({.records = {{"b", ad({{"adType", "initBanner"}, {"showKey", "s"}, {"isRefresh", true},
+                                   {"refreshTime", 40}})}}});
+  run.request("s");
+  run.seconds(20);
+  run.request("s");
+  EXPECT_THAT(run.take_calls(), ElementsAre("showBanner(7)", "showBanner(7)"));
+  run.seconds(19);
+  EXPECT_THAT(run.take_calls(), IsEmpty());
+  run.seconds(1);
+  EXPECT_THAT(run.take_calls(), ElementsAre("showBanner(7)")) << "40 s after the first request, not the second";
 }
 
 TEST(AdGates, RefreshPassesTheGatesAgain) {

@@ -152,7 +152,15 @@ TEST(QorBridgeDecoding, DecodeFillsTheTextMembersOfTheSameNames) {
   EXPECT_EQ(info->param, "12");
   EXPECT_EQ(info->msg, "广告");
   EXPECT_TRUE(error.empty());
-  EXPECT_FALSE(DecodeCallBackInfo(std::string(70 * 1024, ' '), error)) << "an oversized text is refused";
+  // A record of exactly the limit is read; one byte more is refused before parsing.
+  const std::string head = R"({"type":"40","param":"12","msg":")", tail = R"("})";
+  const std::string longest = head + std::string(max_callback_record - head.size() - tail.size(), 'x') + tail;
+  ASSERT_EQ(longest.size(), max_callback_record);
+  info = DecodeCallBackInfo(longest, error);
+  ASSERT_TRUE(info) << error;
+  EXPECT_EQ(info->msg.size(), max_callback_record - head.size() - tail.size());
+  EXPECT_FALSE(DecodeCallBackInfo(longest + " ", error)) << "one byte over the limit";
+  EXPECT_NE(error.find("too long"), std::string::npos) << error;
   EXPECT_FALSE(DecodeCallBackInfo(std::string(30000, '[') + std::string(30000, ']'), error)) << "deep, not an object";
 }
 

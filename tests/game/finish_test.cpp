@@ -253,6 +253,21 @@ TEST(Safe, StartsOnTheBreakableLayerAndEachHitTakesDamageAndTurnsTheDial) {
   EXPECT_TRUE(safe.object().get<eng::BoxCollider>()->enabled());
 }
 
+TEST(Safe, OneHealthLeftKeepsItClosedAndExactlyNoneOpensIt) {
+  Finish f;
+  SafeFinish s(f);
+  SafeLevel& safe = *s.safe;
+  safe.health = 10;
+  safe.decrease_health(8);  // with the stored damage of 1: 1 left
+  EXPECT_EQ(safe.health, 1);
+  EXPECT_TRUE(safe.object().get<eng::BoxCollider>()->enabled()) << "still closed";
+  EXPECT_TRUE(safe.health_text->object().active_self());
+  safe.decrease_health(0);
+  EXPECT_EQ(safe.health, 0);
+  EXPECT_FALSE(safe.object().get<eng::BoxCollider>()->enabled()) << "opened at exactly 0";
+  EXPECT_FALSE(safe.health_text->object().active_self());
+}
+
 TEST(Safe, BreakingItOpensItInSequenceAndItsMoneyFliesWithoutPaying) {
   Finish f;
   SafeFinish s(f);

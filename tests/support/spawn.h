@@ -75,6 +75,15 @@ inline Exit spawn_game(const std::vector<std::string>& args, const std::filesyst
   return e;
 }
 
+/// Runs the game headless on its game scene ("levels") with the store `prefs` and the trace on
+/// standard output, then `more` arguments; output files go in `dir`.
+inline Exit spawn_game_scene(const std::filesystem::path& prefs, const std::vector<std::string>& more,
+                             const std::filesystem::path& dir) {
+  std::vector<std::string> args = {"--headless", "--scene", "levels", "--prefs", prefs.string(), "--trace", "-"};
+  args.insert(args.end(), more.begin(), more.end());
+  return spawn_game(args, dir);
+}
+
 /// An argument list as one line ("--seed 7 --java"), for naming a case.
 inline std::string joined(const std::vector<std::string>& args) {
   std::string s;

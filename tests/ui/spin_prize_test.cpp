@@ -3,19 +3,25 @@
 #include "ui/spin_prize.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/gui/label.h"
 #include "engine/gui/rect.h"
 #include "engine/haptics/haptics.h"
+#include "engine/prefs/prefs.h"
 #include "game/game_manager.h"
+#include "support/spawn.h"
 #include "ui/panel_scene.h"
 #include "ui/ui_manager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace crewgun {
 namespace {
@@ -217,19 +223,33 @@ TEST(SpinPaysOnce, NoSecondPressGrantOrDeclinePaysAgainOrRunsASecondEnding) {
     EXPECT_THAT(s.scene.take_calls(), Not(Contains("showRewardVideo(102)")));
     EXPECT_EQ(s.paid(), kBonus);
   }
-  // Two claim presses (one inside the wait, one after the grant), then a decline.
+  // Two claim presses (one inside the wait, one right after the grant), then a decline in the
+  // frame after the grant: a second payout would land 2.5 s on, before the claim's ending at 3 s.
   {
     SCOPED_TRACE("claim twice, then decline");
     Spin s({}, 0.0f);
     s.spin().button_Claim();
     s.scene.seconds(0.5);
     s.spin().button_Claim();
-    s.scene.seconds(1.0);
+    for (int f = 0; f < 64 && !s.spin().settled(); ++f) s.scene.frames(1);
+    ASSERT_TRUE(s.spin().settled()) << "granted 1 s after the first press";
     s.spin().button_Claim();
-    s.spin().button_NoThanks();
+    s.scene.frames(1);
+    s.spin().button_NoThanks();  // the button itself shows only from 1.5 s
     s.scene.seconds(6.0);
     EXPECT_EQ(s.paid(), 5 * kBonus);
     EXPECT_EQ(s.scene.count_logged("Closed rewarded from:  -> Completed True"), 1u);
+  }
+  // Two taps on the no-thanks button: both payouts would land before the ending.
+  {
+    SCOPED_TRACE("decline twice");
+    Spin s({}, 0.0f);
+    s.scene.seconds(1.5);
+    s.scene.click(kNoThanks);
+    s.scene.click(kNoThanks);
+    s.scene.seconds(4.0);
+    EXPECT_EQ(s.paid(), kBonus);
+    EXPECT_TRUE(s.spin().ended());
   }
   // Two grants of one claim: the second is logged and pays nothing.
   {
@@ -279,10 +299,49 @@ TEST(SpinPayout, ClearsTheBonusTheWinLeftOwedSoTheNextStartDoesNotPayItAgain) {
     Spin s({}, 0.0f);
     GameManager::instance->set_win_bonus_unpaid(kBonus);  // as the win stored it
     claim ? s.spin().button_Claim() : s.spin().button_NoThanks();
-    s.scene.seconds(4.0);
+    s.scene.seconds(claim ? 1.5 : 0.5);
+    EXPECT_EQ(s.paid(), 0);
+    EXPECT_EQ(GameManager::instance->get_win_bonus_unpaid(), claim ? 5 * kBonus : kBonus)
+        << "a granted claim's prize is owed from its grant";
+    s.scene.seconds(3.0);
     EXPECT_EQ(s.paid(), claim ? 5 * kBonus : kBonus);
     EXPECT_EQ(GameManager::instance->get_win_bonus_unpaid(), 0);
   }
+}
+
+// The game binary, headless, on one store: a won level's spin claimed at ×3 and granted (channel
+// NONE grants 1 s after the press), the game stopped before the payout 2.5 s later; the next start
+// pays the whole prize, once.
+TEST(SpinPayout, AClaimGrantedButNotYetPaidWhenTheGameStopsIsPaidInFullOnceByTheNextStart) {
+  test_support::TempDir dir;
+  const std::filesystem::path prefs = dir.path() / "prefs.db";
+  const auto game = [&](const std::vector<std::string>& more) {
+    return test_support::spawn_game_scene(prefs, more, dir.path());
+  };
+  eng::Log quiet(false);
+  const auto stored = [&](const char* key) { return eng::Prefs::open(prefs, quiet)->get_int(key); };
+  const std::string spin = std::string("\"") + kSpin + "\"";
+  std::ofstream(dir.path() / "claim.json") << R"({"steps": [
+    {"at": 0.5, "message": {"object": "UiManager", "handler": "show_win"}},
+    {"at": 4.0, "set": {"object": )" + spin + R"(, "component": "SpinPrize", "field": "active", "value": false}},
+    {"at": 4.0, "set": {"object": )" + spin + R"(, "component": "SpinPrize", "field": "multi", "value": 3}},
+    {"at": 4.1, "click": ")" + kClaim + R"("}]})";
+  const test_support::Exit claimed = game({"--script", (dir.path() / "claim.json").string(), "--seconds", "6"});
+  ASSERT_EQ(claimed.code, 0) << claimed.err;
+  ASSERT_NE(claimed.out.find("Closed rewarded from:  -> Completed True"), std::string::npos) << "granted";
+  EXPECT_EQ(stored("coin"), 0) << "stopped before the payout";
+  EXPECT_EQ(stored("win_bonus_unpaid"), 3 * kBonus) << "the prize is owed from the grant";
+
+  const test_support::Exit next = game({"--seconds", "0.5"});
+  ASSERT_EQ(next.code, 0) << next.err;
+  EXPECT_NE(next.out.find("paid the completion bonus of the last win (225 coins)"), std::string::npos) << next.out;
+  EXPECT_EQ(stored("coin"), 3 * kBonus);
+  EXPECT_EQ(stored("win_bonus_unpaid"), 0);
+
+  const test_support::Exit again = game({"--seconds", "0.5"});
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out.find("paid the completion bonus"), std::string::npos) << "paid once";
+  EXPECT_EQ(stored("coin"), 3 * kBonus);
 }
 
 TEST(SpinClaim, AGrantArrivingAfterTheSceneWasReloadedReachesNothing) {

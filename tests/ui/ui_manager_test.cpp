@@ -5,17 +5,23 @@
 // win's bonus that survives a game closed on the win panel.
 #include "ui/ui_manager.h"
 
+#include "engine/core/log.h"
 #include "engine/gui/rect.h"
 #include "engine/gui/text.h"
 #include "engine/input/screen_locator.h"
+#include "engine/prefs/prefs.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
 #include "support/game_fixture.h"
+#include "support/spawn.h"
 #include "ui/coin_pos.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,26 +147,110 @@ TEST(MainScreen, OffersBoughtWithCoinsCostTheirPriceAndRaiseItByTheirStep) {
   }
 }
 
-TEST(MainScreen, ADamagePurchaseRefreshesTheDamageThenTheRangeOfferAndCoinsEqualToThePriceBuy) {
+TEST(MainScreen, ADamageOrRangePurchaseRefreshesBothOffersAndCoinsEqualToThePriceBuy) {
   struct Case {
+    OfferKeys bought, other;  ///< each refreshes the other after itself
     int coins;
-    const char* stickman_after;  ///< not refreshed by a damage purchase
+    const char* stickman_after;  ///< not refreshed by either purchase
   };
-  for (const Case c : {Case{55, "免费"}, Case{100, "75"}}) {
-    SCOPED_TRACE(c.coins);
+  for (const Case& c :
+       {Case{damage, range, 55, "免费"}, Case{damage, range, 100, "75"}, Case{range, damage, 55, "免费"}}) {
+    SCOPED_TRACE(testing::Message() << c.bought.card << " with " << c.coins);
     test::StoredScene s([&](GameManager& gm) { gm.setcoin(c.coins); });
     eng::World& w = s.world();
-    ASSERT_EQ(text_at(w, std::string(offers) + "offer_range/price/value"), "55");
-    tap(s.run(), std::string(offers) + "offer_damage");
+    const std::string bought = std::string(offers) + c.bought.card, other = std::string(offers) + c.other.card;
+    ASSERT_EQ(text_at(w, other + "/price/value"), "55");
+    tap(s.run(), bought);
     EXPECT_EQ(s.run().prefs().get_int("coin"), c.coins - 55) << "coins equal to the price buy and leave 0";
-    EXPECT_EQ(s.run().prefs().get_int("damage"), 3);
+    EXPECT_EQ(s.run().prefs().get_int(c.bought.value), c.bought.value == damage.value ? 3 : 22);
     EXPECT_EQ(text_at(w, "Canvas/money_parent/txt_mmoney"), std::to_string(c.coins - 55));
-    EXPECT_EQ(text_at(w, std::string(offers) + "offer_damage/price/value"), "免费");
-    EXPECT_EQ(text_at(w, std::string(offers) + "offer_range/price/value"), "免费") << "refreshed after the damage offer";
-    EXPECT_TRUE(shown(w, std::string(offers) + "offer_range/price/video"));
-    EXPECT_FALSE(shown(w, std::string(offers) + "offer_range/price/coin"));
+    EXPECT_EQ(text_at(w, bought + "/price/value"), "免费");
+    EXPECT_EQ(text_at(w, other + "/price/value"), "免费") << "refreshed after the bought offer";
+    EXPECT_TRUE(shown(w, other + "/price/video"));
+    EXPECT_FALSE(shown(w, other + "/price/coin"));
     EXPECT_EQ(text_at(w, std::string(offers) + "offer_stickman/price/value"), c.stickman_after);
   }
+}
+
+// Every step raises a price and the sums saturate, so no purchase leaves one below its start
+// price. Such a stored price is repaired when the screen reads it, to the lowest price its level
+// allows (start + 10 per level gained, as by videos), and logged; every price the steps can make
+// is kept.
+TEST(MainScreen, AStoredPriceBelowItsStartIsRepairedToTheLowestItsLevelAllowsAndOthersAreKept) {
+  struct Case {
+    OfferKeys offer;
+    int stored, level;
+    int price;  ///< shown and paid
+  };
+  const Case cases[] = {
+      {damage, INT_MIN, 1, 55}, {damage, 54, 1, 55}, {range, -1, 4, 85}, {stickman, 0, 3, 95},
+      {damage, -7, -3, 55},  // a damaged level counts as the first
+      // Kept: the start price, two purchases with coins, two videos, saturated.
+      {damage, 55, 1, 55}, {range, 405, 3, 405}, {stickman, 95, 3, 95}, {stickman, INT_MAX, 40, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offer.price << " = " << c.stored << " at level " << c.level);
+    test::StoredScene s([&](GameManager& gm) {
+      gm.setcoin(1000);
+      eng::Prefs& store = *gm.services().get<eng::Prefs>();
+      store.set_int(c.offer.price, c.stored);
+      store.set_int(c.offer.level, c.level);
+    });
+    eng::Prefs& store = s.run().prefs();
+    const std::string card = std::string(offers) + c.offer.card;
+    EXPECT_EQ(store.get_int(c.offer.price), c.price);
+    const bool repaired = c.stored != c.price;
+    EXPECT_EQ(std::count_if(s.run().lines.begin(), s.run().lines.end(),
+                            [](const std::string& l) { return l.find("repaired to") != std::string::npos; }),
+              repaired ? 1 : 0);
+    if (repaired) {
+      EXPECT_TRUE(std::any_of(s.run().lines.begin(), s.run().lines.end(), [&](const std::string& l) {
+        return l.find(std::string("\"") + c.offer.price + "\") was " + std::to_string(c.stored)) != std::string::npos &&
+               l.find("repaired to " + std::to_string(c.price) + ",") != std::string::npos;
+      })) << "the repair names the key, what it held and the price it got";
+    }
+    if (c.price > 1000) {
+      EXPECT_EQ(text_at(s.world(), card + "/price/value"), "免费");
+      continue;
+    }
+    EXPECT_EQ(text_at(s.world(), card + "/price/value"), std::to_string(c.price));
+    tap(s.run(), card);
+    EXPECT_EQ(store.get_int("coin"), 1000 - c.price) << "a purchase pays the price shown";
+    EXPECT_EQ(store.get_int(c.offer.level), c.level + 1);
+  }
+}
+
+// The game binary, headless, on a store whose prices went negative: each purchase pays the
+// repaired price, and no coin is minted.
+TEST(MainScreen, TheGameBinaryBuysAtTheRepairedPriceFromAStoreWithNegativePrices) {
+  test::TempDir dir;
+  const std::filesystem::path prefs = dir.path() / "prefs.db";
+  const auto game = [&](const std::vector<std::string>& more) {
+    return test_support::spawn_game_scene(prefs, more, dir.path());
+  };
+  ASSERT_EQ(game({"--seconds", "0.1"}).code, 0) << "a first start writes the defaults";
+  eng::Log quiet(false);
+  {
+    auto store = eng::Prefs::open(prefs, quiet);
+    store->set_int("coin", 5000);
+    store->set_int("coin_damage", INT_MIN);
+    store->set_int("coin_range", -1);
+    store->set_int("coin_range_level", 4);
+    store->commit();
+  }
+  std::ofstream(dir.path() / "buy.json") << R"({"steps": [
+    {"at": 0.5, "click": "Canvas/ingame/offers/offer_damage"},
+    {"at": 0.7, "click": "Canvas/ingame/offers/offer_range"}]})";
+  const test_support::Exit run = game({"--script", (dir.path() / "buy.json").string(), "--seconds", "1"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find(R"(repaired to 55, the lowest price at level 1)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"(repaired to 85, the lowest price at level 4)"), std::string::npos);
+  auto store = eng::Prefs::open(prefs, quiet);
+  EXPECT_EQ(store->get_int("coin"), 5000 - 55 - 85);
+  EXPECT_EQ(store->get_int("coin_damage"), 55 + 175);
+  EXPECT_EQ(store->get_int("coin_range"), 85 + 175);
+  EXPECT_EQ(store->get_int("coin_damage_level"), 2);
+  EXPECT_EQ(store->get_int("coin_range_level"), 5);
 }
 
 TEST(MainScreen, WithTooFewCoinsAnOfferGrantsItsVideoUpgradeWhichOnChannelNoneArrivesAtOnce) {
