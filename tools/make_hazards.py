@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Writes the track's hazard templates and the turning platform under content/resources/track/.
+"""Writes the track's hazard templates and the turning platform under content/resources/track/,
+each as <name>.json under the hazard's one name (for a listed hazard, its row in
+game/level_kinds.h), the first level's unlisted three included.
 
 Each hazard is an object tagged "Obstacle" with an Obstacle component and one or more trigger
 boxes (several boxes on one object still act once: the component clears `active` on the first
@@ -27,6 +29,8 @@ STEEL = [0.86, 0.89, 0.95, 1]
 ORANGE = [1.0, 0.55, 0.12, 1]
 TEAL = [0.12, 0.7, 0.72, 1]
 PURPLE = [0.56, 0.36, 0.95, 1]
+BLUE = [0.3, 0.62, 0.95, 1]
+GLASS = [0.62, 0.92, 1.0, 0.45]
 
 
 def r(v):
@@ -112,7 +116,7 @@ def spikes():
                 continue
             kids.append(spike("spike_%d" % n, x, 0.42, z, 0.72, 0.2))
             n += 1
-    return hazard("spikes_obstacle", kids, [box_trigger([w, 0.8, d], [0, 0.4, 0])])
+    return hazard("spike_obstacle", kids, [box_trigger([w, 0.8, d], [0, 0.4, 0])])
 
 
 def standing_pipe():
@@ -187,13 +191,55 @@ def turn_platform():
     return hazard("turn_platform", kids, colliders, speed=60.0)
 
 
+# ---------------------------------------------------------------- the first level's hazards
+# Placed on level 1 without a list (it meets the player with the simplest shapes first).
+
+
+def barrier():
+    """A low red and white barrier between two posts, topped with a row of steel teeth."""
+    kids = [part("post_" + side, "cylinder", [x, 0.5, 0], [0.22, 0.5, 0.22], DARK) for side, x in (("l", -1.45), ("r", 1.45))]
+    kids += [part("stripe_%d" % i, "box", [-1.4 + 0.4 * i, 0.6, 0], [0.4, 0.5, 0.3], RED if i % 2 == 0 else WHITE)
+             for i in range(8)]
+    kids += [part("spike_%d" % i, "box", [-1.2 + 0.4 * i, 0.95, 0], [0.24, 0.24, 0.16], STEEL, [0, 0, 45]) for i in range(7)]
+    return hazard("hazard", kids, [box_trigger([3.2, 1.2, 0.6], [0, 0.6, 0])])
+
+
+def turning_bar():
+    """A yellow and black bar turning on a post, a red ball at each end."""
+    kids = [
+        part("base", "cylinder", [0, 0.06, 0], [1.0, 0.06, 1.0], BLACK),
+        part("post", "cylinder", [0, 0.45, 0], [0.28, 0.4, 0.28], DARK),
+        part("hub", "cylinder", [0, 0.82, 0], [0.5, 0.2, 0.5], RED),
+    ]
+    kids += [part("bar_%d" % i, "box", [-1.6 + 0.4 * i, 0.82, 0], [0.4, 0.28, 0.28], YELLOW if i % 2 == 0 else BLACK)
+             for i in range(9)]
+    kids += [part("tip_" + side, "sphere", [x, 0.82, 0], [0.42, 0.42, 0.42], RED) for side, x in (("l", -1.8), ("r", 1.8))]
+    return hazard("hazard_rotating", kids, [box_trigger([4.0, 0.5, 0.5], [0, 0.82, 0])], speed=90.0)
+
+
+def glass_pane():
+    """A pane of glass in a blue frame; it shatters (is destroyed) on touch."""
+    kids = [
+        part("post_l", "box", [-1.5, 1.0, 0], [0.16, 2.0, 0.2], BLUE),
+        part("post_r", "box", [1.5, 1.0, 0], [0.16, 2.0, 0.2], BLUE),
+        part("top", "box", [0, 1.96, 0], [3.16, 0.12, 0.2], BLUE),
+        part("pane", "box", [0, 0.97, 0], [2.86, 1.86, 0.08], GLASS),
+        part("shine_0", "box", [-0.7, 1.2, -0.05], [0.12, 1.1, 0.01], [1, 1, 1, 0.55], [0, 0, -30]),
+        part("shine_1", "box", [-0.4, 1.05, -0.05], [0.06, 0.8, 0.01], [1, 1, 1, 0.45], [0, 0, -30]),
+    ]
+    return hazard("hazard_breakable", kids, [box_trigger([3.0, 2.0, 0.5], [0, 1.0, 0])], breakable=True)
+
+
 TEMPLATES = {
     "obstacle_double_pipe": double_pipe,
     "obstacle_pipe": single_pipe,
-    "spikes_obstacle": spikes,
+    "spike_obstacle": spikes,
     "pipe_obstacle": standing_pipe,
     "spinning_sticks": spinning_sticks,
     "turn_platform": turn_platform,
+    "hazard": barrier,
+    "hazard_rotating": turning_bar,
+    "hazard_breakable": glass_pane,
 }
 
 

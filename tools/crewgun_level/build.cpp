@@ -155,32 +155,12 @@ class Writer {
   std::string level_;
 };
 
-eng::Json refs(const ManageLevel::List& list) {
-  eng::Json out = eng::Json::array();
-  for (const eng::ObjectRef& r : list)
-    if (eng::GameObject* o = r.get(); o && !o->is_destroyed()) out.push_back({{"ref", o->path()}});
-  return out;
-}
-
-eng::Json lists_of(const ManageLevel& m) {
-  eng::Json f = eng::Json::object();
-  f["collectable_stickman"] = refs(m.collectable_stickman);
-  f["breakable_obstacle"] = refs(m.breakable_obstacle);
-  f["breakable_obstacle_stickman"] = refs(m.breakable_obstacle_stickman);
-  f["breakable_obstacle_money"] = refs(m.breakable_obstacle_money);
-  f["escaping_giant"] = refs(m.escaping_giant);
-  f["explosive_barrel"] = refs(m.explosive_barrel);
-  eng::GameObject* finish = m.finish.get();
-  f["finish"] = finish && !finish->is_destroyed() ? eng::Json{{"ref", finish->path()}} : eng::Json(nullptr);
-  f["gates"] = refs(m.gates);
-  f["money"] = refs(m.money);
-  f["obstacle_double_pipe"] = refs(m.obstacle_double_pipe);
-  f["obstacle_pipe"] = refs(m.obstacle_pipe);
-  f["pipe_obstacle"] = refs(m.pipe_obstacle);
-  f["spike_obstacle"] = refs(m.spike_obstacle);
-  f["spinning_sticks"] = refs(m.spinning_sticks);
-  f["turn_platform"] = refs(m.turn_platform);
-  f["removed_list"] = eng::Json::array();  // the placeholders are not written
+// ManageLevel's lists as the registry writes them (every list it declares, in order), each
+// reference back in content form; the placeholders are not written.
+eng::Json lists_of(const eng::Registry& registry, const ManageLevel& m, const std::string& level) {
+  eng::Json f = registry.write_fields(m, *registry.of(m));
+  as_refs(f, level);
+  f["removed_list"] = eng::Json::array();
   return f;
 }
 
@@ -264,12 +244,12 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
   if (file.contains("components") && file["components"].is_array())
     for (auto& c : file["components"]) {
       if (c.is_object() && c.value("type", "") == "ManageLevel") {
-        c["fields"] = lists_of(*lists);
+        c["fields"] = lists_of(session.registry(), *lists, level.name);
         listed = true;
       }
       components.push_back(c);
     }
-  if (!listed) components.insert(components.begin(), eng::Json{{"type", "ManageLevel"}, {"fields", lists_of(*lists)}});
+  if (!listed) components.insert(components.begin(), eng::Json{{"type", "ManageLevel"}, {"fields", lists_of(session.registry(), *lists, level.name)}});
   eng::Json ordered = eng::Json::object();
   ordered["name"] = file["name"];
   for (auto& [k, v] : file.items())
