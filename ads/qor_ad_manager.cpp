@@ -8,10 +8,9 @@
 #include "bridge/qor_tools.h"
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
+#include "engine/core/number_text.h"
 #include "engine/host/launch_options.h"
 #include "engine/input/input.h"
-
-#include <charconv>
 
 namespace crewgun {
 
@@ -224,9 +223,7 @@ void QorAdManager::ShowLog(float value) {
 }
 
 std::string QorAdManager::NumberText(float value) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+  return std::string(eng::NumberText(value).view());
 }
 
 }  // namespace crewgun

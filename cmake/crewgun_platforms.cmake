@@ -1,13 +1,13 @@
 # Which platforms a build carries, and the libraries each needs.
 #   core (always): Bullet, SQLite, nlohmann-json, spdlog, GLM, stb (headers): the game headless,
 #     its suite and its benches.
-#   CREWGUN_DESKTOP: the desktop player on top: SDL2, SDL2_mixer, GL (epoxy), FreeType,
-#     fontconfig; its backends and the tests and benches that open a window.
+#   CREWGUN_DESKTOP: the desktop player on top: SDL2, SDL2_mixer, GL (epoxy), FreeType; its
+#     backends and the tests and benches that open a window.
 #   CREWGUN_JAVA (ON, OFF or AUTO): the JNI bridge and the JVM tests; AUTO takes it when a JDK
 #     17 is found.
 # A platform that is off compiles its stand-ins instead (no window, no JVM): see crewgun_module.
 
-option(CREWGUN_DESKTOP "Build the desktop player (SDL2, SDL2_mixer, GL, FreeType, fontconfig)" ON)
+option(CREWGUN_DESKTOP "Build the desktop player (SDL2, SDL2_mixer, GL, FreeType)" ON)
 set(CREWGUN_JAVA AUTO CACHE STRING "Build the JNI bridge and the JVM tests: ON, OFF or AUTO (when a JDK is found)")
 set_property(CACHE CREWGUN_JAVA PROPERTY STRINGS ON OFF AUTO)
 
@@ -27,7 +27,6 @@ if(CREWGUN_DESKTOP)
   pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
   pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 endif()
 
 string(TOUPPER "${CREWGUN_JAVA}" java_choice)

@@ -12,7 +12,7 @@ std::string_view count_text(int value, CountTextBuffer& buf) {
   char* const end = buf.chars + sizeof buf.chars;
   if (value <= 1000) {
     const auto r = std::to_chars(begin, end, value);
-    return {begin, r.ptr};
+    return {begin, std::size_t(r.ptr - begin)};
   }
   // Hundredths of a thousand, rounded half up in integers: floating point would show 12345 as
   // 12.34K (12.345 is not exact in binary).
@@ -23,7 +23,7 @@ std::string_view count_text(int value, CountTextBuffer& buf) {
   *p++ = char('0' + frac / 10);
   *p++ = char('0' + frac % 10);
   *p++ = 'K';
-  return {begin, p};
+  return {begin, std::size_t(p - begin)};
 }
 
 void show_count_text(eng::Label* label, int value) {

@@ -2,6 +2,7 @@
 
 #include "engine/content/content.h"
 #include "engine/content/registry.h"
+#include "engine/core/number_text.h"
 #include "engine/core/saturate.h"
 #include "engine/core/time.h"
 #include "engine/gui/label.h"
@@ -15,7 +16,6 @@
 #include "ui/feedback.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace crewgun {
@@ -230,9 +230,7 @@ void PlayerController::final_lose() {
 void PlayerController::increase_speed_horizontal() {
   horizontal_speed += 0.1f;
   if (eng::Label* label = txt.get()) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, horizontal_speed);
-    label->set_text(std::string_view(buf, std::size_t(r.ptr - buf)));
+    label->set_text(eng::NumberText(horizontal_speed).view());
   }
 }
 

@@ -4,7 +4,8 @@
 #   bash scripts/deps.sh         everything: the desktop player, the JVM tests, the GL tests, the
 #                                campaign tool's pictures (PLplot)
 #   bash scripts/deps.sh core    the core only: the headless game and its suite (preset headless)
-#   bash scripts/deps.sh art     what the asset generators under tools/ need (Pillow)
+#   bash scripts/deps.sh art     what the asset generators under tools/ need (Pillow, fontTools and
+#                                the CJK font tools/make_font.py cuts down)
 set -euo pipefail
 
 core=(
@@ -15,12 +16,12 @@ core=(
   libbullet-dev libstb-dev
 )
 desktop=(
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
-  xvfb xauth xdotool libgl1-mesa-dri python3-pil
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libfreetype-dev
+  xvfb xauth xdotool libgl1-mesa-dri python3-pil python3-fonttools
   openjdk-17-jdk-headless
   libplplot-dev plplot-driver-cairo
 )
-art=(python3-pil)
+art=(python3-pil python3-fonttools fonts-wqy-microhei)
 case "${1:-all}" in
   core) packages=("${core[@]}") ;;
   art) packages=("${art[@]}") ;;

@@ -2,16 +2,13 @@
 
 #include "engine/core/log.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -29,44 +26,6 @@ struct Face {
   std::unordered_map<char32_t, float> advances;
 };
 
-// Characters a default font must have to count as CJK-capable ("你好").
-constexpr FcChar32 cjk_probe[] = {0x4F60, 0x597D};
-
-struct FoundFont {
-  std::string file;
-  int index = 0;
-};
-
-// The first font fontconfig ranks for `pattern_text` that covers `probe` (every font, when
-// `probe` is empty).
-std::optional<FoundFont> find_font(FcConfig* config, const char* pattern_text, std::span<const FcChar32> probe) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
-  if (!pattern) return std::nullopt;
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-  std::optional<FoundFont> found;
-  for (int i = 0; set && i < set->nfont && !found; ++i) {
-    FcPattern* font = set->fonts[i];
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-    FcCharSet* chars = nullptr;
-    bool covers = true;
-    if (!probe.empty()) {
-      covers = FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars;
-      for (FcChar32 c : probe) covers = covers && FcCharSetHasChar(chars, c);
-    }
-    if (!covers) continue;
-    int index = 0;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    found = FoundFont{reinterpret_cast<const char*>(file), index};
-  }
-  if (set) FcFontSetDestroy(set);
-  FcPatternDestroy(pattern);
-  return found;
-}
-
 }  // namespace
 
 struct FontLibrary::Impl {
@@ -74,7 +33,6 @@ struct FontLibrary::Impl {
   std::shared_ptr<const ContentSource> source;
   FT_Library ft = nullptr;
   std::vector<Face> faces;
-  std::map<std::string, FontId, std::less<>> by_file;   // file path (and face index) -> font
   std::map<std::string, FontId, std::less<>> by_asset;  // content asset path -> font
   bool default_looked_up = false;
   FontId default_id = no_font;
@@ -92,36 +50,30 @@ struct FontLibrary::Impl {
 
   Face* get(FontId id) { return id >= 0 && id < static_cast<int>(faces.size()) ? &faces[id] : nullptr; }
 
-  FontId load(const std::filesystem::path& file, int index) {
-    std::string key = file.string() + "#" + std::to_string(index);
-    if (auto it = by_file.find(key); it != by_file.end()) return it->second;
-    FT_Face face = nullptr;
-    FontId id = no_font;
-    if (ft && FT_New_Face(ft, file.c_str(), index, &face) == 0) {
-      id = add(face, file, nullptr);
-    } else {
-      log.warn("text: cannot read font file " + file.string());
+  // A font file below content/, from its bytes; no_font with `why` set if it cannot be had.
+  FontId read_asset(std::string_view asset, std::string& why) {
+    ContentError e{ContentFault::not_found, std::string(asset), {}};
+    std::optional<ContentBytes> bytes = source ? source->read(asset, e) : std::nullopt;
+    if (!bytes) {
+      const bool missing = e.fault == ContentFault::not_found || e.fault == ContentFault::bad_path;
+      why = missing ? "'" + std::string(asset) + "' not found below content/" : e.message();
+      return no_font;
     }
-    by_file.emplace(std::move(key), id);
-    return id;
-  }
-
-  // A font shipped under content/, from its bytes.
-  FontId load_asset(std::string_view asset, ContentBytes bytes) {
-    auto kept = std::make_shared<const ContentBytes>(std::move(bytes));
+    auto kept = std::make_shared<const ContentBytes>(std::move(*bytes));
     FT_Face face = nullptr;
-    if (ft && FT_New_Memory_Face(ft, kept->data(), FT_Long(kept->size()), 0, &face) == 0)
-      return add(face, std::filesystem::path(std::string(asset)), std::move(kept));
-    log.warn("text: cannot read font file " + std::string(asset) + " (not a font FreeType reads)");
-    return no_font;
-  }
-
-  FontId add(FT_Face face, const std::filesystem::path& file, std::shared_ptr<const ContentBytes> bytes) {
+    if (!ft || FT_New_Memory_Face(ft, kept->data(), FT_Long(kept->size()), 0, &face) != 0) {
+      why = std::string(asset) + " is not a font FreeType reads";
+      return no_font;
+    }
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-      log.warn("text: font file " + file.string() + " is not a scalable font");
+      why = std::string(asset) + " is not a scalable font";
       FT_Done_Face(face);
       return no_font;
     }
+    return add(face, std::filesystem::path(std::string(asset)), std::move(kept));
+  }
+
+  FontId add(FT_Face face, const std::filesystem::path& file, std::shared_ptr<const ContentBytes> bytes) {
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     Face f;
     f.file = file;
@@ -135,28 +87,6 @@ struct FontLibrary::Impl {
     faces.push_back(std::move(f));
     return static_cast<FontId>(faces.size() - 1);
   }
-
-  FontId find_default() {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) {
-      log.error("text: fontconfig did not start; text is not drawn");
-      return no_font;
-    }
-    std::optional<FoundFont> found =
-        find_font(config, "WenQuanYi Micro Hei,sans-serif:lang=zh-cn", cjk_probe);
-    if (!found) {
-      found = find_font(config, "sans-serif", {});
-      if (found)
-        log.warn("text: no CJK font installed (fonts-wqy-microhei); Chinese text shows as boxes, using " +
-                 found->file);
-    }
-    FcConfigDestroy(config);
-    if (!found) {
-      log.error("text: no font found through fontconfig (install fonts-wqy-microhei); text is not drawn");
-      return no_font;
-    }
-    return load(found->file, found->index);
-  }
 };
 
 FontLibrary::FontLibrary(Log& log, std::shared_ptr<const ContentSource> source)
@@ -166,7 +96,12 @@ FontLibrary::~FontLibrary() = default;
 FontId FontLibrary::default_font() {
   if (!impl_->default_looked_up) {
     impl_->default_looked_up = true;
-    impl_->default_id = impl_->find_default();
+    std::string why;
+    impl_->default_id = impl_->read_asset(default_font_asset, why);
+    if (impl_->default_id == no_font)
+      impl_->log.error("text: no default font (" + why + "; tools/make_font.py writes it); text is not drawn");
+    else
+      impl_->by_asset.emplace(std::string(default_font_asset), impl_->default_id);
   }
   return impl_->default_id;
 }
@@ -174,23 +109,15 @@ FontId FontLibrary::default_font() {
 FontId FontLibrary::font(std::string_view asset_path) {
   if (asset_path.empty()) return default_font();
   if (auto it = impl_->by_asset.find(asset_path); it != impl_->by_asset.end()) return it->second;
-  FontId id = no_font;
-  ContentError e{ContentFault::not_found, std::string(asset_path), {}};
-  std::optional<ContentBytes> bytes = impl_->source ? impl_->source->read(asset_path, e) : std::nullopt;
-  if (bytes) id = impl_->load_asset(asset_path, std::move(*bytes));
+  std::string why;
+  FontId id = impl_->read_asset(asset_path, why);
   if (id == no_font) {
-    if (!bytes) {
-      const bool missing = e.fault == ContentFault::not_found || e.fault == ContentFault::bad_path;
-      impl_->log.warn("text: font asset '" + std::string(asset_path) + "' " +
-                      (missing ? std::string("not found below content/") : e.message()) + "; using the default font");
-    }
+    impl_->log.warn("text: font asset " + why + "; using the default font");
     id = default_font();
   }
   impl_->by_asset.emplace(std::string(asset_path), id);
   return id;
 }
-
-FontId FontLibrary::load_file(const std::filesystem::path& file) { return impl_->load(file, 0); }
 
 std::filesystem::path FontLibrary::file(FontId font) const {
   const Face* f = impl_->get(font);

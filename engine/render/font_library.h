@@ -1,13 +1,15 @@
-// FontLibrary: the fonts text is drawn with. The default font is a CJK-capable sans-serif
-// found through fontconfig (WenQuanYi Micro Hei when installed), so Chinese labels show; a
-// label's font asset names a file below content/. Gives the metrics layout needs (in ems, so
-// they scale linearly with the size) and glyph bitmaps for the atlas.
-// Depends on: FreeType and fontconfig (only in font_library.cpp), the ContentSource font assets
-// are read from (normally the Content's; FreeType reads them from memory, kept while the face
-// lives), Log. The system's fonts that fontconfig finds stay files outside content/.
-// Traps: with no usable font installed, default_font() is no_font (one log line) and text
-// draws nothing; every query on no_font answers zeros. A font asset that is missing or bad is
-// logged once and falls back to the default. Main thread only.
+// FontLibrary: the fonts text is drawn with, all read from the content: the default font is
+// the content's fonts/default.ttf (a CJK font cut down to the characters the game shows, made
+// by tools/make_font.py), and a label's font asset names another file below content/. No
+// system font is looked up, so every platform draws the same glyphs. Gives the metrics layout
+// needs (in ems, so they scale linearly with the size) and glyph bitmaps for the atlas.
+// Depends on: FreeType (only in font_library.cpp), the ContentSource fonts are read from
+// (normally the Content's; FreeType reads them from memory, kept while the face lives), Log.
+// Traps: without a source, or with no readable fonts/default.ttf in it, default_font() is
+// no_font (one log line) and text draws nothing; every query on no_font answers zeros. A font
+// asset that is missing or bad is logged once and falls back to the default. A character the
+// font lacks draws as its missing-glyph box (tools/make_font.py --check keeps every shown text
+// covered). Main thread only.
 #pragma once
 
 #include "engine/content/content_source.h"
@@ -15,7 +17,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,13 +52,14 @@ class FontLibrary {
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  /// The system's CJK-capable default font, looked up once; no_font if none is installed.
+  /// Where the default font is below content/.
+  static constexpr std::string_view default_font_asset = "fonts/default.ttf";
+
+  /// The content's default font, read once; no_font (logged) if it is missing or bad.
   FontId default_font();
   /// The font of a content asset path; empty, missing or bad: the default font.
   FontId font(std::string_view asset_path);
-  /// Loads a font file of the system (cached by path); no_font, logged, if it cannot be read.
-  FontId load_file(const std::filesystem::path& file);
-  /// The file behind a font (a content font: its asset path), empty for no_font.
+  /// The asset path behind a font, empty for no_font.
   std::filesystem::path file(FontId font) const;
 
   FontMetrics metrics(FontId font) const;

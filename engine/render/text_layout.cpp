@@ -1,8 +1,9 @@
 #include "engine/render/text_layout.h"
 
+#include "engine/core/number_text.h"
+
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
 namespace eng {
@@ -110,8 +111,7 @@ bool parse_colour(std::string_view v, glm::vec4& out) {
 bool parse_size(std::string_view v, float& out) {
   v = unquoted(v);
   float f = 0.0f;
-  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-  if (ec != std::errc() || end != v.data() + v.size() || !(f > 0.0f) || !std::isfinite(f)) return false;
+  if (!parse_number(v, f) || !(f > 0.0f) || !std::isfinite(f)) return false;
   out = f;
   return true;
 }

@@ -429,16 +429,10 @@ TEST_F(GateForms, TheFirstLevelsGatesShowTheirSidesInTheAuthoringColours) {
 // ---------------------------------------------------------------- generated content
 
 TEST(GeneratedContent, TheRackIsWhatItsGeneratorWrites) {
-  const fs::path python = "/usr/bin/python3";
-  if (!fs::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
-  const fs::path tool = fs::path(CREWGUN_CONTENT_DIR) / ".." / "tools" / "make_rack.py";
+  if (!fs::exists(test_support::system_python())) GTEST_SKIP() << "no /usr/bin/python3";
   test_support::TempDir out("crewgun-rack");
-  const auto child = test_support::start_process({python.string(), tool.string(), "--check"}, out.path() / "out.txt",
-                                                 out.path() / "err.txt");
-  ASSERT_GT(child.pid, 0) << child.error;
-  int status = 0;
-  waitpid(child.pid, &status, 0);
-  EXPECT_EQ(test_support::exit_code(status), 0) << test_support::read_file(out.path() / "err.txt");
+  const test_support::Exit e = test_support::check_generator("make_rack.py", out.path());
+  EXPECT_EQ(e.code, 0) << e.err;
 }
 
 }  // namespace

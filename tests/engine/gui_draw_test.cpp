@@ -120,7 +120,7 @@ struct GuiDraw : ::testing::Test {
     device.screen = screen;
     world.services().set<Device>(&device);
     gui.install();
-    pass.emplace(world, log);
+    pass.emplace(world, log, std::make_shared<FolderSource>(CREWGUN_CONTENT_DIR));  // the game's fonts
     pass->install();
   }
   void TearDown() override {
@@ -151,7 +151,7 @@ TEST_F(GuiDraw, ImagesShowTheirPictureOrColourAndAChineseLabelShowsGlyphs) {
   rect("picture", c, {20, 20}, {90, 60}).add<Image>().picture = AssetRef{"rgb_3x2.png"};
   rect("plain", c, {200, 20}, {100, 60}).add<Image>().color = {1.0f, 0.5f, 0.0f, 0.5f};
   Text& label = rect("label", c, {20, 200}, {280, 120}).add<Text>();
-  label.set_text("你好");
+  label.set_text("关卡");
   label.font_size = 60;
   label.color = {1, 1, 1, 1};
   label.alignment = TextAlignment::middle_center;
@@ -179,7 +179,7 @@ TEST_F(GuiDraw, ImagesShowTheirPictureOrColourAndAChineseLabelShowsGlyphs) {
 
   // The label: glyph pixels in the middle of its rect, around its centre, none at its edges.
   const int lit = target.count(20, 200, 300, 320, bright);
-  EXPECT_GT(lit, 600) << "glyph pixels of 你好 at 60 px";
+  EXPECT_GT(lit, 600) << "glyph pixels of 关卡 at 60 px";
   EXPECT_LT(lit, 280 * 120 / 2);
   EXPECT_EQ(target.count(20, 200, 300, 215, bright), 0) << "centred: the top band is empty";
   EXPECT_EQ(target.count(20, 200, 60, 320, bright), 0) << "centred: the left band is empty";

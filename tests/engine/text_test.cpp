@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 
 #include "support/hook_recorder.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,20 @@ namespace {
 
 using test::LogCapture;
 
+// The game's own fonts, as the content ships them.
+std::shared_ptr<const ContentSource> game_content() { return std::make_shared<FolderSource>(CREWGUN_CONTENT_DIR); }
+
 struct Layout : ::testing::Test {
   Log log{false};
   LogCapture logged{log};
-  FontLibrary fonts{log};
+  FontLibrary fonts{log, game_content()};
   TextLayout layout{fonts};
   FontId font = no_font;
   FontMetrics m;
 
   void SetUp() override {
     font = fonts.default_font();
-    ASSERT_NE(font, no_font) << "no default font: install fonts-wqy-microhei (scripts/deps.sh)";
+    ASSERT_NE(font, no_font) << "no content/fonts/default.ttf (tools/make_font.py)";
     m = fonts.metrics(font);
   }
   TextLayoutParams params(glm::vec2 box, float size = 20.0f) {
@@ -140,13 +144,13 @@ TEST_F(Layout, LinesWrapAtTheBoxWidthBetweenWordsAndBetweenChineseCharacters) {
       {"aaa bbb aaa", 0.99f, U"aaa bbb", {U"aaa", U"bbb", U"aaa"}},
       {"aaa   aaa", 1.0f, U"aaa", {U"aaa", U"aaa"}},            // spaces hang at the break
       {"abcdefgh", 1.0f, U"abc", {U"abc", U"def", U"gh"}},       // a word wider than the box
-      {"你好你好你好", 1.0f, U"你好 ", {U"你好", U"你好", U"你好"}},
-      {"ab 你好吗", 1.0f, U"ab 你", {U"ab你", U"好吗"}},        // mixed scripts
+      {"你们你们你们", 1.0f, U"你们 ", {U"你们", U"你们", U"你们"}},
+      {"ab 你们他", 1.0f, U"ab 你", {U"ab你", U"们他"}},        // mixed scripts
       // Closing punctuation never starts a line, nor an opening bracket ends one: the character
       // before moves down with it.
-      {"你好你、好你", 1.0f, U"你好你", {U"你好", U"你、好", U"你"}},
-      {"你好你。」好", 1.0f, U"你好你", {U"你好", U"你。」", U"好"}},
-      {"你好《你好》", 1.0f, U"你好《", {U"你好", U"《你", U"好》"}},
+      {"你们你、们你", 1.0f, U"你们你", {U"你们", U"你、们", U"你"}},
+      {"你们你。」们", 1.0f, U"你们你", {U"你们", U"你。」", U"们"}},
+      {"你们《你们》", 1.0f, U"你们《", {U"你们", U"《你", U"们》"}},
       {"、、、、", 1.0f, U"你你", {U"、、", U"、、"}},                // nothing but punctuation: breaks anyway
       {"one\n\ntwo", 100.0f, U"x", {U"one", U"", U"two"}},       // newlines, an empty line
       {"end\n", 100.0f, U"x", {U"end", U""}},
@@ -199,7 +203,7 @@ TEST_F(Layout, AutoSizeTakesTheLargestWholeStepThatFits) {
   EXPECT_FLOAT_EQ(layout.layout("short", p).font_size, 40.0f);
 
   // A long text in a small box shrinks to the largest size that fits, wrapping on the way.
-  const char* long_text = "the quick brown fox jumps over the lazy dog 你好世界";
+  const char* long_text = "the quick brown fox jumps over the lazy dog 恭喜过关";
   p.box = {200, 80};
   const LaidText& t = layout.layout(long_text, p);
   const float chosen = t.font_size;
@@ -260,10 +264,10 @@ TEST_F(Layout, RichTextTagsStyleTheTextAndAreNotDrawn) {
 
 TEST_F(Layout, WarmLayoutReusesItsBuffers) {
   const TextLayoutParams p = params({200, 400});
-  const LaidText& first = layout.layout("你好 world, a line long enough to wrap twice over", p);
+  const LaidText& first = layout.layout("关卡 world, a line long enough to wrap twice over", p);
   const PlacedGlyph* glyph_data = first.glyphs.data();
   const TextLine* line_data = first.lines.data();
-  for (int i = 0; i < 3; ++i) layout.layout("你好 world, a line long enough to wrap twice over", p);
+  for (int i = 0; i < 3; ++i) layout.layout("关卡 world, a line long enough to wrap twice over", p);
   EXPECT_EQ(layout.layout("short", p).glyphs.data(), glyph_data);
   EXPECT_EQ(layout.layout("short", p).lines.data(), line_data);
 }
@@ -271,18 +275,20 @@ TEST_F(Layout, WarmLayoutReusesItsBuffers) {
 TEST(Fonts, AssetsResolveBelowContentAndFallBackToTheDefault) {
   Log log{false};
   LogCapture logged{log};
-  // A content folder shipping a copy of the system's CJK font and a file that is not a font.
+  // A content folder with the game's default font, a second copy as a label's own font asset,
+  // and a file that is not a font.
   test_support::TempDir dir;
   std::filesystem::create_directories(dir.path() / "fonts");
   { std::ofstream(dir.path() / "fonts/bad.ttf") << "not a font"; }
-  FontLibrary probe(log);
-  const std::filesystem::path cjk = probe.file(probe.default_font());
-  ASSERT_FALSE(cjk.empty());
-  std::filesystem::copy_file(cjk, dir.path() / "fonts/cjk.ttc");
+  const std::filesystem::path shipped_font = std::filesystem::path(CREWGUN_CONTENT_DIR) / FontLibrary::default_font_asset;
+  std::filesystem::copy_file(shipped_font, dir.path() / FontLibrary::default_font_asset);
+  std::filesystem::copy_file(shipped_font, dir.path() / "fonts/own.ttf");
   FontLibrary fonts(log, std::make_shared<FolderSource>(dir.path()));
   const FontId def = fonts.default_font();
   ASSERT_NE(def, no_font);
+  EXPECT_EQ(fonts.file(def), FontLibrary::default_font_asset);
   EXPECT_EQ(fonts.font(""), def);
+  EXPECT_EQ(fonts.font(FontLibrary::default_font_asset), def);
   EXPECT_EQ(fonts.font("fonts/missing.ttf"), def);
   EXPECT_TRUE(logged.has(LogLevel::warn, {"fonts/missing.ttf", "default font"}));
   EXPECT_EQ(fonts.font("fonts/bad.ttf"), def);
@@ -291,13 +297,14 @@ TEST(Fonts, AssetsResolveBelowContentAndFallBackToTheDefault) {
   fonts.font("fonts/missing.ttf");
   fonts.font("fonts/bad.ttf");
   EXPECT_EQ(logged.count(), lines) << "each bad asset is logged once";
-  // Read from memory, the shipped font draws Chinese (its bytes live as long as the face).
-  const FontId shipped = fonts.font("fonts/cjk.ttc");
-  EXPECT_NE(shipped, no_font);
-  EXPECT_EQ(fonts.file(shipped), "fonts/cjk.ttc");
-  GlyphBitmap ni;
-  ASSERT_TRUE(fonts.render(shipped, U'\u4F60', 24, ni));
-  EXPECT_GT(ni.width, 0);
+  // Read from memory, a label's font draws Chinese (its bytes live as long as the face).
+  const FontId own = fonts.font("fonts/own.ttf");
+  EXPECT_NE(own, no_font);
+  EXPECT_NE(own, def);
+  EXPECT_EQ(fonts.file(own), "fonts/own.ttf");
+  GlyphBitmap guan;
+  ASSERT_TRUE(fonts.render(own, U'\u5173', 24, guan));  // 关
+  EXPECT_GT(guan.width, 0);
 
   // Queries on no font answer zeros; layout with it places nothing visible and does not crash.
   EXPECT_EQ(fonts.advance(no_font, U'a'), 0.0f);
@@ -308,25 +315,46 @@ TEST(Fonts, AssetsResolveBelowContentAndFallBackToTheDefault) {
   EXPECT_EQ(t.extent, glm::vec2(0, 0));
 }
 
-TEST(Fonts, WithoutAnyInstalledFontTextDrawsNothingAndSaysSoOnce) {
-  Log log{false};
-  LogCapture logged{log};
-  test_support::TempDir dir;
-  { std::ofstream(dir.path() / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n"; }
-  const std::string conf = (dir.path() / "fonts.conf").string();
-  setenv("FONTCONFIG_FILE", conf.c_str(), 1);  // a configuration that lists no font folders
-  FontLibrary fonts(log);
-  const FontId font = fonts.default_font();
-  unsetenv("FONTCONFIG_FILE");
-  EXPECT_EQ(font, no_font);
-  EXPECT_EQ(fonts.font("fonts/any.ttf"), no_font);
-  EXPECT_EQ(fonts.default_font(), no_font);
-  int lines = 0;
-  for (const auto& l : logged.lines()) lines += l.text.find("no font found") != std::string::npos ? 1 : 0;
-  EXPECT_EQ(lines, 1) << "one clear line, naming the package";
-  EXPECT_TRUE(logged.has(LogLevel::error, {"fonts-wqy-microhei"}));
-  TextAtlas atlas(fonts);
-  EXPECT_EQ(atlas.glyph(font, U'a', 20).page, -1);
+// No system font stands in: content without its default font (or none at all) draws no text,
+// and says so once.
+TEST(Fonts, WithoutTheContentsDefaultFontTextDrawsNothingAndSaysSoOnce) {
+  test_support::TempDir empty, bad;
+  std::filesystem::create_directories(bad.path() / "fonts");
+  { std::ofstream(bad.path() / FontLibrary::default_font_asset) << "not a font"; }
+  struct Case {
+    const char* what;
+    std::shared_ptr<const ContentSource> source;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no font file", std::make_shared<FolderSource>(empty.path()), "not found"},
+      {"not a font", std::make_shared<FolderSource>(bad.path()), "not a font"},
+      {"no content", nullptr, "not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log log{false};
+    LogCapture logged{log};
+    FontLibrary fonts(log, c.source);
+    EXPECT_EQ(fonts.default_font(), no_font);
+    EXPECT_EQ(fonts.font("fonts/any.ttf"), no_font);
+    EXPECT_EQ(fonts.default_font(), no_font);
+    int lines = 0;
+    for (const auto& l : logged.lines()) lines += l.text.find("no default font") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1) << "one clear line";
+    EXPECT_TRUE(logged.has(LogLevel::error, {"fonts/default.ttf", c.says, "make_font.py"}));
+    TextAtlas atlas(fonts);
+    EXPECT_EQ(atlas.glyph(no_font, U'a', 20).page, -1);
+  }
+}
+
+// The shipped font is tools/make_font.py's cut of the CJK font and has a glyph for every
+// character of every text the content and the system show.
+TEST(Fonts, TheDefaultFontCoversEveryShownText) {
+  if (!std::filesystem::exists(test_support::system_python())) GTEST_SKIP() << "no /usr/bin/python3";
+  test_support::TempDir out("crewgun-font");
+  const test_support::Exit e = test_support::check_generator("make_font.py", out.path());
+  EXPECT_EQ(e.code, 0) << e.out << e.err;
 }
 
 TEST_F(Layout, AtlasPacksGlyphsOnceWithoutOverlapAndStartsANewPageWhenFull) {
@@ -340,13 +368,15 @@ TEST_F(Layout, AtlasPacksGlyphsOnceWithoutOverlapAndStartsANewPageWhenFull) {
   const glm::vec2 w = TextAtlas::white_texel();
   EXPECT_EQ(atlas.page_pixels(0)[static_cast<int>(w.y) * TextAtlas::page_size + static_cast<int>(w.x)], 255);
 
-  // Fill well past one page with large CJK glyphs; no two rectangles of a page overlap.
+  // Fill well past one page with large CJK glyphs (every ideograph the font has); no two
+  // rectangles of a page overlap.
   struct Placed {
     int page;
     glm::ivec2 min, max;
   };
   std::vector<Placed> placed;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 700; ++c) {
+  for (char32_t c = 0x4E00; c <= 0x9FFF; ++c) {
+    if (!fonts.has_glyph(font, c)) continue;
     const AtlasGlyph& g = atlas.glyph(font, c, TextAtlas::max_bucket);
     if (g.page < 0) continue;
     ASSERT_LE(g.origin.x + g.size.x, TextAtlas::page_size);

@@ -26,8 +26,6 @@
 #include "tools/autoplay/run_steering.h"
 #include "ui/ui_manager.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -253,19 +251,12 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
 // pass the generator's own checks (each line block breaks in time at the modelled firepower, a
 // lane stays open past every hazard, every run lasts 25 to 45 s).
 TEST(Levels, TheFilesAreWhatTheirGeneratorsWrite) {
-  const std::filesystem::path python = "/usr/bin/python3";
-  if (!std::filesystem::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
+  if (!std::filesystem::exists(test_support::system_python())) GTEST_SKIP() << "no /usr/bin/python3";
   for (const char* tool : {"make_levels.py", "make_hazards.py"}) {
     SCOPED_TRACE(tool);
     test_support::TempDir out("crewgun-levels");
-    const auto child = test_support::start_process(
-        {python.string(), (std::filesystem::path(CREWGUN_CONTENT_DIR) / ".." / "tools" / tool).string(), "--check"},
-        out.path() / "out.txt", out.path() / "err.txt");
-    ASSERT_GT(child.pid, 0) << child.error;
-    int status = 0;
-    waitpid(child.pid, &status, 0);
-    EXPECT_EQ(test_support::exit_code(status), 0)
-        << test_support::read_file(out.path() / "out.txt") << test_support::read_file(out.path() / "err.txt");
+    const test_support::Exit e = test_support::check_generator(tool, out.path());
+    EXPECT_EQ(e.code, 0) << e.out << e.err;
   }
 }
 

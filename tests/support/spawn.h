@@ -56,13 +56,11 @@ inline Started start_process(const std::vector<std::string>& argv, const std::fi
 /// A wait status as Exit::code: the exit status, or minus the signal that ended the child.
 inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status); }
 
-/// Runs CREWGUN_BINARY with `args` (after the program name); output files go in `dir`.
-inline Exit spawn_game(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+/// Runs `argv` to its end; output files go in `dir`.
+inline Exit run_process(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
   const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
-  std::vector<std::string> all = {CREWGUN_BINARY};
-  all.insert(all.end(), args.begin(), args.end());
   Exit e;
-  const Started child = start_process(all, out, err);
+  const Started child = start_process(argv, out, err);
   if (child.pid < 0) {
     e.err = "posix_spawn: " + child.error;
     return e;
@@ -73,6 +71,22 @@ inline Exit spawn_game(const std::vector<std::string>& args, const std::filesyst
   e.out = read_file(out);
   e.err = read_file(err);
   return e;
+}
+
+/// Runs CREWGUN_BINARY with `args` (after the program name); output files go in `dir`.
+inline Exit spawn_game(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+  std::vector<std::string> all = {CREWGUN_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_process(all, dir);
+}
+
+/// The system Python the generators under tools/ run with (Debian's Pillow and fontTools).
+inline std::filesystem::path system_python() { return "/usr/bin/python3"; }
+
+/// Runs tools/<tool> --check with the system Python; output files go in `dir`.
+inline Exit check_generator(const std::string& tool, const std::filesystem::path& dir) {
+  const auto script = std::filesystem::path(CREWGUN_CONTENT_DIR) / ".." / "tools" / tool;
+  return run_process({system_python().string(), script.string(), "--check"}, dir);
 }
 
 /// Runs the game headless on its game scene ("levels") with the store `prefs` and the trace on

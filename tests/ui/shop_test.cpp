@@ -24,8 +24,6 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <climits>
 #include <filesystem>
 #include <cmath>
@@ -234,16 +232,10 @@ TEST(ShopContent, FourteenDistinctGunModelsANameAndAPriceForEachAndEverySpriteLo
 }
 
 TEST(ShopContent, TheSceneAndTheGunModelsAreWhatTheirGeneratorWrites) {
-  const std::filesystem::path python = "/usr/bin/python3";
-  if (!std::filesystem::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
-  const auto tool = std::filesystem::path(CREWGUN_CONTENT_DIR) / ".." / "tools" / "make_guns.py";
+  if (!std::filesystem::exists(test_support::system_python())) GTEST_SKIP() << "no /usr/bin/python3";
   test_support::TempDir out("crewgun-shop");
-  const auto child = test_support::start_process({python.string(), tool.string(), "--check"}, out.path() / "out.txt",
-                                                 out.path() / "err.txt");
-  ASSERT_GT(child.pid, 0) << child.error;
-  int status = 0;
-  waitpid(child.pid, &status, 0);
-  EXPECT_EQ(test_support::exit_code(status), 0) << test_support::read_file(out.path() / "err.txt");
+  const test_support::Exit e = test_support::check_generator("make_guns.py", out.path());
+  EXPECT_EQ(e.code, 0) << e.err;
 }
 
 // ---------------------------------------------------------------- purchase

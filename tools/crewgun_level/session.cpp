@@ -56,7 +56,7 @@ std::optional<eng::Json> read_json_file(const fs::path& file, std::string& error
   std::stringstream ss;
   ss << in.rdbuf();
   std::string fault;
-  auto json = eng::parse_json(ss.view(), fault);
+  auto json = eng::parse_json(ss.str(), fault);
   if (!json) error = file.string() + ": " + fault;
   return json;
 }
