@@ -521,8 +521,8 @@ def build(number):
     for key in FIELDS:
         if key == "finish":
             fields[key] = {"ref": "./Finish"}
-        elif number > 1 or lvl.lists[key] or key == "escaping_giant":
-            fields[key] = lvl.lists[key]  # level 1 lists only the kinds it has (and the empty giant list)
+        elif lvl.lists[key]:
+            fields[key] = lvl.lists[key]  # only the kinds the level holds: a list not written is empty
     finish = {"template": "track/finish_safe" if kind == "safe" else "track/finish", "name": "Finish",
               "position": [0, 0, lvl.finish_z]}
     if number > 1:
