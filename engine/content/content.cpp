@@ -147,7 +147,7 @@ std::vector<std::string> Content::build_check(const std::function<void(ObjectBui
   build(b);
   b.finish();
   uses = b.template_uses();
-  if (made) *made = b.made();
+  if (made) *made = int(scratch.object_count());  // the builder's objects and those its inputs made
   return std::move(b.errors());
 }
 
