@@ -65,6 +65,10 @@ int check_desktop_inputs(const DesktopOptions& o, const GameHooks& game, std::ve
   if (auto fault = use_content(ro, o.content, o.content_pack); !fault.empty())
     return host_fault(fault, 2, desktop_usage());
   if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
+  ro.prefs_file = o.prefs;
+  if (auto fault = check_outputs(ro, o.script, {{"--dump", o.dump}, {"--screenshot", o.screenshot}}); !fault.empty())
+    return host_fault(fault, 2, desktop_usage());
+  use_disk_steps(ro, steps);
   return 0;
 }
 
