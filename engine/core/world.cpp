@@ -224,7 +224,7 @@ void World::destroy_now(ObjectId root, bool detach_root) {
     }
     Slot& s = slots_[it->index];
     s.object.reset();
-    if (++s.generation == 0) s.generation = 1;
+    next_generation(s.generation);
     free_slots_.push_back(it->index);
     --live_objects_;
   }

@@ -14,6 +14,7 @@
 // are reported as leaks.
 #pragma once
 
+#include "engine/core/handle.h"
 #include "engine/core/message.h"
 
 #include <cstdint>
@@ -40,21 +41,10 @@ inline constexpr std::string_view java_current_activity = "currentActivity";
 using JavaArg = std::variant<std::string, std::int32_t>;
 using JavaArgs = std::span<const JavaArg>;
 
-/// Handle to a Java class held by the bridge. Zero is null.
-struct JavaClass {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  explicit operator bool() const { return index != 0; }
-  friend bool operator==(const JavaClass&, const JavaClass&) = default;
-};
-
-/// Handle to a Java object held by the bridge (a global reference on the JNI side). Zero is null.
-struct JavaObject {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  explicit operator bool() const { return index != 0; }
-  friend bool operator==(const JavaObject&, const JavaObject&) = default;
-};
+/// Handle to a Java class held by the bridge.
+using JavaClass = Handle<struct JavaClassTag>;
+/// Handle to a Java object held by the bridge (a global reference on the JNI side).
+using JavaObject = Handle<struct JavaObjectTag>;
 
 /// JNI signature of a method taking `args` and returning void (or String when `text_result`).
 std::string java_signature(JavaArgs args, bool text_result = false);
@@ -143,12 +133,16 @@ class Java {
     std::uint32_t generation = 1;
   };
   std::uint32_t add(JavaBackend::Token token, std::uint32_t& generation);
-  JavaBackend::Token token_of(std::uint32_t index, std::uint32_t generation, std::string_view what) const;
-  void drop(std::uint32_t index, std::uint32_t generation);
+  // Defined in java.cpp, for JavaClass and JavaObject alike.
+  template <class Tag>
+  JavaBackend::Token token_of(Handle<Tag> handle, std::string_view what) const;
+  template <class Tag>
+  void drop(Handle<Tag> handle);
   bool skipped(std::string_view method) const;
   /// Skips with no Java side or a null or stale target; `observe`: shown to on_call first.
-  bool invoke(std::uint32_t index, std::uint32_t generation, bool is_static, std::string_view method, JavaArgs args,
-              std::string* text, bool observe);
+  template <class Tag>
+  bool invoke(Handle<Tag> target, bool is_static, std::string_view method, JavaArgs args, std::string* text,
+              bool observe);
 
   Log& log_;
   std::unique_ptr<JavaBackend> backend_;

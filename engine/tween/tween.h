@@ -28,12 +28,8 @@ enum class LoopType {
 /// Counted loops: loops(3); endless loops: loops(infinite_loops, LoopType::yoyo).
 inline constexpr int infinite_loops = -1;
 
-struct TweenId {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;  ///< 0 = null
-  explicit operator bool() const { return generation != 0; }
-  friend bool operator==(TweenId, TweenId) = default;
-};
+/// A tween or a sequence in its Tweens pool (each kind has its own slots).
+using TweenId = Handle<struct TweenTag>;
 
 class Tween {
  public:
