@@ -29,9 +29,9 @@ std::optional<CallBackInfo> DecodeCallBackInfo(std::string_view text, std::strin
     error = "record of " + std::to_string(text.size()) + " bytes is too long";
     return std::nullopt;
   }
-  std::string fault;
-  const std::optional<eng::Json> parsed = eng::parse_json(text, fault);
+  const eng::Result<eng::Json> parsed = eng::parse_json(text);
   if (!parsed || !parsed->is_object()) {
+    const std::string& fault = parsed.error();
     error = "not a JSON object" + (fault.empty() ? "" : " (" + fault + ")") + ": " + shown(text);
     return std::nullopt;
   }

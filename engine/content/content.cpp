@@ -41,10 +41,9 @@ Content::DocPtr Content::read_doc(const std::string& path, std::string& error) c
     error = e.message();
     return nullptr;
   }
-  std::string fault;
-  std::optional<Json> json = parse_json(as_text(*bytes), fault);
+  Result<Json> json = parse_json(as_text(*bytes));
   if (!json) {
-    error = path + ": " + fault;
+    error = path + ": " + json.error();
     return nullptr;
   }
   auto doc = std::make_shared<Document>();
@@ -377,9 +376,9 @@ bool Content::read_record_fields(const TypeInfo& t, void* r, const std::string& 
   bool ok = true;
   for (auto& [name, value] : fields.items()) {
     const FieldInfo* f = t.field(name);
-    std::string e = f ? f->read(r, value, ctx) : "unknown field of " + t.name;
-    if (!e.empty()) {
-      log_error(file + ": field \"" + name + "\": " + e);
+    const Result<> e = f ? f->read(r, value, ctx) : Error{"unknown field of " + t.name};
+    if (!e) {
+      log_error(file + ": field \"" + name + "\": " + e.error());
       ok = false;
     }
   }

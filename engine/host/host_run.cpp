@@ -13,29 +13,29 @@ int host_fault(const std::string& what, int code, std::string_view usage) {
   return code;
 }
 
-std::string use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack) {
-  if (!content.empty() && !pack.empty()) return "--content and --content-pack exclude each other";
+Result<> use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack) {
+  if (!content.empty() && !pack.empty()) return Error{"--content and --content-pack exclude each other"};
   if (!pack.empty()) {
     ro.content_pack = pack;
-    std::string error;
-    ro.content_source = open_content_source(ro, error);
-    if (!ro.content_source) return "--content-pack: " + error;
-    if (!ro.content_source->is_file("project.json")) return "--content-pack: no project.json in " + pack;
+    auto source = open_content_source(ro);
+    if (!source) return Error{"--content-pack: " + source.error()};
+    ro.content_source = std::move(*source);
+    if (!ro.content_source->is_file("project.json")) return Error{"--content-pack: no project.json in " + pack};
     return {};
   }
   ro.content_dir = content.empty() ? default_content_dir() : std::filesystem::path(content);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec))
-    return "--content: no project.json in " + ro.content_dir.string();
+    return Error{"--content: no project.json in " + ro.content_dir.string()};
   return {};
 }
 
-std::string use_java_side(RuntimeOptions& ro, bool java) {
+Result<> use_java_side(RuntimeOptions& ro, bool java) {
   if (!java) return {};
   const auto classes = default_java_classes_dir();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(classes / "com/crewgun/engine/NativeBridge.class", ec))
-    return "--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)";
+    return Error{"--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)"};
   ro.java.class_path = classes.string();
   return {};
 }

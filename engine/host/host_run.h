@@ -2,6 +2,7 @@
 // before it starts, the fault lines, and the dump written at exit.
 #pragma once
 
+#include "engine/core/result.h"
 #include "engine/host/runtime.h"
 
 #include <string>
@@ -14,12 +15,12 @@ int host_fault(const std::string& what, int code, std::string_view usage = {});
 
 /// Points `ro` at the content: the pack `pack` (opened and checked here, once), else the folder
 /// `content`, else default_content_dir(). The fault when both are given, when the pack cannot
-/// be opened, or when the content holds no project.json; else empty.
-std::string use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack = {});
+/// be opened, or when the content holds no project.json.
+Result<> use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack = {});
 
 /// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()); the fault
-/// when it is not there, else empty.
-std::string use_java_side(RuntimeOptions& ro, bool java);
+/// when it is not there.
+Result<> use_java_side(RuntimeOptions& ro, bool java);
 
 /// Keeps in `fault` the line for the first scene load of `scenes` that fails, which ends the run.
 /// `fault` must outlive the runtime: its teardown may still report a load.

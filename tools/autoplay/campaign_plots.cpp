@@ -546,8 +546,8 @@ PlotResult write_campaign_plots(const std::vector<LevelRecord>& rows, const fs::
       [&] { draw_tries(sorted, title); },
   };
   for (const char* name : kNames)
-    if (std::string why = eng::unwritable_target(dir / name); !why.empty()) {
-      result.error = why;
+    if (auto writable = eng::writable_target(dir / name); !writable) {
+      result.error = writable.error();
       return result;
     }
   std::array<std::string, kNames.size()> pngs;
@@ -558,7 +558,8 @@ PlotResult write_campaign_plots(const std::vector<LevelRecord>& rows, const fs::
   }
   for (std::size_t i = 0; i < kNames.size() && result.error.empty(); ++i) {
     const fs::path target = dir / kNames[i];
-    if (eng::write_file(target, pngs[i], result.error)) result.written.push_back(target);
+    if (auto written = eng::write_file(target, pngs[i]); written) result.written.push_back(target);
+    else result.error = written.error();
   }
   return result;
 }

@@ -152,9 +152,10 @@ struct Checker {
 
 }  // namespace
 
-std::string schema_errors(const Json& root, const Json& value) {
+eng::Result<> check_schema(const Json& root, const Json& value) {
   Checker c{root, 0, {}};
-  return c.check(root, value, "");
+  if (std::string e = c.check(root, value, ""); !e.empty()) return eng::Error{std::move(e)};
+  return {};
 }
 
 }  // namespace crewgun::level_tool

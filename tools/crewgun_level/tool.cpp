@@ -120,7 +120,7 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   if (content.empty()) content = eng::default_content_dir();
   // A file output that is not a regular file (a link, a device) is refused before any work.
   if (!output.empty() && (command == "map" || command == "build" || command == "schema"))
-    if (const std::string why = eng::unwritable_target(output); !why.empty()) return usage("-o: " + why);
+    if (auto writable = eng::writable_target(output); !writable) return usage("-o: " + writable.error());
 
   if (command == "check") {
     if (positional.size() > 1) return usage("check takes at most one folder");
@@ -195,11 +195,10 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     const eng::Json schema = content_schema(session.content());
     int bad = 0;
     for (const std::string& file : positional) {
-      std::string error;
-      auto json = read_json_file(file, error);
-      if (json) error = schema_errors(schema, *json);
-      if (!error.empty()) {
-        err << file << ": " << error << "\n";
+      auto json = read_json_file(file);
+      const eng::Result<> valid = json ? check_schema(schema, *json) : eng::Error{json.error()};
+      if (!valid) {
+        err << file << ": " << valid.error() << "\n";
         ++bad;
       }
     }
@@ -221,9 +220,8 @@ int print_schema(const std::filesystem::path& content, const std::filesystem::pa
     out << text;
     return 0;
   }
-  std::string error;
-  if (!eng::write_file(output, text, error)) {
-    err << "crewgun-level schema: " << error << "\n";
+  if (auto written = eng::write_file(output, text); !written) {
+    err << "crewgun-level schema: " << written.error() << "\n";
     return 1;
   }
   return 0;
