@@ -25,8 +25,9 @@ void Bullets_Controller::on_start() {
     eng::GameObject* o = content->instantiate(bullet_pref, world(), &object());
     Bullet* b = o ? o->get<Bullet>() : nullptr;
     if (!b) {
-      log().error("Bullets_Controller: bullet template \"" + bullet_pref.path + "\" gives no Bullet; pool \"" +
-                  object().path() + "\" stops at " + std::to_string(i));
+      log().error("Bullets_Controller: bullet template \"" + bullet_pref.path + "\" " +
+                  (o ? "gives no Bullet" : "was not instantiated") + "; pool \"" + object().path() + "\" stops at " +
+                  std::to_string(i));
       if (o) world().destroy(*o);
       return;
     }

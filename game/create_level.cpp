@@ -10,6 +10,7 @@
 #include "game/game_manager.h"
 #include "game/giant_escaping.h"
 #include "game/manage_level.h"
+#include "ui/ui_manager.h"
 
 namespace crewgun {
 
@@ -62,12 +63,11 @@ void CreateLevel::on_start() {
   log().info(std::to_string(L));
   if (!content) return;
   const int number = level_number(L, authored_levels(*content));
-  if (number == 0) {
-    log().error("CreateLevel: no level is authored (\"_levels/level_1\" is missing)");
-    return;
-  }
-  eng::GameObject* lv = content->instantiate("_levels/level_" + std::to_string(number), world());
-  if (!lv) return;  // the loader has logged why
+  if (number == 0) return refuse_run("no level is authored (\"_levels/level_1\" is missing)");
+  const std::string path = "_levels/level_" + std::to_string(number);
+  eng::GameObject* lv = content->instantiate(path, world());
+  // The loader has logged the level's faults.
+  if (!lv) return refuse_run("the level \"" + path + "\" (resources/" + path + ".json) cannot be built");
   level_ = lv;
   ManageLevel* lists = lv->get<ManageLevel>();
   if (!lists) {
@@ -76,6 +76,13 @@ void CreateLevel::on_start() {
   }
   if (L == 0 || !gm) return;
   set_difficulty(*lists);
+}
+
+void CreateLevel::refuse_run(const std::string& why) {
+  // Without a track the runner would run for ever: the screen says so and no run starts.
+  log().error("CreateLevel: " + why);
+  world().report_fault(why + ", so no run can start");
+  if (UiManager* ui = UiManager::instance) ui->show_level_fault();
 }
 
 namespace {

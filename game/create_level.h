@@ -7,7 +7,11 @@
 // (L mod N) + 1 of the N authored levels (numbered 1..N without a gap), while the stored index
 // and the difficulty keep growing — so a long-time player meets the known tracks, harder.
 // It also holds the standard track templates and the gate colours for the level tools.
-// Depends on: GameManager::instance (getlevel and the difficulty values), the Content service.
+// A level that cannot be built (none authored, a broken or refused file) leaves the scene without
+// a track: the world's fault is reported (the hosts end with status 1) and the main screen shows
+// its level fault screen instead of the play control.
+// Depends on: GameManager::instance (getlevel and the difficulty values), the Content service,
+// UiManager::instance (show_level_fault).
 #pragma once
 
 #include "engine/content/refs.h"
@@ -69,6 +73,9 @@ class CreateLevel : public eng::Component {
 
  private:
   void set_difficulty(ManageLevel& lists);
+  /// No level could be built: logs `why`, reports it as the world's fault and shows the main
+  /// screen's level fault screen.
+  void refuse_run(const std::string& why);
   eng::ObjectRef level_;
 };
 

@@ -21,7 +21,7 @@ void GateChild::reflect(eng::Registry& registry) {
   registry.component<GateChild>("GateChild")
       .field("gate_parent_script", &GateChild::gate_parent_script)
       .field("op_type", &GateChild::op_type, operation_type_names())
-      .field("nbr_opeartion", &GateChild::nbr_opeartion)
+      .field("nbr_opeartion", &GateChild::nbr_opeartion, eng::IntRange{0, GateSideForm::max_nbr})
       .field("gate_text", &GateChild::gate_text)
       .field("gate_model", &GateChild::gate_model)
       .handler("set_operation_gate_start", &GateChild::set_operation_gate_start);
@@ -30,6 +30,11 @@ void GateChild::reflect(eng::Registry& registry) {
 void GateChild::set_operation_gate_start(int nbr) {
   eng::TextMesh* label = gate_text.get();
   if (!label) return;
+  if (nbr < 0 || nbr > GateSideForm::max_nbr) {
+    log().warn("GateChild \"" + object().path() + "\": set_operation_gate_start(" + std::to_string(nbr) +
+               ") refused: a gate's number is 0 to " + std::to_string(GateSideForm::max_nbr));
+    return;
+  }
   char text[16];
   text[0] = op_type == operation_type::addition ? '+' : '-';
   const auto end = std::to_chars(text + 1, text + sizeof text, nbr).ptr;

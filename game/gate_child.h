@@ -3,6 +3,8 @@
 // its operation: one vibration and one "breakable" sound, then `nbr_opeartion` stickmen added or
 // removed one at a time, and the panel takes the pair's "used" material.
 // The label is written when the gate is authored (set_operation_gate_start), not at run time.
+// The number is 0 to GateSideForm::max_nbr wherever it enters (content, a script's set, the
+// label's message): one pass runs that many crew changes in one frame.
 // Depends on: GateOperation (its pair), PlayerController::instance, UiManager::instance
 // (_vibrate), SoundManager::instance (Play).
 #pragma once
@@ -35,11 +37,12 @@ class GateChild : public eng::Component {
 
   eng::Ref<GateOperation> gate_parent_script;  ///< the pair
   operation_type op_type = operation_type::addition;
-  int nbr_opeartion = 0;                       ///< stickmen to add or remove
+  int nbr_opeartion = 0;                       ///< stickmen to add or remove, 0 to GateSideForm::max_nbr
   eng::Ref<eng::TextMesh> gate_text;           ///< shows the sign and the number
   eng::Ref<eng::MeshRenderer> gate_model;      ///< the panel's visible mesh
 
-  /// Writes the label: "+nbr" for an addition, "-nbr" for a subtraction. Stores nothing.
+  /// Writes the label: "+nbr" for an addition, "-nbr" for a subtraction. Stores nothing. A number
+  /// outside 0 to GateSideForm::max_nbr is logged and leaves the label as it was.
   void set_operation_gate_start(int nbr);
   /// Applies this panel to the crew.
   void make_operation();

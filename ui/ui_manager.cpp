@@ -127,6 +127,7 @@ void UiManager::reflect(eng::Registry& registry) {
       .field("fade", &UiManager::fade)
       .field("level_creator", &UiManager::level_creator)
       .field("environment", &UiManager::environment)
+      .field("level_fault_panel", &UiManager::level_fault_panel)
       .handler("manage_coins_start", &UiManager::manage_coins_start)
       .handler("btn_add_stickman", &UiManager::btn_add_stickman)
       .handler("upgrade_damage", &UiManager::upgrade_damage)
@@ -292,12 +293,19 @@ void UiManager::after_upgrade(const Offer& offer) {
 // ---------------------------------------------------------------- buttons
 
 void UiManager::btn_play() {
+  if (level_fault_) return;
   _vibrate();
   show(ingame, false);
   if (PlayerController* player = player_controller_script.get()) {
     player->game_run = true;
     player->change_animation("run");
   }
+}
+
+void UiManager::show_level_fault() {
+  level_fault_ = true;
+  show(ingame, false);
+  show(level_fault_panel, true);
 }
 
 void UiManager::load_scene(int build_index) {

@@ -93,6 +93,7 @@ class UiManager : public eng::Component {
   eng::ObjectRef fade;                     ///< full-screen fade shown just before a scene load
   eng::TemplateRef level_creator;          ///< built at creation (the level loader); empty: none
   eng::TemplateRef environment;            ///< scenery built before the first frame; empty: none
+  eng::ObjectRef level_fault_panel;        ///< says the level cannot be built (starts hidden)
 
   /// Writes the counter ("  " + coins) and refreshes the three offers.
   void manage_coins_start();
@@ -110,8 +111,12 @@ class UiManager : public eng::Component {
   void Complete_ads_video_damage(bool completed, const std::string& advertiser);
   void Complete_ads_video_range(bool completed, const std::string& advertiser);
 
-  /// The play control: vibrate, hide `ingame`, start the run, the runner runs.
+  /// The play control: vibrate, hide `ingame`, start the run, the runner runs. Nothing once the
+  /// level fault screen is up.
   void btn_play();
+  /// The level cannot be built: hides `ingame` (play, offers, shop) and shows `level_fault_panel`;
+  /// no run starts on this screen.
+  void show_level_fault();
   /// The lose panel's retry: fade, "click", reload the scene.
   void btn_retry();
   /// The second win panel's next: fade, "cp", "click", reload the scene (the level index was
@@ -166,6 +171,7 @@ class UiManager : public eng::Component {
 
   Ending ending_ = Ending::none;
   int endings_shown_ = 0;
+  bool level_fault_ = false;
 };
 
 }  // namespace crewgun

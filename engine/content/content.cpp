@@ -135,26 +135,23 @@ Content::DocPtr Content::template_doc(std::string_view path, std::string& error)
   return doc;
 }
 
-std::vector<std::string> Content::validate(const std::function<bool(World&, std::vector<std::string>&)>& build) {
+std::vector<std::string> Content::build_check(const std::function<void(ObjectBuilder&)>& build,
+                                              std::vector<TemplateUse>& uses, int* made) {
   // Builds into a scratch world that never runs a hook, so the check is the build itself.
   Log quiet(false);
   World scratch(quiet);
   scratch.layers() = layers_;
-  std::vector<std::string> errors;
   scratch.begin_build();
-  build(scratch, errors);
-  return errors;
+  ObjectBuilder b(*this, scratch);
+  build(b);
+  b.finish();
+  uses = b.template_uses();
+  if (made) *made = b.made();
+  return std::move(b.errors());
 }
 
-std::vector<std::string> Content::build_check(std::string_view path, std::vector<TemplateUse>& uses) {
-  return validate([&](World& w, std::vector<std::string>& errors) {
-    ObjectBuilder b(*this, w);
-    b.build_template(path, nullptr);
-    b.finish();
-    errors = std::move(b.errors());
-    uses = b.template_uses();
-    return errors.empty();
-  });
+std::vector<std::string> Content::build_check(std::string_view path, std::vector<TemplateUse>& uses, int* made) {
+  return build_check([&](ObjectBuilder& b) { b.build_template(path, nullptr); }, uses, made);
 }
 
 namespace {
@@ -168,15 +165,35 @@ std::vector<std::string> paths_of(const std::vector<Content::TemplateUse>& uses)
 
 }  // namespace
 
-std::vector<std::string> Content::check_template(std::string_view path) {
+std::vector<std::string> Content::check_template(std::string_view path, int* made) {
   std::vector<TemplateUse> uses;
-  auto errors = build_check(path, uses);
+  auto errors = build_check(path, uses, made);
   if (!errors.empty()) return errors;
   {
     std::lock_guard lock(mutex_);
     named_[std::string(path)] = paths_of(uses);
   }
   return check_cycles(uses);
+}
+
+std::vector<std::string> Content::check_template(std::string_view path) { return check_template(path, nullptr); }
+
+std::vector<std::string> Content::check_template_doc(const DocPtr& doc) {
+  std::vector<TemplateUse> uses;
+  auto errors = build_check([&](ObjectBuilder& b) { b.build_document(doc, nullptr); }, uses);
+  return errors.empty() ? check_cycles(uses) : errors;
+}
+
+std::vector<std::string> Content::check_scene_doc(const DocPtr& doc) {
+  if (!doc->json.is_object() || !doc->json.contains("objects")) return {doc->file + ": expected {\"objects\": [...]}"};
+  std::vector<TemplateUse> uses;
+  auto errors = build_check(
+      [&](ObjectBuilder& b) {
+        std::vector<GameObject*> roots;
+        b.build_roots(doc, doc->json["objects"], roots);
+      },
+      uses);
+  return errors.empty() ? check_cycles(uses) : errors;
 }
 
 std::vector<std::string> Content::check_cycles(const std::vector<TemplateUse>& uses) {
@@ -236,19 +253,27 @@ std::vector<std::string> Content::check_cycles(const std::vector<TemplateUse>& u
 
 GameObject* Content::instantiate(std::string_view path, World& world, GameObject* parent) {
   const std::string key(path);
-  bool checked;
+  std::optional<int> size;
   {
     std::lock_guard lock(mutex_);
-    checked = validated_.count(key) > 0;
+    if (auto it = validated_.find(key); it != validated_.end()) size = it->second;
   }
-  if (!checked) {
-    auto errors = check_template(path);
+  if (!size) {
+    int made = 0;
+    auto errors = check_template(path, &made);
     if (!errors.empty()) {
       log_error("template \"" + key + "\" not instantiated:\n" + join(errors));
       return nullptr;
     }
     std::lock_guard lock(mutex_);
-    validated_.insert(key);
+    size = validated_.emplace(key, made).first->second;
+  }
+  // Refused whole, before anything is made: a part of a template would be built wrong.
+  if (world.object_count() + std::size_t(*size) > World::max_objects) {
+    log_error("template \"" + key + "\" (resources/" + key + ".json) not instantiated: it makes " +
+              std::to_string(*size) + " objects and the world holds " + std::to_string(world.object_count()) +
+              ", past its most of " + std::to_string(World::max_objects));
+    return nullptr;
   }
   world.begin_build();
   ObjectBuilder b(*this, world);
@@ -282,22 +307,7 @@ std::unique_ptr<PreparedScene> Content::prepare(const std::string& name, std::st
   }
   DocPtr doc = read_doc(shown, error);
   if (!doc) return nullptr;
-  if (!doc->json.is_object() || !doc->json.contains("objects")) {
-    error = shown + ": expected {\"objects\": [...]}";
-    return nullptr;
-  }
-  std::vector<TemplateUse> uses;
-  auto errors = validate([&](World& w, std::vector<std::string>& errs) {
-    ObjectBuilder b(*this, w);
-    std::vector<GameObject*> roots;
-    b.build_roots(doc, doc->json["objects"], roots);
-    b.finish();
-    errs = std::move(b.errors());
-    uses = b.template_uses();
-    return errs.empty();
-  });
-  if (errors.empty()) errors = check_cycles(uses);
-  if (!errors.empty()) {
+  if (auto errors = check_scene_doc(doc); !errors.empty()) {
     error = join(errors);
     return nullptr;
   }

@@ -13,7 +13,8 @@
 // Bad content is never built: it is reported as one error per fault naming the file, the object
 // path and the field, and the program goes on. Paths resolve inside content/ only, symbolic links
 // resolved. A template that would instantiate itself at run time, through the template references
-// its fields hold (a pool whose template is, or leads back to, its own), is refused at load.
+// its fields hold (a pool whose template is, or leads back to, its own), is refused at load; so is
+// an instance that would take the world past World::max_objects (refused whole, logged).
 // Threads: prepare() runs on the scene loader's worker; the caches are locked.
 #pragma once
 
@@ -23,6 +24,8 @@
 #include "engine/core/scene_source.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +36,8 @@
 #include <vector>
 
 namespace eng {
+
+class ObjectBuilder;
 
 class Content : public SceneSource {
  public:
@@ -108,6 +113,11 @@ class Content : public SceneSource {
   using DocPtr = std::shared_ptr<const Document>;
   /// Parsed template (cached). nullptr with `error` set.
   DocPtr template_doc(std::string_view path, std::string& error);
+  /// The same checks for a parsed file that need not lie in the content (crewgun-level validate):
+  /// an object file as a template, a file of {"objects": [...]} as a scene. The templates it
+  /// names come from this content; messages name it by `doc->file`.
+  std::vector<std::string> check_template_doc(const DocPtr& doc);
+  std::vector<std::string> check_scene_doc(const DocPtr& doc);
 
   /// A template named by a field of a built object, and where: "file: object: component: field".
   struct TemplateUse {
@@ -116,8 +126,12 @@ class Content : public SceneSource {
   };
 
  private:
-  /// Builds a template in a scratch world: its faults, and the templates its fields name.
-  std::vector<std::string> build_check(std::string_view path, std::vector<TemplateUse>& uses);
+  /// Runs `build` in a scratch world that runs no hook: its faults, the templates its fields
+  /// name, and how many objects it made.
+  std::vector<std::string> build_check(const std::function<void(ObjectBuilder&)>& build,
+                                       std::vector<TemplateUse>& uses, int* made = nullptr);
+  std::vector<std::string> build_check(std::string_view path, std::vector<TemplateUse>& uses, int* made = nullptr);
+  std::vector<std::string> check_template(std::string_view path, int* made);
   /// Templates named by fields, as edges from the template holding them to the one named: one
   /// error per use that leads into a cycle, naming it.
   std::vector<std::string> check_cycles(const std::vector<TemplateUse>& uses);
@@ -127,7 +141,6 @@ class Content : public SceneSource {
                                                                                 const std::string& type);
   std::shared_ptr<const Json> record_file(std::string_view path, const std::string& type);
   bool read_record_fields(const TypeInfo& t, void* r, const std::string& file, const Json& fields);
-  std::vector<std::string> validate(const std::function<bool(World&, std::vector<std::string>&)>& build);
   void log_error(const std::string& text) const;
 
   std::shared_ptr<const ContentSource> source_;
@@ -137,7 +150,8 @@ class Content : public SceneSource {
   Layers layers_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, DocPtr> templates_;
-  std::set<std::string, std::less<>> validated_;
+  /// Templates checked without a fault, with the objects one instance makes.
+  std::map<std::string, int, std::less<>> validated_;
   /// Templates named by the fields of each checked template (edges of the run-time graph).
   std::unordered_map<std::string, std::vector<std::string>> named_;
   std::set<std::string, std::less<>> acyclic_;  ///< templates from which no cycle is reachable

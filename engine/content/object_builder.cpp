@@ -121,6 +121,11 @@ GameObject* ObjectBuilder::build_object(const Json& desc, GameObject* parent, Sc
     full_ = true;
     return nullptr;
   }
+  if (world_.object_count() >= World::max_objects) {
+    error(where, "the world holds " + std::to_string(World::max_objects) + " objects, its most; nothing more is built");
+    full_ = true;
+    return nullptr;
+  }
   GameObject& o = world_.create_object(name, parent);
   scope.paths.emplace(path, &o);
   apply_object_keys(desc, o, where, false);
@@ -159,10 +164,14 @@ GameObject* ObjectBuilder::expand(std::string_view template_path, GameObject* pa
     return nullptr;
   }
   stack_.push_back(tp);
-  Scope& ts = scopes_.emplace_back(Scope{doc, {}});
-  GameObject* root = build_object(doc->json, parent, ts, "");
+  GameObject* root = build_document(doc, parent);
   stack_.pop_back();
   return root;
+}
+
+GameObject* ObjectBuilder::build_document(const Content::DocPtr& doc, GameObject* parent) {
+  Scope& scope = scopes_.emplace_back(Scope{doc, {}});
+  return build_object(doc->json, parent, scope, "");
 }
 
 GameObject* ObjectBuilder::build_instance(const Json& desc, GameObject* parent, Scope& scope,

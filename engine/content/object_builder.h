@@ -9,10 +9,12 @@
 // holding the component, and layer names from the content's project settings.
 // Limits of one build (a scene, or one template instance), far above the shipped content (the
 // levels scene, the largest, makes about 4000 objects; the rack template 547): past them the build
-// stops with an error instead of exhausting memory or the stack.
+// stops with an error instead of exhausting memory or the stack. A build also stops where the
+// world would hold more than World::max_objects (many instances of a heavy template).
 #pragma once
 
 #include "engine/content/content.h"
+#include "engine/core/world.h"
 
 #include <deque>
 #include <string>
@@ -23,10 +25,9 @@ namespace eng {
 
 class ObjectBuilder {
  public:
-  static constexpr int max_objects = 50'000;    ///< objects one build may create
+  static constexpr int max_objects = int(World::max_objects);  ///< objects one build may create
   static constexpr int max_template_depth = 32;  ///< templates nested in templates
   static constexpr int max_depth = 128;          ///< object nesting, templates included
-
 
   ObjectBuilder(Content& content, World& world) : content_(content), world_(world) {}
 
@@ -34,10 +35,14 @@ class ObjectBuilder {
   void build_roots(const Content::DocPtr& doc, const Json& objects, std::vector<GameObject*>& roots);
   /// Builds one template instance under `parent`.
   GameObject* build_template(std::string_view path, GameObject* parent);
+  /// Builds the object of a parsed template file (one that need not lie in the content).
+  GameObject* build_document(const Content::DocPtr& doc, GameObject* parent);
   /// Reads every collected field. Call once, after the last build_*.
   void finish();
 
   std::vector<std::string>& errors() { return errors_; }
+  /// Objects created by the builds so far.
+  int made() const { return made_; }
   /// The templates that fields of the built objects name (pools, spawners), in reading order.
   const std::vector<Content::TemplateUse>& template_uses() const { return uses_; }
 

@@ -47,6 +47,10 @@ GameObject& World::create_object(std::string name, GameObject* parent) {
   return obj;
 }
 
+void World::report_fault(std::string why) {
+  if (fault_.empty()) fault_ = why.empty() ? std::string("a fault without a reason") : std::move(why);
+}
+
 GameObject* World::resolve(ObjectId id) const {
   if (!id || id.index >= slots_.size()) return nullptr;
   const Slot& s = slots_[id.index];

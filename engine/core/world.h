@@ -40,6 +40,10 @@ class World {
   World& operator=(const World&) = delete;
 
   // ---- objects
+  /// Most objects the world holds: content builds stop there (a template, a pool or a scene that
+  /// asks for more is refused, logged), so that no content can exhaust the memory. A run of the
+  /// shipped game holds about 4500.
+  static constexpr std::size_t max_objects = 50'000;
   /// A new active object at the root (or under `parent`), without components.
   GameObject& create_object(std::string name, GameObject* parent = nullptr);
   GameObject* resolve(ObjectId id) const;
@@ -124,6 +128,14 @@ class World {
   const SceneManager& scenes() const { return scenes_; }
   bool started() const { return started_; }
 
+  // ---- faults
+  /// The game cannot go on as meant: content it needs could not be built (its level). The game
+  /// shows its own error screen; the hosts report the first `why` and end with status 1 (the
+  /// headless one at once).
+  void report_fault(std::string why);
+  /// The first fault reported, or empty.
+  const std::string& fault() const { return fault_; }
+
   /// Destroys every non-persistent root now (scene switch). Internal to SceneManager.
   void destroy_scene_objects();
 
@@ -187,6 +199,7 @@ class World {
   int building_ = 0;
   std::vector<ObjectId> inner_roots_;  // roots of inner build scopes, awaiting the outermost end
   bool started_ = false;
+  std::string fault_;
 
   std::vector<Component*> updaters_;  // creation order; nulled on destroy, compacted at frame end
   bool updaters_dirty_ = false;

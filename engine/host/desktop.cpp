@@ -194,6 +194,8 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
       rc = host_fault(scene_fault, 1);
       break;
     }
+    // The game shows its own error screen for a fault of the world: it stays up, told once.
+    if (rc == 0 && !rt.world().fault().empty()) rc = host_fault(rt.world().fault(), 1);
     renderer.draw(px);
 
     if (screenshot && frame == shot_frame) {

@@ -11,7 +11,9 @@
 // Closing the window, SDL_QUIT, SIGINT and SIGTERM end the loop cleanly: the dump is written and
 // the Runtime is destroyed normally, which commits the preference store. A scene load that fails
 // ends the loop the same way, with the fault on standard error and exit status 1 (rather than a
-// loading screen for ever).
+// loading screen for ever). A fault the game reports to the world (World::report_fault) is
+// written to standard error once and gives exit status 1, but the loop goes on: the game shows
+// its own error screen.
 // Sound plays through SDL_mixer and haptic pulses rumble a gamepad (a screenshot run is silent).
 // Depends on: Runtime, Renderer and GuiPass (engine/render), the SDL audio and haptics backends,
 // SDL2 (desktop.cpp and sdl_input.cpp only).

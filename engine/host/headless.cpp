@@ -264,7 +264,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   const std::uint64_t frames = o.frame_count();
   ScriptPlayer player(std::move(steps), rt, game.script_actions);
   std::uint64_t ran = 0;
-  while (ran < frames && scene_fault.empty() && !trace.failed()) {
+  while (ran < frames && scene_fault.empty() && world.fault().empty() && !trace.failed()) {
     player.before_frame(double(ran) * o.dt);
     rt.step(o.dt);
     ++ran;
@@ -273,6 +273,7 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   trace.flush();
   int rc = 0;
   if (!scene_fault.empty()) rc = host_fault(scene_fault, 1);
+  if (!world.fault().empty()) rc = host_fault(world.fault(), 1);
   if (trace.failed()) rc = host_fault(trace.fault(), 1);
   if (!o.dump.empty() && !write_dump(o.dump, world, rt.registry())) rc = host_fault("cannot write the dump " + o.dump, 1);
   return rc;

@@ -15,8 +15,9 @@
 // ticked by the frame clock; the trace then also has "java" dir "out" events (method, args) for
 // every call into Java. The device's language is --language NAME ("English", "Chinese", ...), else
 // the one the locale environment (LANG) names.
-// A scene load that fails ends the run (the loader would wait for it for ever), as does a trace
-// that can no longer be written; both exit 1 with the fault on standard error.
+// A scene load that fails ends the run (the loader would wait for it for ever), as do a fault
+// the game reports to the world (World::report_fault: a level that cannot be built) and a trace
+// that can no longer be written; each exits 1 with the fault on standard error.
 #pragma once
 
 #include "engine/core/result.h"
@@ -82,7 +83,8 @@ Result<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args
 std::string headless_usage();
 
 /// Runs the game headless; returns the process exit code: 0, 2 for a usage fault, 1 when the
-/// run fails (the project or a scene cannot be loaded, the trace or the dump cannot be written).
+/// run fails (the project or a scene cannot be loaded, the world reports a fault, the trace or the
+/// dump cannot be written).
 int run_headless(const HeadlessOptions& options, const GameHooks& game);
 
 /// crewgun's main: "--headless ..." runs headless; other arguments, or none, open the desktop

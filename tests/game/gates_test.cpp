@@ -8,7 +8,12 @@
 #include "game/gate_operation.h"
 #include "game/gun_controller.h"
 #include "game/player_controller.h"
+#include "support/content_fixture.h"
+#include "support/dump_view.h"
 #include "support/game_fixture.h"
+#include "support/spawn.h"
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -156,6 +161,69 @@ TEST(Gate, TheTracksFirstGateGivesTheRunnerItsCrew) {
   EXPECT_FALSE(gate.active);
   EXPECT_EQ(s.player().count_stickman, 1 + n);
   EXPECT_EQ(taken.gate_model->material()->name, gate.material.name);
+}
+
+// A gate's number enters from content, from a script's set and through the label's message; the
+// game binary refuses each one past what a label holds (0 to 999), naming it, so that no pass
+// runs billions of crew changes in one frame.
+TEST(GateNumber, PastWhatALabelHoldsIsRefusedFromContentASetAndAMessage) {
+  test_support::TempDir dir;
+  int runs = 0;
+  auto game = [&](const std::string& content, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--headless", "--content", content, "--prefs",
+                               (dir.path() / ("p" + std::to_string(++runs) + ".db")).string()});
+    return test_support::spawn_game(args, dir.path());
+  };
+
+  for (const char* n : {"2147483647", "-1"}) {
+    SCOPED_TRACE(n);
+    eng::test::ContentDir content;
+    content.write({{"project.json", R"({"scenes": ["gate"]})"},
+                   {"scenes/gate.json", std::string(R"({"objects": [{"name": "gate", "children": [{"name": "left",
+                      "components": [{"type": "GateChild", "fields": {"nbr_opeartion": )") + n + "}}]}]}]}"}});
+    const auto e = game(content.content().string(), {"--frames", "1"});
+    EXPECT_EQ(e.code, 1);
+    EXPECT_NE(e.err.find(std::string(R"(scenes/gate.json: object "gate/left": component "GateChild": )") +
+                         R"(field "nbr_opeartion": out of range: expected 0 to 999, got )" + n),
+              std::string::npos)
+        << e.err;
+  }
+
+  // At run time, on the real first level: a set and a label message each, past the bound and at it.
+  const std::string at = "level_1/TrackObjects/";
+  std::ofstream(dir.path() / "script.json") << nlohmann::json{
+      {"steps",
+       {{{"at", 0.05}, {"set", {{"object", at + "gate_0/left"}, {"component", "GateChild"}, {"field", "nbr_opeartion"}, {"value", 2147483647}}}},
+        {{"at", 0.05}, {"set", {{"object", at + "gate_0/right"}, {"component", "GateChild"}, {"field", "nbr_opeartion"}, {"value", 999}}}},
+        {{"at", 0.05}, {"message", {{"object", at + "gate_1/left"}, {"handler", "set_operation_gate_start"}, {"arg", "2147483647"}}}},
+        {{"at", 0.05}, {"message", {{"object", at + "gate_1/right"}, {"handler", "set_operation_gate_start"}, {"arg", "999"}}}}}}};
+  const auto dump_file = dir.path() / "dump.json";
+  const auto e = game(CREWGUN_CONTENT_DIR, {"--scene", "levels", "--frames", "6", "--script", (dir.path() / "script.json").string(),
+                                            "--dump", dump_file.string()});
+  ASSERT_EQ(e.code, 0) << e.err;
+  const auto dump = nlohmann::json::parse(test_support::read_file(dump_file));
+  const struct {
+    std::string side;
+    int nbr;
+    std::string label;
+    std::string logged;  ///< the refusal; empty: taken
+  } cases[] = {
+      {"gate_0/left", 3, "+3", "set: " + at + "gate_0/left: GateChild: field \"nbr_opeartion\": out of range: expected 0 to 999, got 2147483647"},
+      {"gate_0/right", 999, "+2", ""},
+      {"gate_1/left", 4, "+4", "GateChild \"" + at + "gate_1/left\": set_operation_gate_start(2147483647) refused"},
+      {"gate_1/right", 1, "+999", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    const auto* side = test_support::dumped_fields(dump, at + c.side, "GateChild");
+    const auto* label = test_support::dumped_fields(dump, at + c.side + "/label", "TextMesh");
+    ASSERT_TRUE(side && label);
+    EXPECT_EQ((*side)["nbr_opeartion"], c.nbr);
+    EXPECT_EQ((*label)["text"], c.label);
+    if (!c.logged.empty()) {
+      EXPECT_NE(e.err.find(c.logged), std::string::npos) << e.err;
+    }
+  }
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include "game/giant_escaping.h"
 #include "game/manage_level.h"
 #include "support/content_fixture.h"
+#include "support/dump_view.h"
 #include "support/game_fixture.h"
+#include "support/spawn.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -155,6 +159,61 @@ TEST(LevelLoad, LevelNumbersCycleThroughTheAuthoredLevels) {
   for (const Case c : {Case{0, 20, 1}, Case{3, 20, 4}, Case{19, 20, 20}, Case{20, 20, 1}, Case{45, 20, 6},
                        Case{2147483647, 20, 8}, Case{-1, 20, 1}, Case{7, 1, 1}, Case{7, 0, 0}})
     EXPECT_EQ(CreateLevel::level_number(c.index, c.authored), c.number) << c.index << " of " << c.authored;
+}
+
+// A first level the game cannot build, in a copy of the real content, through the game binary:
+// the headless run stops with status 1 and says why, and the main screen shows the level fault
+// screen instead of the play control, so no run starts on a scene without a track.
+TEST(LevelLoad, ALevelThatCannotBeBuiltShowsTheFaultScreenAndTheRunExits1) {
+  namespace fs = std::filesystem;
+  test_support::TempDir dir;
+  const fs::path content = dir.path() / "content";
+  fs::copy(CREWGUN_CONTENT_DIR, content, fs::copy_options::recursive);
+  const fs::path level_file = content / "resources/_levels/level_1.json";
+  const json real = json::parse(test_support::read_file(level_file));
+  json crowded = {{"name", "level_1"}, {"children", json::array()}};
+  for (int i = 0; i < 50'001; ++i) crowded["children"].push_back({{"name", "c"}});
+  json huge_gate = real;
+  for (json& group : huge_gate["children"])
+    for (json& o : group["children"])
+      if (o.value("name", "") == "gate_0")
+        o["overrides"] = {{{"path", "left"}, {"components", {{"GateChild", {{"nbr_opeartion", 2147483647}}}}}}};
+  const struct {
+    const char* what;
+    std::string text;
+    std::string fault;
+  } cases[] = {
+      {"not JSON", R"({"name": "level_1", "children": [)", "resources/_levels/level_1.json: not valid JSON"},
+      {"past the objects of one build", crowded.dump(),
+       R"(resources/_levels/level_1.json: object "level_1/c": the build makes more than 50000 objects)"},
+      {"a gate past what its label holds", huge_gate.dump(),
+       R"(resources/_levels/level_1.json: object "level_1/TrackObjects/gate_0/left": component "GateChild": )"
+       R"(field "nbr_opeartion": out of range: expected 0 to 999, got 2147483647)"},
+  };
+  int runs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(level_file, std::ios::binary | std::ios::trunc) << c.text;
+    const fs::path dump_file = dir.path() / "dump.json";
+    const auto e = test_support::spawn_game({"--headless", "--content", content.string(), "--prefs",
+                                             (dir.path() / ("p" + std::to_string(++runs) + ".db")).string(), "--scene",
+                                             "levels", "--seconds", "2", "--dump", dump_file.string()},
+                                            dir.path());
+    EXPECT_EQ(e.code, 1);
+    EXPECT_NE(e.err.find(c.fault), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("crewgun: the level \"_levels/level_1\" (resources/_levels/level_1.json) cannot be built, "
+                         "so no run can start"),
+              std::string::npos)
+        << e.err;
+    const json dump = json::parse(test_support::read_file(dump_file), nullptr, false);
+    const json* ingame = test_support::dumped_object(dump, "Canvas/ingame");
+    const json* screen = test_support::dumped_object(dump, "Canvas/level_fault_panel");
+    const json* player = test_support::dumped_fields(dump, "Player", "PlayerController");
+    ASSERT_TRUE(ingame && screen && player) << "the dump is written";
+    EXPECT_EQ((*ingame)["active"], false) << "no play control";
+    EXPECT_EQ((*screen)["active"], true);
+    EXPECT_EQ((*player)["game_run"], false);
+  }
 }
 
 // ---------------------------------------------------------------- the real first level

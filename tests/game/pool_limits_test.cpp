@@ -1,12 +1,16 @@
 // Pool sizes and pool templates come from content: sizes beyond the pools' bound, and a pool whose
-// template leads back to itself, are refused when the content loads, before anything is made.
+// template leads back to itself, are refused when the content loads, before anything is made; pools
+// of a heavy template stop where the world would pass its most objects.
 #include "engine/content/content.h"
 #include "engine/host/runtime.h"
 #include "game/free_list.h"
 #include "game/game_hooks.h"
 #include "support/content_fixture.h"
+#include "support/spawn.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -81,6 +85,35 @@ TEST_F(PoolLimits, PoolSizesAndSelfInstantiatingPoolsAreRefusedAtLoad) {
     }
     EXPECT_TRUE(found) << (errors.empty() ? std::string("no error") : errors.front());
   }
+}
+
+// Each pool's template passes the limit of one build, but the pools together would fill the world
+// past its most (four bullets of 15001 objects in two pools): the game binary refuses the bullet
+// that would pass it, naming the template's file, and the pools stop there instead of exhausting
+// the memory.
+TEST(PoolWorldLimit, PoolsOfAHeavyTemplateStopWhereTheWorldWouldPassItsMost) {
+  static_assert(eng::World::max_objects == 50'000, "the fixture fills the world to just past its most");
+  eng::test::ContentDir dir;
+  nlohmann::json heavy = {{"name", "heavy"}, {"active", false}, {"components", {{{"type", "Bullet"}}}}};
+  heavy["children"] = nlohmann::json::array();
+  for (int i = 0; i < 15'000; ++i) heavy["children"].push_back({{"name", "c"}});
+  auto pool_object = [](const char* name) {
+    return nlohmann::json{{"name", name},
+                          {"components", {{{"type", "Bullets_Controller"},
+                                           {"fields", {{"total_bullets", 2}, {"bullet_pref", {{"template", "heavy"}}}}}}}}};
+  };
+  dir.write({{"project.json", R"({"scenes": ["pools"]})"},
+             {"scenes/pools.json", nlohmann::json{{"objects", {pool_object("pool_0"), pool_object("pool_1")}}}.dump()},
+             {"resources/heavy.json", heavy.dump()}});
+  const auto e = test_support::spawn_game(
+      {"--headless", "--content", dir.content().string(), "--prefs", (dir.content().parent_path() / "p.db").string(),
+       "--frames", "2"},
+      dir.content().parent_path());
+  EXPECT_EQ(e.code, 0) << e.err;
+  EXPECT_THAT(e.err, testing::HasSubstr("template \"heavy\" (resources/heavy.json) not instantiated: it makes 15001 "
+                                        "objects and the world holds"));
+  EXPECT_THAT(e.err, testing::HasSubstr("past its most of 50000"));
+  EXPECT_THAT(e.err, testing::HasSubstr("pool \"pool_1\" stops at 1"));
 }
 
 }  // namespace

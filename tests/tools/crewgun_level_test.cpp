@@ -430,6 +430,45 @@ TEST(ContentSchema, TakesWhatTheLoaderTakesAndRefusesItsPlainSlips) {
             "/children/0/position/2: above 100000.0");
 }
 
+// validate builds what it checks as the game does, so a file the game refuses to build is not
+// called valid: past the objects of one build, a template that is not there, a gate past what its
+// label holds, in a level or a scene lying outside the content. The shipped first level passes.
+TEST(LevelValidate, RefusesWhatTheGameRefusesToBuild) {
+  TempDir dir;
+  Json crowded = {{"name", "level_x"}, {"children", Json::array()}};
+  for (int i = 0; i < 50'001; ++i) crowded["children"].push_back({{"name", "c"}});
+  const struct {
+    const char* file;
+    std::string text;
+    std::string fault;  ///< empty: valid
+  } cases[] = {
+      {"crowded.json", crowded.dump(), R"(crowded.json: object "level_x/c": the build makes more than 50000 objects)"},
+      {"missing.json", R"({"name": "lv", "children": [{"template": "track/no_such_thing"}]})",
+       R"(template "track/no_such_thing" not found (resources/track/no_such_thing.json))"},
+      {"gate.json", R"({"name": "lv", "children": [{"template": "track/gate", "name": "g", "overrides": [{"path": "left",
+                      "components": {"GateChild": {"nbr_opeartion": 2147483647}}}]}]})",
+       "nbr_opeartion: above 999"},
+      {"scene.json", R"({"objects": [{"name": "a"}, {"template": "track/no_such_thing"}]})",
+       R"(template "track/no_such_thing" not found)"},
+      {"level_1.json", read_file(content_dir / "resources/_levels/level_1.json"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = dir.path() / c.file;
+    write(file, c.text);
+    const Ran r = run({"validate", file.string()});
+    if (c.fault.empty()) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.out, "1 of 1 file(s) valid\n");
+      continue;
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "0 of 1 file(s) valid\n");
+    EXPECT_THAT(r.err, HasSubstr(file.string()));
+    EXPECT_THAT(r.err, HasSubstr(c.fault));
+  }
+}
+
 // ---------------------------------------------------------------- usage
 
 TEST(LevelTool, BadUsageExitsTwoAndSaysWhy) {

@@ -3,6 +3,7 @@
 //   check [DIR]                 every level_N.json of DIR loaded, summed up and checked
 //   map N -o FILE.png           a top-down picture of level N
 //   schema                      the JSON Schema of scene, template, level and record files
+//   validate FILE...            files against that schema and through the game's build checks
 //   campaign                    the autoplayer through the levels from a fresh store: table, pictures
 // run_level_tool is the whole command line: it returns the exit status (0 done, 1 a fault in
 // the content or the files, 2 bad usage) and writes results to `out`, messages to `err`.
@@ -62,6 +63,11 @@ struct CampaignCommandOptions {
 };
 /// Exit status 0 when every level was won and its pictures (where the build draws them) written.
 int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostream& err);
+
+/// Each file against the content schema, then the build checks of the game for a scene, a
+/// template or a level; a line per fault on `err`. Exit status 1 when a file is not valid.
+int validate_files(const std::filesystem::path& content, const std::vector<std::string>& files, std::ostream& out,
+                   std::ostream& err);
 
 int print_schema(const std::filesystem::path& content, const std::filesystem::path& output, std::ostream& out,
                  std::ostream& err);

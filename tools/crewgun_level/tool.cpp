@@ -3,7 +3,6 @@
 #include "engine/host/runtime.h"
 #include "tools/crewgun_level/commands.h"
 #include "tools/crewgun_level/content_schema.h"
-#include "tools/crewgun_level/schema_check.h"
 #include "tools/crewgun_level/session.h"
 
 #include <unistd.h>
@@ -45,7 +44,9 @@ constexpr const char* usage_text =
     "  schema [-o FILE]\n"
     "      The JSON Schema of scene, template, level and record files, made from the registry.\n"
     "  validate FILE...\n"
-    "      Checks content files against that schema.\n"
+    "      Checks content files against that schema, then builds each scene, template and level\n"
+    "      as the game does before it shows one (in a scratch world, with the content's templates):\n"
+    "      load errors, the limits on objects and nesting, templates that instantiate themselves.\n"
     "  campaign [--from N] [--to N] [--skill good|average] [--ads none|all] [--max-tries N]\n"
     "           [--seed N] [--channel NAME] [--window [--screenshot FILE.png --at S]] [-o DIR]\n"
     "      The autoplayer plays from a fresh store through the whole game: main screen and\n"
@@ -187,23 +188,7 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (command == "validate") {
     if (positional.empty()) return usage("validate takes one or more files");
-    ToolSession session(content);
-    if (!session.ok()) {
-      err << "crewgun-level validate: " << session.error() << "\n";
-      return 1;
-    }
-    const eng::Json schema = content_schema(session.content());
-    int bad = 0;
-    for (const std::string& file : positional) {
-      auto json = read_json_file(file);
-      const eng::Result<> valid = json ? check_schema(schema, *json) : eng::Error{json.error()};
-      if (!valid) {
-        err << file << ": " << valid.error() << "\n";
-        ++bad;
-      }
-    }
-    out << positional.size() - std::size_t(bad) << " of " << positional.size() << " file(s) valid\n";
-    return bad ? 1 : 0;
+    return validate_files(content, positional, out, err);
   }
   return usage("unknown command \"" + command + "\"");
 }
