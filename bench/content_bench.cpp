@@ -122,10 +122,8 @@ void BM_PrepareEveryScene(benchmark::State& state) {
       break;
     }
     scenes = 0;
-    for (const std::string& name : content.build_order()) {
-      std::string error;
-      if (content.prepare(name, error)) ++scenes;
-    }
+    for (const std::string& name : content.build_order())
+      if (content.prepare(name)) ++scenes;
   }
   state.counters["scenes"] = double(scenes);
 }

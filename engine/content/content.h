@@ -102,8 +102,8 @@ class Content : public SceneSource {
 
   // ---- SceneSource
   const std::vector<std::string>& build_order() const override { return build_order_; }
-  std::unique_ptr<PreparedScene> prepare(const std::string& name, std::string& error) override;
-  bool build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots, std::string& error) override;
+  Result<std::unique_ptr<PreparedScene>> prepare(const std::string& name) override;
+  Result<> build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots) override;
 
   /// A parsed file; shared by the cache and the builds that use it.
   struct Document {
@@ -111,8 +111,8 @@ class Content : public SceneSource {
     Json json;
   };
   using DocPtr = std::shared_ptr<const Document>;
-  /// Parsed template (cached). nullptr with `error` set.
-  DocPtr template_doc(std::string_view path, std::string& error);
+  /// Parsed template (cached); an error when it is missing or does not parse.
+  Result<DocPtr> template_doc(std::string_view path);
   /// The same checks for a parsed file that need not lie in the content (crewgun-level validate):
   /// an object file as a template, a file of {"objects": [...]} as a scene. The templates it
   /// names come from this content; messages name it by `doc->file`.
@@ -135,8 +135,8 @@ class Content : public SceneSource {
   /// Templates named by fields, as edges from the template holding them to the one named: one
   /// error per use that leads into a cycle, naming it.
   std::vector<std::string> check_cycles(const std::vector<TemplateUse>& uses);
-  /// Reads and parses the file at `path` (below content/); nullptr with `error` naming it.
-  DocPtr read_doc(const std::string& path, std::string& error) const;
+  /// Reads and parses the file at `path` (below content/); the error names it.
+  Result<DocPtr> read_doc(const std::string& path) const;
   std::vector<std::pair<std::string, std::shared_ptr<const Json>>> record_files(std::string_view folder,
                                                                                 const std::string& type);
   std::shared_ptr<const Json> record_file(std::string_view path, const std::string& type);

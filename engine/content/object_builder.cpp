@@ -157,14 +157,13 @@ GameObject* ObjectBuilder::expand(std::string_view template_path, GameObject* pa
     error(where, "templates nested deeper than " + std::to_string(max_template_depth) + " levels");
     return nullptr;
   }
-  std::string err;
-  Content::DocPtr doc = content_.template_doc(tp, err);
+  auto doc = content_.template_doc(tp);
   if (!doc) {
-    error(where, err);
+    error(where, doc.error());
     return nullptr;
   }
   stack_.push_back(tp);
-  GameObject* root = build_document(doc, parent);
+  GameObject* root = build_document(*doc, parent);
   stack_.pop_back();
   return root;
 }

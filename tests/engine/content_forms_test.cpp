@@ -175,12 +175,12 @@ TEST_F(ContentForms, ATemplatesRelativeReferencesFollowEachInstanceAndOverridesR
               {"template": "gun", "name": "Right", "overrides": [
                 {"path": "Muzzle", "components": {"Pointer": {"to": {"ref": "../../Left/Muzzle"}}}}]}]},
             {"name": "Deck", "components": [{"type": "Pointer", "fields": {"list": [{"ref": "../Ship/Right/Muzzle"}]}}]}]})"}});
-  std::string error;
-  auto scene = content->prepare("s", error);
-  ASSERT_NE(scene, nullptr) << error;
+  auto scene = content->prepare("s");
+  ASSERT_TRUE(scene) << scene.error();
   std::vector<GameObject*> roots;
   world.begin_build();
-  ASSERT_TRUE(content->build(*scene, world, roots, error)) << error;
+  const auto built = content->build(**scene, world, roots);
+  ASSERT_TRUE(built) << built.error();
   world.end_build(roots);
   GameObject* left = world.find_path("Ship/Left");
   GameObject* right = world.find_path("Ship/Right");

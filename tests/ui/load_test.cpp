@@ -36,16 +36,15 @@ class GatedSource final : public eng::SceneSource {
   }
 
   const std::vector<std::string>& build_order() const override { return inner_.build_order(); }
-  std::unique_ptr<eng::PreparedScene> prepare(const std::string& name, std::string& error) override {
+  eng::Result<std::unique_ptr<eng::PreparedScene>> prepare(const std::string& name) override {
     {
       std::unique_lock lock(mutex_);
       cv_.wait(lock, [this] { return open_; });
     }
-    return inner_.prepare(name, error);
+    return inner_.prepare(name);
   }
-  bool build(eng::PreparedScene& scene, eng::World& world, std::vector<eng::GameObject*>& roots,
-             std::string& error) override {
-    return inner_.build(scene, world, roots, error);
+  eng::Result<> build(eng::PreparedScene& scene, eng::World& world, std::vector<eng::GameObject*>& roots) override {
+    return inner_.build(scene, world, roots);
   }
 
  private:
