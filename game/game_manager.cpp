@@ -6,12 +6,17 @@
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
 #include "game/progress_keys.h"
+#include "sdk/qor_global.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace crewgun {
+
+namespace {
+constexpr const char* progress_not_saved = "进度无法保存";
+}  // namespace
 
 GameManager* GameManager::instance = nullptr;
 
@@ -43,6 +48,12 @@ void GameManager::on_update() {
   // Only the published instance polls: a copy waiting for its removal at the end of this frame
   // would apply each key a second time.
   if (instance != this) return;
+  if (!told_unsaved_ && !store().saving()) {
+    told_unsaved_ = true;
+    log().warn(std::string("GameManager: progress cannot be saved; told the player (\"") + progress_not_saved +
+               "\")");
+    QorGlobal::ShowToast(world(), progress_not_saved);
+  }
   const auto* input = services().get<eng::Input>();
   if (!input) return;
   if (input->key_went_down(eng::Key::U)) {

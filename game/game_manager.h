@@ -11,6 +11,9 @@
 // step is therefore not carried into the next launch.
 // Developer keys (hardware keyboard), polled by the instance each frame in this order:
 //   U  coins to exactly 5000, reload the scene   R  resetall()   N  next level, reload the scene
+// The instance also watches whether the store is saving (a full disk, a file it may not write):
+// the first time it is not, the player is told once, by the toast "进度无法保存"; the store
+// keeps the changes and saves them when it can again.
 #pragma once
 
 #include "engine/core/component.h"
@@ -100,6 +103,7 @@ class GameManager : public eng::Component {
   void fill_missing(eng::Prefs& s);
 
   bool reset_asked_ = false;  ///< on the instance: resetall() ran, the next first start is whole
+  bool told_unsaved_ = false;  ///< on the instance: the player was told progress is not saved
 };
 
 }  // namespace crewgun

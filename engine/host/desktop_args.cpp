@@ -58,6 +58,10 @@ int check_desktop_inputs(const DesktopOptions& o, const GameHooks& game, std::ve
   if (auto used = use_content(ro, o.content, o.content_pack); !used)
     return host_fault(used.error(), 2, desktop_usage());
   if (auto used = use_java_side(ro, o.java); !used) return host_fault(used.error(), 2);
+  ro.prefs_file = o.prefs;
+  if (auto checked = check_outputs(ro, o.script, {{"--dump", o.dump}, {"--screenshot", o.screenshot}}); !checked)
+    return host_fault(checked.error(), 2, desktop_usage());
+  use_disk_steps(ro, steps);
   return 0;
 }
 

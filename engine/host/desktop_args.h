@@ -34,8 +34,10 @@ std::string desktop_usage();
 Result<> display_available();
 
 /// What a desktop run checks before it opens a window, in every build (one without the window
-/// too): the script, the content folder, the Java side. 0 with `steps` read and `ro` pointed at
-/// the content and the Java side; else the fault is reported and its exit code (2) returned.
+/// too): the script, the content folder, the Java side, and that --dump and --screenshot name
+/// none of the run's inputs. 0 with `steps` read and `ro` pointed at the content, the Java side
+/// and the store's disk switch (the script's "disk" steps); else the fault is reported and its
+/// exit code (2) returned.
 int check_desktop_inputs(const DesktopOptions& options, const GameHooks& game, std::vector<ScriptStep>& steps,
                          RuntimeOptions& ro);
 

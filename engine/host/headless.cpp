@@ -109,6 +109,10 @@ void ScriptPlayer::run(const ScriptStep& s) {
       release_pending_ = true;
       break;
     }
+    case ScriptStep::Action::disk:
+      if (DiskSwitch* d = rt_.disk()) d->state = s.disk_full ? DiskSwitch::State::full : DiskSwitch::State::ok;
+      else fail("disk: the store was opened without a disk switch");
+      break;
     case ScriptStep::Action::game: {
       const ScriptAction& a = game_actions_[s.game_action];
       if (!a.run) return;
@@ -205,9 +209,6 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
     if (!parsed) return usage_fault(parsed.error());
     steps = std::move(*parsed);
   }
-  Trace trace(o.dt);
-  if (auto opened = trace.open(o.trace); !opened) return host_fault(opened.error(), 2);
-
   RuntimeOptions ro;
   ro.prefs_file = o.prefs;
   ro.seed = o.seed;
@@ -217,6 +218,11 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   ro.console_log = o.trace != "-";
   if (auto used = use_content(ro, o.content, o.content_pack); !used) return usage_fault(used.error());
   if (auto used = use_java_side(ro, o.java); !used) return host_fault(used.error(), 2);
+  if (auto checked = check_outputs(ro, o.script, {{"--trace", o.trace}, {"--dump", o.dump}}); !checked)
+    return usage_fault(checked.error());
+  use_disk_steps(ro, steps);
+  Trace trace(o.dt);
+  if (auto opened = trace.open(o.trace); !opened) return host_fault(opened.error(), 2);
 
   std::string scene_fault;  // outlives the runtime, whose teardown may still report a load
   Runtime rt(ro, game);
@@ -270,8 +276,17 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
     ++ran;
   }
   player.finish(double(ran) * o.dt);
+  // The run's last commit, while the trace still takes the log: what cannot be written now is
+  // lost, and the run fails with it.
+  rt.prefs().flush();
+  const std::size_t unsaved = rt.prefs().unsaved();
+  if (unsaved) {
+    rt.log().error("prefs: " + std::to_string(unsaved) + " change(s) of the session could not be saved to " +
+                   rt.prefs().path().string());
+  }
   trace.flush();
   int rc = 0;
+  if (unsaved) rc = host_fault("progress could not be saved to " + rt.prefs().path().string(), 1);
   if (!scene_fault.empty()) rc = host_fault(scene_fault, 1);
   if (!world.fault().empty()) rc = host_fault(world.fault(), 1);
   if (trace.failed()) rc = host_fault(trace.fault(), 1);

@@ -17,7 +17,10 @@
 // the one the locale environment (LANG) names.
 // A scene load that fails ends the run (the loader would wait for it for ever), as do a fault
 // the game reports to the world (World::report_fault: a level that cannot be built) and a trace
-// that can no longer be written; each exits 1 with the fault on standard error.
+// that can no longer be written; each exits 1 with the fault on standard error. A run that ends
+// with changes the store could not save (a full disk) says so in the trace and exits 1 too.
+// --trace and --dump may not name an input of the run (the store, the content, the script):
+// exit 2.
 #pragma once
 
 #include "engine/core/result.h"
@@ -84,7 +87,7 @@ std::string headless_usage();
 
 /// Runs the game headless; returns the process exit code: 0, 2 for a usage fault, 1 when the
 /// run fails (the project or a scene cannot be loaded, the world reports a fault, the trace or the
-/// dump cannot be written).
+/// dump cannot be written, progress could not be saved).
 int run_headless(const HeadlessOptions& options, const GameHooks& game);
 
 /// crewgun's main: "--headless ..." runs headless; other arguments, or none, open the desktop

@@ -2,10 +2,42 @@
 
 #include "engine/content/scene_dump.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where `p` leads: its symlinks followed, dangling ones too (an output through one creates the
+// file it names), then made absolute and normal.
+fs::path resolved(fs::path p) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+    fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  fs::path out = fs::weakly_canonical(p, ec);
+  return ec ? fs::absolute(p, ec).lexically_normal() : out;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return resolved(a) == resolved(b);
+}
+
+bool inside(const fs::path& file, const fs::path& folder) {
+  const fs::path f = resolved(file), d = resolved(folder);
+  auto [end, rest] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+  return end == d.end() && rest != f.end();
+}
+
+}  // namespace
 
 int host_fault(const std::string& what, int code, std::string_view usage) {
   std::cerr << "crewgun: " << what << '\n';
@@ -38,6 +70,31 @@ Result<> use_java_side(RuntimeOptions& ro, bool java) {
     return Error{"--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)"};
   ro.java.class_path = classes.string();
   return {};
+}
+
+Result<> check_outputs(const RuntimeOptions& ro, const std::string& script, const std::vector<OutputFile>& outputs) {
+  const fs::path store = ro.prefs_file.empty() ? Prefs::default_path() : ro.prefs_file;
+  for (const OutputFile& out : outputs) {
+    if (out.path.empty() || out.path == "-") continue;
+    const std::string named = std::string(out.option) + " " + out.path;
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+      if (same_file(out.path, store.string() + side))
+        return Error{named + " would overwrite the preference store " + store.string() + side};
+    if (!ro.content_pack.empty() && same_file(out.path, ro.content_pack))
+      return Error{named + " would overwrite the content pack " + ro.content_pack.string()};
+    if (ro.content_pack.empty() && inside(out.path, ro.content_dir))
+      return Error{named + " is inside the content folder " + ro.content_dir.string()};
+    if (!script.empty() && same_file(out.path, script)) return Error{named + " would overwrite the script"};
+  }
+  return {};
+}
+
+void use_disk_steps(RuntimeOptions& ro, const std::vector<ScriptStep>& steps) {
+  for (const ScriptStep& s : steps) {
+    if (s.action != ScriptStep::Action::disk) continue;
+    if (!ro.disk) ro.disk = std::make_shared<DiskSwitch>();
+    if (s.at == 0.0) ro.disk->state = s.disk_full ? DiskSwitch::State::full : DiskSwitch::State::ok;
+  }
 }
 
 void watch_scene_faults(SceneManager& scenes, std::string& fault) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -18,9 +19,24 @@ int host_fault(const std::string& what, int code, std::string_view usage = {});
 /// be opened, or when the content holds no project.json.
 Result<> use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack = {});
 
+/// One file a run writes: the option that names it and its path ("-" and empty: none).
+struct OutputFile {
+  const char* option;
+  std::string path;
+};
+
+/// An error when an output would overwrite one of the run's inputs: the store (or its -wal,
+/// -shm or -journal file), the content pack, a file in the content folder, or the script. Same
+/// file means the same file on disk, through links and symlinks, or the same place when it does
+/// not exist yet. Call after use_content.
+Result<> check_outputs(const RuntimeOptions& ro, const std::string& script, const std::vector<OutputFile>& outputs);
+
 /// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()); the fault
 /// when it is not there.
 Result<> use_java_side(RuntimeOptions& ro, bool java);
+
+/// With "disk" steps in `steps`, gives the store a disk switch, set as the steps at 0 s leave it.
+void use_disk_steps(RuntimeOptions& ro, const std::vector<ScriptStep>& steps);
 
 /// Keeps in `fault` the line for the first scene load of `scenes` that fails, which ends the run.
 /// `fault` must outlive the runtime: its teardown may still report a load.

@@ -64,8 +64,11 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
     : log_(options.console_log),
       content_(content_for(options, log_, content_opened_), registry_, log_),
       device_(options.device),
-      launch_(options.launch) {
-  prefs_ = Prefs::open(options.prefs_file.empty() ? Prefs::default_path() : options.prefs_file, log_);
+      launch_(options.launch),
+      disk_(options.disk) {
+  PrefsOptions store;
+  store.disk = disk_;
+  prefs_ = Prefs::open(options.prefs_file.empty() ? Prefs::default_path() : options.prefs_file, log_, store);
   world_ = std::make_unique<World>(log_, options.seed);
   tweens_ = std::make_unique<Tweens>(*world_);  // a World service with its tween-step hook
   physics_ = std::make_unique<Physics>(*world_);  // a World service with its physics-step hook

@@ -41,6 +41,9 @@ struct RuntimeOptions {
   std::filesystem::path content_pack;  ///< a content.pack (crewgun-pack) instead of the folder
   std::shared_ptr<const ContentSource> content_source;
   std::filesystem::path prefs_file;   ///< empty: Prefs::default_path()
+  /// The store's files go through this switch (tests, the script step "disk"); none: they
+  /// go straight to the file system.
+  std::shared_ptr<DiskSwitch> disk;
   std::uint32_t seed = Random::default_seed;
   Device device;
   LaunchOptions launch;
@@ -80,6 +83,8 @@ class Runtime {
   Registry& registry() { return registry_; }
   Content& content() { return content_; }
   Prefs& prefs() { return *prefs_; }
+  /// The options' disk switch, or nullptr.
+  DiskSwitch* disk() { return disk_.get(); }
   ScriptedInput& scripted_input() { return scripted_; }
   Input& input() { return input_; }
   World& world() { return *world_; }
@@ -98,6 +103,7 @@ class Runtime {
   Content content_;
   Device device_;
   LaunchOptions launch_;
+  std::shared_ptr<DiskSwitch> disk_;
   std::unique_ptr<Prefs> prefs_;
   ScriptedInput scripted_;
   Input input_{&scripted_};

@@ -28,7 +28,7 @@ Result<> parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAction
   if (!j.contains("at") || !j["at"].is_number()) return Error{"\"at\" (seconds) is missing or not a number"};
   s.at = j["at"].get<double>();
   if (!std::isfinite(s.at) || s.at < 0) return Error{"\"at\" must be zero or more seconds"};
-  static const char* actions[] = {"key", "press", "move", "release", "click", "message", "set"};
+  static const char* actions[] = {"key", "press", "move", "release", "click", "message", "set", "disk"};
   int found = 0;
   std::string action;
   auto game_action = [&](const std::string& k) {
@@ -44,7 +44,7 @@ Result<> parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAction
     action = k;
   }
   if (found != 1) {
-    std::string names = "key, press, move, release, click, message, set";
+    std::string names = "key, press, move, release, click, message, set, disk";
     for (auto& a : game_actions) names += ", " + a.name;
     return Error{"a step needs exactly one action (" + names + ")"};
   }
@@ -81,6 +81,10 @@ Result<> parse_step(const Json& j, ScriptStep& s, const std::vector<ScriptAction
       if (!v["arg"].is_string()) return Error{"\"message\": \"arg\" must be a text"};
       s.arg = v["arg"].get<std::string>();
     }
+  } else if (action == "disk") {
+    s.action = ScriptStep::Action::disk;
+    if (v != "full" && v != "ok") return Error{"\"disk\": expected \"full\" or \"ok\""};
+    s.disk_full = v == "full";
   } else {
     s.action = ScriptStep::Action::set;
     if (!v.is_object() || !text_member(v, "object", s.object) || !text_member(v, "component", s.component) ||

@@ -5,6 +5,8 @@
 //   "click": "PATH"                  press and release at the centre of that UI object
 //   "message": {"object": "PATH", "handler": "NAME", "arg": "TEXT"}   as the Java side sends
 //   "set": {"object": "PATH", "component": "TYPE", "field": "NAME", "value": JSON}
+//   "disk": "full" | "ok"            the preference store's files act as on a full disk, or work
+//                                    again (DiskSwitch); steps at 0 s hold from the store's opening
 //   "NAME": JSON                     an action the game registers (GameHooks::script_actions)
 // "at" is simulated unscaled seconds since start; steps run in time order (ties in file order).
 // Steps the run ends before are not run; the host logs how many.
@@ -37,7 +39,7 @@ struct ScriptAction {
 };
 
 struct ScriptStep {
-  enum class Action { key, press, move, release, click, message, set, game } action;
+  enum class Action { key, press, move, release, click, message, set, disk, game } action;
   double at = 0.0;
   Key key = Key::A;
   glm::vec2 position{0.0f};
@@ -45,6 +47,7 @@ struct ScriptStep {
   std::optional<std::string> arg;
   nlohmann::ordered_json value;
   std::size_t game_action = 0;  ///< Action::game: index in the game's actions given to parse_script
+  bool disk_full = false;       ///< Action::disk: "full" (else "ok")
 };
 
 /// Parses and checks a script; an error names the step and the fault. Steps may use the actions

@@ -1,10 +1,12 @@
 #include "engine/prefs/prefs.h"
 
 #include "engine/core/log.h"
+#include "engine/prefs/full_disk_vfs.h"
 #include "engine/prefs/sqlite_memory.h"
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -41,6 +43,10 @@ constexpr const char* kCopyRow =
 // Waiting for another process's lock (the sqlite3 shell, say): long at open and close, never
 // inside a frame, where a busy commit fails at once and its writes stay pending for the next one.
 constexpr int kLockWaitMs = 2000;
+
+// A file that could only be read is tried for writing again at most once in this many commits
+// (about a second of frames that change something); always when the store closes.
+constexpr int kReopenEvery = 60;
 
 using Value = std::variant<int, std::string>;
 
@@ -93,6 +99,18 @@ fs::path aside_name(const fs::path& file, std::time_t now) {
   return candidate;
 }
 
+// The int a text holds when it is a whole number in range: digits with an optional sign, nothing
+// else (no spaces, no point).
+std::optional<int> whole_number(std::string_view text) {
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && text.front() == '-')) return std::nullopt;
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
 // "file:<path>?immutable=1", the path escaped as an SQLite URI wants it.
 std::string immutable_uri(const std::string& path) {
   std::string uri = "file:";
@@ -114,12 +132,13 @@ class SqlitePrefs final : public Prefs {
   SqlitePrefs(fs::path file, Log& log, PrefsOptions options)
       : path_(std::move(file)), log_(log), options_(std::move(options)) {
     dirty_.reserve(64);  // a frame's changes are a few keys: marking them allocates nothing
+    if (options_.disk) vfs_ = std::make_unique<FullDiskVfs>(options_.disk);
   }
 
   ~SqlitePrefs() override {
-    if (db_) {
-      sqlite3_busy_timeout(db_, kLockWaitMs);
-      commit();
+    if (db_ || reopen_) {
+      if (db_) sqlite3_busy_timeout(db_, kLockWaitMs);
+      flush();
       if (!dirty_.empty())
         log_.error("prefs: " + std::to_string(dirty_.size()) + " change(s) to " + path_.string() +
                    " could not be saved before closing");
@@ -141,8 +160,7 @@ class SqlitePrefs final : public Prefs {
     }
     if (err.failure == Failure::invalid) {
       close();
-      cache_.clear();
-      unreadable_.clear();
+      forget();
       fs::path aside =
           aside_name(path_, options_.clock ? options_.clock() : std::time(nullptr));
       std::error_code ec;
@@ -166,8 +184,14 @@ class SqlitePrefs final : public Prefs {
     }
     if (err.failure != Failure::none) {
       close();
-      cache_.clear();
-      unreadable_.clear();
+      forget();
+      if (read_as_is()) {
+        log_.error("prefs: cannot write " + path_.string() + " (" + err.what +
+                   "); the session runs on its stored values, keeps its changes and keeps trying "
+                   "to save them");
+        last_failure_ = std::move(err.what);
+        return;
+      }
       log_.error("prefs: cannot use " + path_.string() + " (" + err.what +
                  "); preferences are kept in memory only");
       start_in_memory();
@@ -219,35 +243,23 @@ class SqlitePrefs final : public Prefs {
 
   void commit() override {
     if (dirty_.empty()) return;
-    if (!db_) {  // not even an in-memory database: the cache is all there is
+    if (reopen_ && !reopen_for_writing()) return;  // the changes wait for the next try
+    if (!db_) {  // a read-only store, or not even an in-memory database: the cache is all there is
+      dropped_ += dirty_.size();
       settle();
       return;
     }
     std::vector<std::pair<std::string, std::string>> kept;  // unreadable key, its copy's key
-    int rc = step_once(begin_);
-    if (rc == SQLITE_DONE) {
-      for (auto it : dirty_) {
-        if (unreadable_.contains(it->first)) {
-          std::string copy = copy_name(it->first, kept);
-          rc = copy_row(it->first, copy);
-          if (rc != SQLITE_DONE) break;
-          kept.emplace_back(it->first, std::move(copy));
-        }
-        rc = write_row(it->first, it->second.value);
-        if (rc != SQLITE_DONE) break;
-      }
-      if (rc == SQLITE_DONE) rc = step_once(commit_);
+    std::string what;
+    int rc = write_changes(kept, what);
+    // On a full disk the WAL cannot grow, but once folded back into the file its space is
+    // written again from the start: the same commit then needs no new room.
+    if ((rc & 0xff) == SQLITE_FULL && fold_wal()) {
+      kept.clear();
+      rc = write_changes(kept, what);
     }
     if (rc != SQLITE_DONE) {
-      std::string what = std::string(sqlite3_errstr(rc)) + ", code " + std::to_string(rc);
-      if (const char* msg = sqlite3_errmsg(db_); msg && std::string_view(msg) != sqlite3_errstr(rc))
-        what += std::string(": ") + msg;
-      if (!sqlite3_get_autocommit(db_)) step_once(rollback_);
-      if (what != last_failure_) {
-        log_.error("prefs: commit to " + path_.string() + " failed (" + what +
-                   "); changes are kept and retried on the next commit");
-        last_failure_ = std::move(what);
-      }
+      failed(what, "commit to " + path_.string() + " failed");
       return;
     }
     if (!last_failure_.empty()) {
@@ -260,8 +272,17 @@ class SqlitePrefs final : public Prefs {
       unreadable_.erase(key);
       unreadable_.insert(std::move(copy));  // the copy reads no better than the original
     }
+    if (memory_) dropped_ += dirty_.size();
     settle();
   }
+
+  void flush() override {
+    reopen_wait_ = 0;
+    commit();
+  }
+
+  bool saving() const override { return !memory_ && !read_only_ && !reopen_ && last_failure_.empty(); }
+  std::size_t unsaved() const override { return dirty_.size() + dropped_; }
 
   const fs::path& path() const override { return path_; }
 
@@ -291,6 +312,50 @@ class SqlitePrefs final : public Prefs {
       if (!it->second.value) cache_.erase(it);
     }
     dirty_.clear();
+  }
+
+  // One transaction writing every dirty entry (copies of unreadable rows first). Not
+  // SQLITE_DONE: it was rolled back, with `what` went wrong.
+  int write_changes(std::vector<std::pair<std::string, std::string>>& kept, std::string& what) {
+    int rc = step_once(begin_);
+    if (rc == SQLITE_DONE) {
+      for (auto it : dirty_) {
+        if (unreadable_.contains(it->first)) {
+          std::string copy = copy_name(it->first, kept);
+          rc = copy_row(it->first, copy);
+          if (rc != SQLITE_DONE) break;
+          kept.emplace_back(it->first, std::move(copy));
+        }
+        rc = write_row(it->first, it->second.value);
+        if (rc != SQLITE_DONE) break;
+      }
+      if (rc == SQLITE_DONE) rc = step_once(commit_);
+    }
+    if (rc == SQLITE_DONE) return rc;
+    what = std::string(sqlite3_errstr(rc)) + ", code " + std::to_string(rc);
+    if (const char* msg = sqlite3_errmsg(db_); msg && std::string_view(msg) != sqlite3_errstr(rc))
+      what += std::string(": ") + msg;
+    // SQLite ends some failed transactions itself (a full disk, an I/O error); others stay open
+    // and would refuse every later BEGIN.
+    if (!sqlite3_get_autocommit(db_)) step_once(rollback_);
+    return rc;
+  }
+
+  // Copies the whole WAL back into the file; true when it did, so the next write starts the WAL
+  // over. Nothing to gain without a WAL or with an empty one.
+  bool fold_wal() {
+    int frames = -1, folded = -1;
+    return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) ==
+               SQLITE_OK &&
+           frames > 0 && folded == frames;
+  }
+
+  // Logs a failure of `doing` once for each new reason; the changes stay pending.
+  void failed(std::string what, const std::string& doing) {
+    if (what == last_failure_) return;
+    log_.error("prefs: " + doing + " (" + what + "); changes are kept and retried " +
+               (reopen_ ? "while the session runs" : "on the next commit"));
+    last_failure_ = std::move(what);
   }
 
   // "<key>.unreadable", or with "-2", "-3", ...: a key no row and no copy of this commit holds.
@@ -354,11 +419,60 @@ class SqlitePrefs final : public Prefs {
     return {classify(rc), std::move(what)};
   }
 
-  // Opens `name` and checks it is a usable store, loading its rows into the cache. A store that
-  // cannot be written is loaded and closed again: the session then runs on the cache.
-  OpenError open_at(const std::string& name) {
+  enum class Open {
+    normal,       // as the options say, loading the rows
+    read_as_is,   // read-only, loading the rows
+    for_writing,  // writable or a failure, keeping the cache as it is
+  };
+
+  // A file that could not be opened for writing: the session runs on its rows, read through a
+  // read-only connection, and commits keep trying to open it. A file not there yet, in a folder
+  // that is, starts empty the same way. false: there is nothing to read.
+  bool read_as_is() {
+    std::error_code ec;
+    const bool missing = fs::symlink_status(path_, ec).type() == fs::file_type::not_found &&
+                         (path_.parent_path().empty() || fs::is_directory(path_.parent_path(), ec));
+    if (!missing) {
+      if (!fs::is_regular_file(path_, ec)) return false;
+      if (open_at(path_.string(), Open::read_as_is).failure != Failure::none) {
+        close();
+        forget();
+        read_only_ = false;
+        return false;
+      }
+    }
+    read_only_ = false;
+    reopen_ = true;
+    reopen_wait_ = kReopenEvery;
+    return true;
+  }
+
+  // For a store read as is: opens the file for writing, at once or when enough commits have
+  // gone by since the last try. Then every entry of the cache is written at the commit, so the
+  // file holds the whole session, whatever happened to it meanwhile.
+  bool reopen_for_writing() {
+    if (reopen_wait_ > 0) {
+      --reopen_wait_;
+      return false;
+    }
+    reopen_wait_ = kReopenEvery;
+    OpenError err = open_at(path_.string(), Open::for_writing);
+    if (err.failure != Failure::none) {
+      close();
+      read_only_ = false;
+      failed(std::move(err.what), "cannot yet write " + path_.string());
+      return false;
+    }
+    reopen_ = false;
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) mark(it);
+    return true;
+  }
+
+  // Opens `name` and checks it is a usable store, loading its rows into the cache (see Open). A
+  // store that cannot be written is loaded and closed again: the session then runs on the cache.
+  OpenError open_at(const std::string& name, Open how = Open::normal) {
     bool memory = name == ":memory:";
-    bool ask_read_only = options_.read_only && !memory;
+    bool ask_read_only = (options_.read_only || how == Open::read_as_is) && !memory;
     if (!memory && !ask_read_only) {
       std::error_code ec;
       fs::path parent = path_.parent_path();
@@ -367,7 +481,8 @@ class SqlitePrefs final : public Prefs {
     }
     use_recycling_sqlite_memory();
     int flags = ask_read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    const char* vfs = vfs_ && !memory ? vfs_->name() : nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, vfs);
     if (rc != SQLITE_OK) return fail(rc, "opening");
     sqlite3_extended_result_codes(db_, 1);
     // Until the file is known good, closing must not fold a -wal into it: a bad file goes aside
@@ -389,7 +504,7 @@ class SqlitePrefs final : public Prefs {
       // it as a file nobody changes, which needs none.
       close();
       rc = sqlite3_open_v2(immutable_uri(name).c_str(), &db_,
-                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
       if (rc != SQLITE_OK) return fail(rc, "opening");
       sqlite3_extended_result_codes(db_, 1);
       rc = quick_check();
@@ -400,14 +515,17 @@ class SqlitePrefs final : public Prefs {
     if (OpenError err = check_schema(schema); err.failure != Failure::none) return err;
 
     if (read_only_ || !schema.unfillable.empty()) {
-      if (schema.has_prefs)
-        if (OpenError err = load(); err.failure != Failure::none) return err;
-      close();
       std::string why = read_only_ ? "is read-only"
                                    : "has a column '" + schema.unfillable +
                                          "' in its prefs table that this version cannot fill";
-      log_.warn("prefs: " + path_.string() + " " + why +
-                "; the session runs on its stored values and keeps changes in memory only");
+      if (how == Open::for_writing) return {Failure::unusable, "it " + why};
+      read_only_ = true;
+      if (schema.has_prefs)
+        if (OpenError err = load(); err.failure != Failure::none) return err;
+      close();
+      if (how == Open::normal)
+        log_.warn("prefs: " + path_.string() + " " + why +
+                  "; the session runs on its stored values and keeps changes in memory only");
       return {};
     }
 
@@ -426,7 +544,8 @@ class SqlitePrefs final : public Prefs {
     if (rc != SQLITE_OK) return fail(rc, "setting synchronous");
     rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "creating the table");
-    if (OpenError err = load(); err.failure != Failure::none) return err;
+    if (how != Open::for_writing)
+      if (OpenError err = load(); err.failure != Failure::none) return err;
 
     // Before the statements are prepared: changing a connection flag expires every prepared
     // statement, and the first commit would then prepare them all again, in the middle of a run.
@@ -526,6 +645,14 @@ class SqlitePrefs final : public Prefs {
           cache_[std::move(key)].value = static_cast<int>(v);
           return;
         }
+      } else if (k == "int" && type == SQLITE_TEXT) {
+        if (std::optional<int> v = whole_number(text_at(s, 2))) {
+          auto it = cache_.insert_or_assign(key, Entry{*v, false}).first;
+          if (!read_only_) mark(it);  // written back as an integer
+          log_.info("prefs: key '" + key + "' in " + path_.string() + " holds its int as text '" +
+                    std::string(text_at(s, 2)) + "'; read as " + std::to_string(*v));
+          return;
+        }
       } else if (k == "string" && type == SQLITE_TEXT) {
         cache_[std::move(key)].value.emplace(std::in_place_type<std::string>, text_at(s, 2));
         return;
@@ -550,7 +677,15 @@ class SqlitePrefs final : public Prefs {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
+  // Drops what a failed open loaded.
+  void forget() {
+    dirty_.clear();
+    cache_.clear();
+    unreadable_.clear();
+  }
+
   void start_in_memory() {
+    memory_ = true;
     if (open_at(":memory:").failure == Failure::none) return;
     close();
     log_.error("prefs: cannot open even an in-memory database; writes live in the cache only");
@@ -568,7 +703,12 @@ class SqlitePrefs final : public Prefs {
   fs::path path_;
   Log& log_;  // outlives the store
   PrefsOptions options_;
+  std::unique_ptr<FullDiskVfs> vfs_;  // the test switch's file layer; before db_, which uses it
   bool read_only_ = false;  // the file is only read; the session runs on the cache
+  bool memory_ = false;     // no file: an in-memory database, or the cache alone
+  bool reopen_ = false;     // the file was read as is; commits keep trying to open it for writing
+  int reopen_wait_ = 0;     // commits left before the next try
+  std::size_t dropped_ = 0;  // changes kept in memory only (read-only or memory store)
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;

@@ -1,7 +1,10 @@
 #include "engine/host/headless.h"
 #include "engine/host/script.h"
 
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
 #include "support/spawn.h"
+#include "support/sqlite_shell.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -410,6 +413,88 @@ TEST_F(HeadlessBinary, LoaderHandsOverToLevelsAtFiveSeconds) {
   const double t = scenes[1]["time"];
   EXPECT_GE(t, 5.0);
   EXPECT_LE(t, 5.1);
+}
+
+// ---------------------------------------------------------------- the preference store
+
+class HeadlessStore : public HeadlessBinary {
+ protected:
+  /// A store of an earlier session (the game's first start written) at level index 42.
+  fs::path stored_at_level_42() {
+    const fs::path store = path("store.db");
+    for (const char* side : {"", "-wal", "-shm"}) fs::remove(store.string() + side);
+    const Exit e = headless({"--frames", "1", "--prefs", store.string()});
+    EXPECT_EQ(e.code, 0) << e.err;
+    Log log(false);
+    Prefs::open(store, log)->set_int("level_general", 42);
+    return store;
+  }
+  static int stored_level(const fs::path& store) {
+    Log log(false);
+    return Prefs::open(store, log)->get_int("level_general", -1);
+  }
+};
+
+// A full disk under the store (the script's "disk" steps): the run plays on the stored progress
+// (the developer key N moves on from level 42), keeps every change a later commit can still
+// write, tells the player once, and when changes were lost says so in the trace and exits 1.
+TEST_F(HeadlessStore, AFullDiskLosesNoProgressThatCanStillBeSavedAndAnyLossFailsTheRun) {
+  struct Case {
+    const char* name;
+    const char* steps;
+    int code;
+    int level;  // stored after the run
+    bool told;  // the player heard that progress cannot be saved
+  };
+  const Case cases[] = {
+      {"full at the start, room from 3 s",
+       R"([{"at": 0, "disk": "full"}, {"at": 1, "key": "N"}, {"at": 2, "key": "N"}, {"at": 3, "disk": "ok"},
+           {"at": 4, "key": "N"}])",
+       0, 45, true},
+      {"full at the start, room in the last frames", R"([{"at": 0, "disk": "full"}, {"at": 1, "key": "N"},
+           {"at": 2, "key": "N"}, {"at": 4.95, "disk": "ok"}])", 0, 44, true},
+      {"full at the start, never room",
+       R"([{"at": 0, "disk": "full"}, {"at": 1, "key": "N"}, {"at": 2, "key": "N"}, {"at": 4, "key": "N"}])", 1, 42,
+       true},
+      // The WAL's own room takes the changes of a disk that filled in mid-session.
+      {"full from 1 s",
+       R"([{"at": 0.5, "key": "N"}, {"at": 1, "disk": "full"}, {"at": 2, "key": "N"}, {"at": 3, "key": "N"},
+           {"at": 4, "key": "N"}])",
+       0, 46, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path store = stored_at_level_42();
+    const Exit e = headless({"--seconds", "5", "--prefs", store.string(), "--script",
+                             write("disk.json", std::string(R"({"steps": )") + c.steps + "}").string(), "--trace",
+                             path("t.jsonl").string()});
+    EXPECT_EQ(e.code, c.code) << e.err;
+    EXPECT_EQ(stored_level(store), c.level);
+    const auto lines = parse_trace(read_file(path("t.jsonl")));
+    EXPECT_EQ(has_log(lines, "GameManager: progress cannot be saved", "进度无法保存"), c.told);
+    EXPECT_EQ(has_log(lines, "prefs: ", "could not be saved to " + store.string()), c.code != 0);
+    EXPECT_EQ(e.err.find("crewgun: progress could not be saved") != std::string::npos, c.code != 0) << e.err;
+  }
+}
+
+// Progress that a hand edit left as digits in text form reads as its number: N moves on from the
+// stored level, the coins stay, and the next commit stores both as integers (nothing set aside).
+TEST_F(HeadlessStore, ProgressStoredAsDigitsInTextReadsAsItsNumber) {
+  if (!test_support::have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  const fs::path store = stored_at_level_42();
+  test_support::sqlite3_shell(store,
+                              "update prefs set value='42' where key='level_general';"
+                              "update prefs set value='5000' where key='coin';"
+                              "update prefs set value='+75' where key='coin_each_level'");
+  ASSERT_EQ(test_support::sqlite3_shell(store, "select typeof(value) from prefs where key='coin'"), "text\n");
+  const Exit e = headless({"--seconds", "1", "--prefs", store.string(), "--script",
+                           write("n.json", R"({"steps": [{"at": 0.5, "key": "N"}]})").string()});
+  ASSERT_EQ(e.code, 0) << e.err;
+  EXPECT_EQ(test_support::sqlite3_shell(store,
+                                        "select key, typeof(value), value from prefs where key in "
+                                        "('level_general', 'coin', 'coin_each_level') or key like '%.unreadable%' "
+                                        "order by key"),
+            "coin|integer|5000\ncoin_each_level|integer|75\nlevel_general|integer|43\n");
 }
 
 }  // namespace

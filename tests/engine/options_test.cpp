@@ -3,6 +3,8 @@
 #include "engine/host/desktop_args.h"
 #include "engine/host/headless.h"
 
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
 #include "support/spawn.h"
 
 #include <gtest/gtest.h>
@@ -164,8 +166,10 @@ class HostMain : public testing::Test {
   void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
 
   /// Runs `host` (the words before the options: {"--headless"}, or none for the window) with each
-  /// row's arguments, on the checkout's content and a fresh store, without a display.
-  void expect_usage_faults(const std::vector<std::string>& host, const char* usage, const std::vector<BadRun>& rows) {
+  /// row's arguments, on the checkout's content (unless `content` is off) and a fresh store,
+  /// without a display.
+  void expect_usage_faults(const std::vector<std::string>& host, const char* usage, const std::vector<BadRun>& rows,
+                           bool content = true) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
@@ -175,7 +179,8 @@ class HostMain : public testing::Test {
     for (const BadRun& r : rows) {
       std::vector<std::string> argv = {CREWGUN_BINARY};
       argv.insert(argv.end(), host.begin(), host.end());
-      argv.insert(argv.end(), {"--content", CREWGUN_CONTENT_DIR, "--prefs", path("prefs.db")});
+      if (content) argv.insert(argv.end(), {"--content", CREWGUN_CONTENT_DIR});
+      argv.insert(argv.end(), {"--prefs", path("prefs.db")});
       argv.insert(argv.end(), r.args.begin(), r.args.end());  // a later --content wins
       SCOPED_TRACE(joined(argv));
       const test_support::Started child = test_support::start_process(argv, path("out.txt"), path("err.txt"), envp.data());
@@ -231,6 +236,65 @@ TEST_F(HostMain, EachHostMeetsItsOwnFaults) {
                           {{"--size", "1x1"}, "--size"},
                           {{"--screenshot", "x.png"}, "--screenshot"},
                       });
+}
+
+// An output file may not be one of the run's inputs: the store (through a symlink or a hard link
+// too, or where its journals go), the content pack, the content folder, the script. The run is
+// refused before anything is written and the store keeps its progress.
+TEST_F(HostMain, OutputsThatWouldOverwriteAnInputAreRefused) {
+  const fs::path store = path("prefs.db");
+  {
+    Log log(false);
+    Prefs::open(store, log)->set_int("level_general", 42);
+  }
+  fs::create_symlink(store, path("link.db"));
+  fs::create_hard_link(store, path("hard.db"));
+  fs::create_symlink(store.string() + "-journal", path("dangling"));
+  write("script.json", R"({"steps": []})");
+  const std::string content_file = std::string(CREWGUN_CONTENT_DIR) + "/scenes/../output-test.json";
+  const std::pair<std::string, const char*> outputs[] = {
+      {store.string(), "would overwrite the preference store"},
+      {path("link.db"), "would overwrite the preference store"},
+      {path("hard.db"), "would overwrite the preference store"},
+      {store.string() + "-wal", "would overwrite the preference store"},
+      {path("dangling"), "would overwrite the preference store"},
+      {content_file, "is inside the content folder"},
+      {path("script.json"), "would overwrite the script"},
+  };
+  const std::string bytes = test_support::read_file(store);
+  auto row = [](const char* option, const std::string& file, const char* why, std::vector<std::string> before) {
+    before.insert(before.end(), {option, file});
+    if (std::string(option) == "--screenshot") before.insert(before.end(), {"--at", "1"});
+    return BadRun{before, std::string(option) + " " + file + " " + why};
+  };
+  auto rows_for = [&](std::initializer_list<const char*> options) {
+    std::vector<BadRun> rows;
+    for (const char* option : options)
+      for (const auto& [file, why] : outputs) rows.push_back(row(option, file, why, {"--script", path("script.json")}));
+    return rows;
+  };
+  auto pack_rows = [&](std::initializer_list<const char*> options) {
+    std::vector<BadRun> rows;
+    for (const char* option : options)
+      rows.push_back(row(option, CREWGUN_CONTENT_PACK, "would overwrite the content pack",
+                         {"--content-pack", CREWGUN_CONTENT_PACK}));
+    return rows;
+  };
+  {
+    SCOPED_TRACE("headless");
+    expect_usage_faults({"--headless"}, headless_usage_line, rows_for({"--trace", "--dump"}));
+    expect_usage_faults({"--headless"}, headless_usage_line, pack_rows({"--trace", "--dump"}), false);
+  }
+  {
+    SCOPED_TRACE("desktop");
+    expect_usage_faults({}, desktop_usage_line, rows_for({"--dump", "--screenshot"}));
+    expect_usage_faults({}, desktop_usage_line, pack_rows({"--dump", "--screenshot"}), false);
+  }
+  EXPECT_TRUE(test_support::read_file(store) == bytes) << "the store changed";
+  EXPECT_FALSE(fs::exists(std::string(CREWGUN_CONTENT_DIR) + "/output-test.json"));
+  EXPECT_FALSE(fs::exists(store.string() + "-journal"));
+  Log log(false);
+  EXPECT_EQ(Prefs::open(store, log)->get_int("level_general"), 42);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "engine/prefs/sqlite_memory.h"
 
 #include "engine/core/log.h"
+#include "support/sqlite_shell.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +40,8 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-bool have_sqlite3() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
-
-// Runs the sqlite3 shell on `file` with `sql` and returns what it printed.
-std::string sqlite3_shell(const fs::path& file, const std::string& sql) {
-  std::string cmd = "sqlite3 '" + file.string() + "' \"" + sql + "\" 2>&1";
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+using test_support::have_sqlite3;
+using test_support::sqlite3_shell;
 
 bool read_int(int fd, int& out) {
   char* p = reinterpret_cast<char*>(&out);
@@ -74,6 +63,12 @@ class PrefsTest : public testing::Test {
   }
 
   std::unique_ptr<Prefs> open() { return Prefs::open(file_, log_); }
+  /// The store with its files behind `disk`.
+  std::unique_ptr<Prefs> open_on(std::shared_ptr<DiskSwitch> disk) {
+    PrefsOptions o;
+    o.disk = std::move(disk);
+    return Prefs::open(file_, log_, o);
+  }
 
   // The first line at `level` containing every one of `parts`.
   std::optional<std::string> logged(LogLevel level,
@@ -377,7 +372,7 @@ TEST_F(PrefsTest, DamagedStoreGoesAsideWithItsLog) {
 
 // Bad files found in the same second: each gets its own name, skipping names already taken.
 TEST_F(PrefsTest, EachBadFileGetsItsOwnAsideName) {
-  const PrefsOptions same_second{.clock = [] { return std::time_t(1767225600); }};
+  const PrefsOptions same_second{.clock = [] { return std::time_t(1767225600); }, .disk = {}};
   fs::create_directories(file_.parent_path());
   const std::string garbage[] = {
       "first garbage, long enough to not be a database header.........",
@@ -448,21 +443,75 @@ TEST_F(PrefsTest, UnreadableRowsAreSkippedAndTheRestLoads) {
       "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL);"
       "INSERT INTO prefs VALUES('good','int',1),('name','string','ann'),('real','float',1.5),"
       "('badint','int','abc'),('badstr','string',5),('huge','int',1099511627776),"
-      "('blob','string',x'00ff');");
+      "('tiny','int',-2147483649),('blob','string',x'00ff');");
   {
     auto p = open();
     EXPECT_TRUE(aside_files().empty());
     EXPECT_EQ(p->get_int("good"), 1);
     EXPECT_EQ(p->get_string("name"), "ann");
-    for (const char* key : {"real", "badint", "badstr", "huge", "blob"}) {
+    for (const char* key : {"real", "badint", "badstr", "huge", "tiny", "blob"}) {
       EXPECT_FALSE(p->has_key(key)) << key;
       EXPECT_TRUE(logged(LogLevel::warn, {std::string("'") + key + "'"})) << "no line for " << key;
     }
     p->set_int("badint", 2);  // a skipped row can be written over
+    p->set_int("tiny", 3);
     p->commit();
   }
   auto p = open();
   EXPECT_EQ(p->get_int("badint"), 2);
+  EXPECT_EQ(p->get_int("tiny"), 3);
+  p.reset();
+  // The rows written over are set aside as they were, below INT_MIN too.
+  EXPECT_EQ(sqlite3_shell(file_, "select key, kind, value from prefs where key like '%.unreadable' order by key"),
+            "badint.unreadable|int|abc\ntiny.unreadable|int|-2147483649\n");
+}
+
+// An int row whose value is text (a hand edit in the sqlite3 shell): a whole number in range
+// reads as that number and goes back to the file as an integer at the next commit; any other
+// text is skipped as unreadable and left as it is.
+TEST_F(PrefsTest, IntRowsHoldingAWholeNumberAsTextReadAsThatNumber) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not on PATH";
+  struct Row {
+    const char* key;
+    const char* text;
+    std::optional<int> reads;  // nullopt: unreadable
+  };
+  const Row rows[] = {
+      {"level", "42", 42},         {"coin", "5000", 5000},       {"neg", "-7", -7},
+      {"plus", "+8", 8},           {"zeros", "007", 7},          {"min", "-2147483648", INT_MIN},
+      {"max", "2147483647", INT_MAX}, {"over", "2147483648", {}},  {"under", "-2147483649", {}},
+      {"spaced", " 5", {}},        {"point", "4.0", {}},         {"hex", "0x10", {}},
+      {"empty", "", {}},           {"tail", "12abc", {}},        {"signs", "+-1", {}},
+  };
+  fs::create_directories(file_.parent_path());
+  std::string sql =
+      "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','string')), "
+      "value NOT NULL); INSERT INTO prefs VALUES ('name','string','42')";
+  for (const Row& r : rows) sql += std::string(",('") + r.key + "','int','" + r.text + "')";
+  sqlite3_shell(file_, sql);
+  std::vector<const Row*> sorted;
+  for (const Row& r : rows) sorted.push_back(&r);
+  std::sort(sorted.begin(), sorted.end(), [](const Row* a, const Row* b) { return std::string(a->key) < b->key; });
+  std::string want;  // the int rows afterwards, in key order
+  for (const Row* r : sorted)
+    want += std::string(r->key) + (r->reads ? "|integer|" + std::to_string(*r->reads) : std::string("|text|") + r->text) + "\n";
+  {
+    auto p = open();
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.key);
+      EXPECT_EQ(p->has_key(r.key), r.reads.has_value());
+      if (r.reads) {
+        EXPECT_EQ(p->get_int(r.key, -1), *r.reads);
+      }
+    }
+    EXPECT_EQ(p->get_string("name"), "42");  // a string row stays a string
+    EXPECT_EQ(p->unsaved(), 7u);              // the rewrites wait for the commit
+    p->commit();
+    EXPECT_EQ(p->unsaved(), 0u);
+  }
+  EXPECT_EQ(sqlite3_shell(file_, "select key, typeof(value), value from prefs where kind='int' order by key"), want);
+  EXPECT_EQ(sqlite3_shell(file_, "select typeof(value), value from prefs where key='name'"), "text|42\n");
+  EXPECT_TRUE(aside_files().empty());
 }
 
 // Writing over a row the store could not read first keeps that row, exactly, under a free key.
@@ -565,7 +614,7 @@ TEST_F(PrefsTest, UnwritableStoreRunsTheSessionOnItsValues) {
     const char* said;
   };
   const Case cases[] = {
-      {"opened read-only", "", {.read_only = true, .clock = {}}, "read-only"},
+      {"opened read-only", "", {.read_only = true, .clock = {}, .disk = {}}, "read-only"},
       {"a required column it cannot fill",
        "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL, "
        "owner TEXT NOT NULL); INSERT INTO prefs VALUES('coin','int',5,'a'),('name','string','ann','a');",
@@ -769,6 +818,164 @@ TEST_F(PrefsTest, CommitOnAFullDiskIsRolledBackAndRetried) {
   auto p = open();
   EXPECT_EQ(p->get_int("coin"), 2);
   EXPECT_TRUE(p->get_string("big") == big);
+}
+
+// A commit whose transaction began and then could not write (a full disk, an I/O error) keeps
+// its changes, says so once and reports the store as not saving; once the disk works, the next
+// commit writes them all.
+TEST_F(PrefsTest, CommitFailingInsideItsTransactionLeavesTheStoreAbleToCommitLater) {
+  struct Case {
+    const char* name;
+    DiskSwitch::State fault;
+    std::size_t big;     // a text larger than the WAL: the WAL's own room cannot take it
+    bool aside = false;  // the change replaces an unreadable row of megabytes, copied aside first
+    const char* said = "";
+  };
+  const Case cases[] = {
+      {"a full disk", DiskSwitch::State::full, 1 << 20, false, "full"},
+      {"an I/O error", DiskSwitch::State::io_error, 0, false, "I/O error"},
+      // The copy spills pages in mid-statement; SQLite then undoes the statement and leaves the
+      // transaction open.
+      {"a full disk while an unreadable row is copied aside", DiskSwitch::State::full, 0, true, "full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.aside && !have_sqlite3()) continue;
+    fs::remove_all(file_.parent_path());
+    lines_.clear();
+    auto disk = std::make_shared<DiskSwitch>();
+    const std::string big(c.big, 'x');
+    {
+      auto p = open();
+      p->set_int("coin", 1);
+    }
+    if (c.aside) sqlite3_shell(file_, "insert into prefs values('junk', 'int', zeroblob(4000000))");
+    {
+      auto p = open_on(disk);
+      EXPECT_TRUE(p->saving());
+      disk->state = c.fault;
+      p->set_int("coin", 2);
+      if (c.big) p->set_string("big", big);
+      if (c.aside) p->set_int("junk", 7);
+      p->commit();
+      p->commit();
+      EXPECT_FALSE(p->saving());
+      EXPECT_EQ(p->unsaved(), c.big || c.aside ? 2u : 1u);
+      EXPECT_EQ(count(LogLevel::error), 1u);  // one line for the same failure
+      EXPECT_TRUE(logged(LogLevel::error, {"commit", file_.string(), c.said}));
+      EXPECT_EQ(p->get_int("coin"), 2);
+      disk->state = DiskSwitch::State::ok;
+      p->set_int("level", 3);
+      p->commit();
+      EXPECT_TRUE(p->saving());
+      EXPECT_EQ(p->unsaved(), 0u);
+      EXPECT_TRUE(logged(LogLevel::info, {"works again"}));
+    }
+    auto p = open();
+    EXPECT_EQ(p->get_int("coin"), 2);
+    EXPECT_EQ(p->get_int("level"), 3);
+    EXPECT_TRUE(p->get_string("big") == big);
+    if (c.aside) {
+      EXPECT_EQ(p->get_int("junk"), 7);
+      p.reset();
+      EXPECT_EQ(sqlite3_shell(file_, "select kind, length(value) from prefs where key = 'junk.unreadable'"),
+                "int|4000000\n");
+    }
+  }
+}
+
+// A disk that fills in mid-session: the WAL cannot grow, but once it is folded back into the
+// file (whose pages a store of an earlier session has) its room takes the next commits, so
+// small changes go on being saved.
+TEST_F(PrefsTest, FullDiskInMidSessionKeepsCommittingIntoTheWalsOwnRoom) {
+  {
+    auto p = open();
+    p->set_int("coin", 1);
+    p->set_int("level", 1);
+  }
+  auto disk = std::make_shared<DiskSwitch>();
+  {
+    auto p = open_on(disk);
+    for (int i = 0; i < 5; ++i) {
+      p->set_int("coin", i);
+      p->commit();
+    }
+    disk->state = DiskSwitch::State::full;
+    for (int i = 0; i < 300; ++i) {
+      p->set_int("coin", 100 + i);
+      p->set_int("level", i);
+      p->commit();
+      ASSERT_TRUE(p->saving()) << "commit " << i << " failed";
+    }
+    EXPECT_EQ(p->unsaved(), 0u);
+  }
+  EXPECT_EQ(count(LogLevel::error), 0u);
+  auto p = open();
+  EXPECT_EQ(p->get_int("coin"), 399);
+  EXPECT_EQ(p->get_int("level"), 299);
+}
+
+// A disk already full when the store opens: the file is read as it is and the session runs on
+// its values; commits keep trying to open it and save the whole session once there is room, at
+// the latest when the store closes. Until then the file is left as it was.
+TEST_F(PrefsTest, FullDiskAtOpenRunsOnTheStoredValuesAndSavesOnceThereIsRoom) {
+  struct Case {
+    const char* name;
+    bool stored;    // a store was there before
+    bool room_mid;  // room comes back in mid-session (else just before closing)
+  };
+  const Case cases[] = {
+      {"a store, room in mid-session", true, true},
+      {"a store, room at closing", true, false},
+      {"no store yet", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file_.parent_path());
+    fs::create_directories(file_.parent_path());
+    if (c.stored) {
+      auto p = open();
+      p->set_int("level", 42);
+      p->set_int("coin", 5);
+      p->set_string("name", "ann");
+    }
+    const std::string bytes = read_bytes(file_);
+    lines_.clear();
+    auto disk = std::make_shared<DiskSwitch>(DiskSwitch{DiskSwitch::State::full});
+    {
+      auto p = open_on(disk);
+      EXPECT_EQ(p->get_int("level", -1), c.stored ? 42 : -1);
+      EXPECT_EQ(p->get_string("name"), c.stored ? "ann" : "");
+      EXPECT_FALSE(p->saving());
+      EXPECT_TRUE(logged(LogLevel::error, {"cannot write", file_.string(), "keeps trying"}));
+      EXPECT_FALSE(logged(LogLevel::error, {"memory"}));
+      p->set_int("level", 43);
+      p->delete_key("name");
+      for (int i = 0; i < 100; ++i) {
+        p->set_int("frame", i);
+        p->commit();
+      }
+      EXPECT_FALSE(p->saving());
+      EXPECT_EQ(p->unsaved(), c.stored ? 3u : 2u);
+      EXPECT_EQ(p->get_int("level"), 43);
+      EXPECT_TRUE(read_bytes(file_) == bytes) << "the file changed while the disk was full";
+      disk->state = DiskSwitch::State::ok;
+      if (c.room_mid) {
+        for (int i = 100; i < 200 && !p->saving(); ++i) {
+          p->set_int("frame", i);
+          p->commit();
+        }
+        EXPECT_TRUE(p->saving());
+        EXPECT_EQ(p->unsaved(), 0u);
+      }
+    }
+    EXPECT_EQ(count(LogLevel::error), 1u);
+    auto p = open();
+    EXPECT_EQ(p->get_int("level"), 43);
+    EXPECT_EQ(p->get_int("coin", -1), c.stored ? 5 : -1);
+    EXPECT_FALSE(p->has_key("name"));
+    EXPECT_GE(p->get_int("frame"), 99);
+  }
 }
 
 TEST_F(PrefsTest, FileReadsNaturallyInTheSqliteShell) {

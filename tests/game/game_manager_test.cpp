@@ -1,7 +1,10 @@
 #include "game/game_manager.h"
 
+#include "bridge/qor_toast.h"
+#include "engine/gui/text.h"
 #include "engine/prefs/prefs.h"
 #include "support/game_fixture.h"
+#include "support/sqlite_shell.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,18 +81,8 @@ TEST(GameManagerFirstStart, SecondLaunchRewritesNothing) {
   EXPECT_EQ(run.prefs().get_int("firsttime_genaral"), 7);
 }
 
-bool have_sqlite3() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
-
-// Runs the sqlite3 shell on `file` with `sql` (a hand edit of the store) and returns its output.
-std::string sqlite3_shell(const std::filesystem::path& file, const std::string& sql) {
-  std::string out;
-  if (FILE* f = popen(("sqlite3 '" + file.string() + "' \"" + sql + "\" 2>&1").c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    pclose(f);
-  }
-  return out;
-}
+using test_support::have_sqlite3;
+using test_support::sqlite3_shell;
 
 const std::string* line_with(const GameRun& run, std::initializer_list<const char*> parts) {
   auto it = std::find_if(run.lines.begin(), run.lines.end(), [&](const std::string& l) {
@@ -111,13 +104,13 @@ TEST(GameManagerFirstStart, DamagedMarkerKeepsTheSavedProgress) {
     const char* filled;  // a key whose default is written, besides the marker
   };
   const Case cases[] = {
-      {"marker holds a text", "update prefs set value='0' where key='firsttime_genaral'", 5000,
-       "firsttime_genaral.unreadable|int|0\n", nullptr},
+      {"marker holds a text", "update prefs set value='zero' where key='firsttime_genaral'", 5000,
+       "firsttime_genaral.unreadable|int|zero\n", nullptr},
       {"marker deleted", "delete from prefs where key='firsttime_genaral'", 5000, "", nullptr},
       {"marker and coin unreadable, a skin row gone",
-       "update prefs set value='0' where key='firsttime_genaral';"
+       "update prefs set value='zero' where key='firsttime_genaral';"
        "update prefs set value='lots' where key='coin'; delete from prefs where key='skin9'",
-       0, "coin.unreadable|int|lots\nfirsttime_genaral.unreadable|int|0\n", "skin9"},
+       0, "coin.unreadable|int|lots\nfirsttime_genaral.unreadable|int|zero\n", "skin9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,20 +151,74 @@ TEST(GameManagerFirstStart, DamagedMarkerKeepsTheSavedProgress) {
   }
 }
 
+// Each accessor pair against the key text of the saved-progress table, both ways: the setter
+// stores its argument unchanged under that key, and the getter reads what the key holds.
 TEST(GameManagerAccessors, SettersStoreUnchangedUnderTheirKeys) {
+  struct Pair {
+    const char* key;
+    void (GameManager::*set)(int);
+    int (GameManager::*get)();
+  };
+  const Pair pairs[] = {
+      {"level_general", &GameManager::setLevel, &GameManager::getlevel},
+      {"coin", &GameManager::setcoin, &GameManager::getcoin},
+      {"coin_each_level", &GameManager::setcoin_each_level, &GameManager::getcoin_each_level},
+      {"count_stickman", &GameManager::set_count_stickman, &GameManager::get_count_stickman},
+      {"coin_stickman", &GameManager::set_actual_coin_add_stickman, &GameManager::get_actual_coin_add_stickman},
+      {"coin_stickman_level", &GameManager::set_actual_stickman_level, &GameManager::get_actual_stickman_level},
+      {"damage", &GameManager::set_damage, &GameManager::get_damage},
+      {"coin_damage", &GameManager::set_actual_coin_damage, &GameManager::get_actual_coin_damage},
+      {"coin_damage_level", &GameManager::set_actual_damage_level, &GameManager::get_actual_damage_level},
+      {"range", &GameManager::set_range, &GameManager::get_range},
+      {"coin_range", &GameManager::set_actual_coin_range, &GameManager::get_actual_coin_range},
+      {"coin_range_level", &GameManager::set_actual_range_level, &GameManager::get_actual_range_level},
+      {"sound", &GameManager::set_sound, &GameManager::get_sound},
+      {"vibration", &GameManager::set_vibration, &GameManager::get_vibration},
+      {"activSkin", &GameManager::setactivSkin, &GameManager::getactivSkin},
+      {"count", &GameManager::setcountActive, &GameManager::getcountActive},
+      {"breakable_obstacle", &GameManager::set_breakable_obstacle, &GameManager::get_breakable_obstacle},
+      {"barrel", &GameManager::set_barrel, &GameManager::get_barrel},
+      {"giant", &GameManager::set_giant, &GameManager::get_giant},
+  };
   TempDir dir;
   GameRun run(dir.path() / "prefs.db");
   GameManager& gm = *GameManager::instance;
-  gm.set_actual_coin_add_stickman(-40);
-  gm.set_range(2147483647);
-  gm.set_sound(3);
-  gm.setactivSkin(9);
-  gm.set_ID_from_server("id-1");
-  EXPECT_EQ(run.prefs().get_int("coin_stickman"), -40);
-  EXPECT_EQ(gm.get_range(), 2147483647);
-  EXPECT_EQ(gm.get_sound(), 3);
-  EXPECT_EQ(run.prefs().get_int("activSkin"), 9);
-  EXPECT_EQ(run.prefs().get_string("ID_server"), "id-1");
+  eng::Prefs& p = run.prefs();
+  // Distinct values, edges among them, so a setter writing another pair's key shows.
+  int value = 2147483647;
+  for (const Pair& a : pairs) {
+    SCOPED_TRACE(a.key);
+    (gm.*a.set)(value);
+    EXPECT_EQ(p.get_int(a.key, value ^ 1), value);
+    p.set_int(a.key, -value);
+    EXPECT_EQ((gm.*a.get)(), -value);
+    value = value == 2147483647 ? -40 : value + 1000;
+  }
+  value = 2147483647;
+  for (const Pair& a : pairs) {  // no later setter wrote over an earlier key
+    EXPECT_EQ(p.get_int(a.key), -value) << a.key;
+    value = value == 2147483647 ? -40 : value + 1000;
+  }
+  struct Text {
+    const char* key;
+    void (GameManager::*set)(std::string);
+    std::string (GameManager::*get)();
+  };
+  const Text texts[] = {
+      {"name_server", &GameManager::set_name_from_server, &GameManager::get_name_from_server},
+      {"ID_server", &GameManager::set_ID_from_server, &GameManager::get_ID_from_server},
+  };
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.key);
+    (gm.*t.set)(std::string("set ") + t.key);
+    EXPECT_EQ(p.get_string(t.key), std::string("set ") + t.key);
+    p.set_string(t.key, std::string("stored ") + t.key);
+    EXPECT_EQ((gm.*t.get)(), std::string("stored ") + t.key);
+  }
+  gm.set_win_bonus_unpaid(120);
+  EXPECT_EQ(p.get_int("win_bonus_unpaid"), 120);
+  gm.setskin(0, 0);
+  EXPECT_EQ(p.get_int("skin0", -1), 0);
 }
 
 TEST(GameManagerAccessors, SkinKeysAreSkinAndTheDecimalNumber) {
@@ -185,6 +232,66 @@ TEST(GameManagerAccessors, SkinKeysAreSkinAndTheDecimalNumber) {
   EXPECT_FALSE(run.prefs().has_key("skin07"));
   EXPECT_EQ(gm.getskin(15), 0);  // never written
   EXPECT_EQ(gm.getskin(13), 0);
+}
+
+// The texts of the toasts on screen.
+std::vector<std::string> toasts(eng::World& w) {
+  std::vector<std::string> out;
+  for (QorToast* t : w.find_all_by_type<QorToast>()) {
+    std::vector<eng::Text*> labels;
+    t->object().get_in_children(labels, true);
+    if (!labels.empty()) out.push_back(labels.front()->text);
+  }
+  return out;
+}
+
+// When the store cannot save (a disk full at the start, one failing in mid-session) the session
+// runs on the stored progress and the player is told once, by a toast; the disk working again
+// and failing again says nothing more. A store that saves says nothing.
+TEST(GameManagerStore, ThePlayerIsToldOnceWhenProgressCannotBeSaved) {
+  using State = eng::DiskSwitch::State;
+  struct Case {
+    const char* name;
+    State at_start, from_one_second;
+    bool told;
+  };
+  const Case cases[] = {
+      {"a working disk", State::ok, State::ok, false},
+      {"a full disk at the start", State::full, State::full, true},
+      {"a disk failing from 1 s", State::ok, State::io_error, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir.path() / "prefs.db";
+    {
+      GameRun earlier(file);
+      GameManager::instance->setLevel(6);
+    }
+    auto disk = std::make_shared<eng::DiskSwitch>(eng::DiskSwitch{c.at_start});
+    GameRun run(file, {}, CREWGUN_CONTENT_DIR, disk);
+    ASSERT_TRUE(run.started);
+    GameManager& gm = *GameManager::instance;
+    EXPECT_EQ(gm.getlevel(), 6);
+    run.seconds(1);
+    disk->state = c.from_one_second;
+    gm.setcoin(77);
+    run.frames(2);
+    const std::vector<std::string> none, told = {"进度无法保存"};
+    EXPECT_EQ(toasts(run.world()), c.told ? told : none);
+    disk->state = State::ok;
+    gm.setcoin(78);
+    run.seconds(2);
+    EXPECT_TRUE(run.prefs().saving());
+    EXPECT_EQ(run.prefs().unsaved(), 0u);
+    disk->state = c.from_one_second;
+    gm.setcoin(79);
+    run.seconds(2);
+    EXPECT_TRUE(toasts(run.world()).empty());
+    EXPECT_EQ(std::count_if(run.lines.begin(), run.lines.end(),
+                            [](const std::string& l) { return l.find("progress cannot be saved") != std::string::npos; }),
+              c.told ? 1 : 0);
+  }
 }
 
 TEST(GameManagerLifecycle, OneInstanceSurvivesLoadsAndCopiesRemoveThemselves) {

@@ -32,11 +32,14 @@ class GameRun {
  public:
   static constexpr double dt = 1.0 / 60.0;
 
+  /// `disk`, when given, is the switch the store's files go through.
   explicit GameRun(const std::filesystem::path& prefs, const std::string& first_scene = {},
-                   const std::filesystem::path& content_dir = CREWGUN_CONTENT_DIR) {
+                   const std::filesystem::path& content_dir = CREWGUN_CONTENT_DIR,
+                   std::shared_ptr<eng::DiskSwitch> disk = {}) {
     eng::RuntimeOptions o;
     o.content_dir = content_dir;
     o.prefs_file = prefs;
+    o.disk = std::move(disk);
     o.console_log = false;
     rt_ = test_support::game_runtime(o, lines);
     rt_->world().scenes().on_loaded({}, [this](const std::string& name, int) { scenes.push_back(name); });
