@@ -89,7 +89,8 @@ void QorBridge::on_destroy() {
 
 void QorBridge::call(std::string_view method, std::initializer_list<eng::JavaArg> args) {
   if (!ao) return;
-  if (auto* java = services().get<eng::Java>()) java->call(ao, method, args);
+  // A call that fails is logged by the Java bridge; the ad layer goes on without its answer.
+  if (auto* java = services().get<eng::Java>()) (void)java->call(ao, method, args);
 }
 
 // ---------------------------------------------------------------- outgoing

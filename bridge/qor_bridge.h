@@ -191,7 +191,7 @@ class QorBridge : public eng::Component {
 
  private:
   void call(std::string_view method, std::initializer_list<eng::JavaArg> args);
-  std::optional<CallBackInfo> decode(std::string_view handler, const std::string& json);
+  [[nodiscard]] std::optional<CallBackInfo> decode(std::string_view handler, const std::string& json);
   void RewardComplete(const CallBackInfo& info);
   void RewardFail(const CallBackInfo& info);
   /// The close event of a close or failure code (30, 60, 61, 120, 80); other codes raise nothing.

@@ -149,7 +149,7 @@ struct Codec<int> {
 
 /// A JSON number that fits a float (finite, within range); converting one that does not is
 /// undefined behaviour.
-inline bool fits_float(const Json& j, float& out) {
+[[nodiscard]] inline bool fits_float(const Json& j, float& out) {
   if (!j.is_number()) return false;
   const double d = j.get<double>();
   if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return false;
@@ -218,13 +218,13 @@ template <> struct Codec<glm::vec4> : VecCodec<4> {};
 inline Json ref_path(const GameObject* o) { return o ? Json(o->path()) : Json(nullptr); }
 
 /// Whether a reference path is relative to its holder: "." or "..", or starting "./" or "../".
-inline bool is_relative_ref(std::string_view path) {
+[[nodiscard]] inline bool is_relative_ref(std::string_view path) {
   return path == "." || path == ".." || path.starts_with("./") || path.starts_with("../");
 }
 
 /// The path from the file's top that `rel` names from the object at `holder` ("a/b" with "../c"
 /// gives "a/c"); false when it climbs above the file's top. "." segments stay, ".." drops one.
-inline bool join_relative(std::string_view holder, std::string_view rel, std::string& out) {
+[[nodiscard]] inline bool join_relative(std::string_view holder, std::string_view rel, std::string& out) {
   out.assign(holder);
   while (!rel.empty()) {
     const std::size_t cut = rel.find('/');

@@ -45,9 +45,9 @@ class PackSource final : public ContentSource {
   /// The same for a pack already in memory; `name` is what messages call it.
   static Result<std::unique_ptr<PackSource>> from_bytes(ContentBytes bytes, std::string name);
 
-  std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
-  std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
-  std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
   std::string where() const override { return "content pack " + name_; }
 
   std::size_t file_count() const { return files_.size(); }
@@ -60,7 +60,7 @@ class PackSource final : public ContentSource {
   PackSource() = default;
   const File* find(const std::string& path) const;
   /// Whether some file lies below `path` (not the root, ""), which makes it a folder.
-  bool has_files_below(const std::string& path) const;
+  [[nodiscard]] bool has_files_below(const std::string& path) const;
 
   std::string name_;
   ContentBytes bytes_;

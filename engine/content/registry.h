@@ -220,7 +220,7 @@ class Registry : public MessageDispatcher {
                    std::vector<std::string>& errors) const;
   Json write_fields(const Component& c, const TypeInfo& t) const;
 
-  bool dispatch(Component& c, std::string_view name, const MessageArg& arg) override;
+  [[nodiscard]] bool dispatch(Component& c, std::string_view name, const MessageArg& arg) override;
 
   std::vector<std::string> names() const;
 

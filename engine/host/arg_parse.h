@@ -17,13 +17,13 @@
 namespace eng {
 
 template <class T>
-bool parse_number(const std::string& s, T& out) {
+[[nodiscard]] bool parse_number(const std::string& s, T& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
 
 /// A finite decimal number (seconds, frame times), e.g. "0.5" or "1e-2".
-inline bool parse_double(const std::string& s, double& out) {
+[[nodiscard]] inline bool parse_double(const std::string& s, double& out) {
   try {
     std::size_t used = 0;
     out = std::stod(s, &used);
@@ -34,7 +34,7 @@ inline bool parse_double(const std::string& s, double& out) {
 }
 
 /// "WIDTHxHEIGHT" with both sides from `min` to `max`.
-inline bool parse_size(const std::string& s, int min, int max, int& w, int& h) {
+[[nodiscard]] inline bool parse_size(const std::string& s, int min, int max, int& w, int& h) {
   const auto x = s.find('x');
   return x != std::string::npos && parse_number(s.substr(0, x), w) && parse_number(s.substr(x + 1), h) && w >= min &&
          h >= min && w <= max && h <= max;

@@ -146,7 +146,7 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
   } source_reset{rt};
 
   Renderer renderer(rt.world(), rt.log());
-  renderer.init();  // a failure is logged; the game runs on, undrawn
+  (void)renderer.init();  // a failure is logged; the game runs on, undrawn
   GuiPass gui_pass(rt.world(), rt.log(), rt.content());
   gui_pass.install();
   struct PassReset {  // nothing finds the pass once it is gone

@@ -44,6 +44,6 @@ void watch_scene_faults(SceneManager& scenes, std::string& fault);
 
 /// Writes the live tree with every registered field to `where` ("-": standard output); false
 /// when it cannot be written.
-bool write_dump(const std::string& where, const World& world, const Registry& registry);
+[[nodiscard]] bool write_dump(const std::string& where, const World& world, const Registry& registry);
 
 }  // namespace eng

@@ -76,7 +76,7 @@ class Runtime {
   /// false when the project could not be loaded (logged); the runtime then runs nothing.
   bool ok() const { return ok_; }
   /// Start-up hooks, then the named scene (empty: build index 0).
-  bool start(const std::string& first_scene = {});
+  [[nodiscard]] bool start(const std::string& first_scene = {});
   void step(double dt);
 
   Log& log() { return log_; }

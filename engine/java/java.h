@@ -59,7 +59,7 @@ class JavaBackend {
 
   virtual ~JavaBackend() = default;
   /// A Java side is present (false for the none backend).
-  virtual bool present() const = 0;
+  [[nodiscard]] virtual bool present() const = 0;
   /// A class by its binary name ("com.crewgun.engine.Player"); 0 (logged) when missing.
   virtual Token find_class(std::string_view name) = 0;
   /// The object in the static field `field` of class `cls`; 0 (logged) when missing or null.
@@ -67,7 +67,7 @@ class JavaBackend {
   /// Calls `method` on `target` (on the class `target` with `is_static`). With `text_result`
   /// the method returns a String, written there (a Java null as ""). false (logged) when the
   /// method is missing or threw.
-  virtual bool call(Token target, bool is_static, std::string_view method, JavaArgs args,
+  [[nodiscard]] virtual bool call(Token target, bool is_static, std::string_view method, JavaArgs args,
                     std::string* text_result) = 0;
   virtual void release(Token token) = 0;
   /// Where messages from the Java side go; an empty inbox drops them. Once this returns, the
@@ -88,7 +88,7 @@ class Java {
   Java& operator=(const Java&) = delete;
 
   /// A Java side is present: the game runs on Android (or with the test activity).
-  bool present() const;
+  [[nodiscard]] bool present() const;
 
   /// A handle to a class by binary name ("com.crewgun.engine.Player"); null when missing.
   JavaClass find_class(std::string_view name);
@@ -97,20 +97,20 @@ class Java {
 
   /// Calls the void method `method` of `target` with `args`.
   /// false when skipped (no Java side, null or stale handle), missing or throwing.
-  bool call(JavaObject target, std::string_view method, JavaArgs args);
-  bool call(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {}) {
+  [[nodiscard]] bool call(JavaObject target, std::string_view method, JavaArgs args);
+  [[nodiscard]] bool call(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {}) {
     return call(target, method, JavaArgs(args.begin(), args.size()));
   }
   /// Calls a method returning String; nullopt when skipped, missing or throwing.
-  std::optional<std::string> call_text(JavaObject target, std::string_view method, JavaArgs args);
-  std::optional<std::string> call_text(JavaObject target, std::string_view method,
+  [[nodiscard]] std::optional<std::string> call_text(JavaObject target, std::string_view method, JavaArgs args);
+  [[nodiscard]] std::optional<std::string> call_text(JavaObject target, std::string_view method,
                                        std::initializer_list<JavaArg> args = {}) {
     return call_text(target, method, JavaArgs(args.begin(), args.size()));
   }
   /// Calls a static void method of `cls`.
-  bool call_static(JavaClass cls, std::string_view method, std::initializer_list<JavaArg> args = {});
+  [[nodiscard]] bool call_static(JavaClass cls, std::string_view method, std::initializer_list<JavaArg> args = {});
   /// A call kept out of `on_call` (the host's per-frame clock of the test activity).
-  bool call_quiet(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {});
+  [[nodiscard]] bool call_quiet(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {});
 
   void release(JavaClass cls);
   void release(JavaObject obj);
@@ -138,10 +138,10 @@ class Java {
   JavaBackend::Token token_of(Handle<Tag> handle, std::string_view what) const;
   template <class Tag>
   void drop(Handle<Tag> handle);
-  bool skipped(std::string_view method) const;
+  [[nodiscard]] bool skipped(std::string_view method) const;
   /// Skips with no Java side or a null or stale target; `observe`: shown to on_call first.
   template <class Tag>
-  bool invoke(Handle<Tag> target, bool is_static, std::string_view method, JavaArgs args, std::string* text,
+  [[nodiscard]] bool invoke(Handle<Tag> target, bool is_static, std::string_view method, JavaArgs args, std::string* text,
               bool observe);
 
   Log& log_;

@@ -51,9 +51,9 @@ class Tween {
   Tween& play();
 
   /// Active and not paused (a tween waiting for its delay or its first frame counts).
-  bool is_playing() const;
+  [[nodiscard]] bool is_playing() const;
   /// Still in the pool (playing, paused or waiting for its delay).
-  bool is_active() const;
+  [[nodiscard]] bool is_active() const;
   /// Stops it where it is; with complete = true it first jumps to its end and runs its callback.
   void kill(bool complete = false);
   /// Jumps to the end value and runs the completion callback.
@@ -89,8 +89,8 @@ class Sequence {
   Sequence& pause();
   Sequence& play();
 
-  bool is_playing() const;
-  bool is_active() const;
+  [[nodiscard]] bool is_playing() const;
+  [[nodiscard]] bool is_active() const;
   /// Total length in seconds of what was added (delays of the items included).
   float duration() const;
   void kill(bool complete = false);

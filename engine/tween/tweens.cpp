@@ -370,7 +370,7 @@ void Tweens::end_tween(TweenId id, bool complete) {
 void Tweens::end_sequence(TweenId id, bool complete) {
   if (!seq(id)) return;
   if (complete)
-    drive_sequence(id, 0.0, true);
+    (void)drive_sequence(id, 0.0, true);  // driven to its end: it is over either way
   else
     release_sequence(id.index);
 }

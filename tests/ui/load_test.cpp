@@ -133,7 +133,7 @@ TEST_F(Loader, TheBannerAndTheScheduleStartOnceAndRunOnInTheGameEvenAfterAnother
 
   // Back to the loader (nothing in the game does this; the loader must not stack a second
   // schedule if something does): it hands over again, and the pool still holds one "sf".
-  run->world().scenes().load("loader");
+  (void)run->world().scenes().load("loader");  // a scene of the build order
   run->seconds(5.2);
   ASSERT_EQ(scene(), "levels");
   EXPECT_EQ(run->tools()->EventCount(), 1u);

@@ -103,7 +103,7 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
     }
   } else {
     played = std::make_unique<autoplay::Campaign>(c);
-    if (played->ok()) played->run();
+    if (played->ok()) (void)played->run();  // the outcome is read from the campaign below
   }
   autoplay::Campaign& campaign = *played;
   if (!campaign.ok()) {

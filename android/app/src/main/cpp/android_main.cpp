@@ -167,7 +167,7 @@ int run(const eng::GameHooks& game) {
   } source_reset{rt};
 
   eng::Renderer renderer(rt.world(), rt.log());
-  renderer.init();
+  (void)renderer.init();  // a failure is logged; the game runs on, undrawn
   eng::GuiPass gui_pass(rt.world(), rt.log(), rt.content());
   gui_pass.install();
   struct PassReset {
