@@ -305,7 +305,7 @@ int run_main(int argc, char** argv, const GameHooks& game) {
     o.seconds = 7.0;
     o.trace = "-";
     const int rc = run_headless(o, game);
-    std::cout << "crewgun: progress is saved in " << Prefs::default_path().string() << '\n';
+    if (rc == 0) std::cout << "crewgun: progress is saved in " << Prefs::default_path().string() << '\n';
     return rc;
   }
   if (args.front() == "--help" || args.front() == "-h") {
