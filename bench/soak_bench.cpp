@@ -16,6 +16,7 @@
 #include "bench/support/measured_run.h"
 #include "engine/host/runtime.h"
 #include "game/game_hooks.h"
+#include "game/upgrades.h"
 #include "tools/autoplay/campaign.h"
 
 #include <unistd.h>
@@ -178,13 +179,12 @@ int main(int argc, char** argv) {
   check("giant", get("giant"), 6 + won);
   check("coin (earned - spent)", get("coin"), earned - spent);
   check("coin (last level's)", get("coin"), last_coins);
-  const long long dl = get("coin_damage_level"), rl = get("coin_range_level"), sl = get("coin_stickman_level");
-  check("damage", get("damage"), 1 + 2 * (dl - 1));
-  check("coin_damage", get("coin_damage"), 55 + 175 * (dl - 1));
-  check("range", get("range"), 20 + 2 * (rl - 1));
-  check("coin_range", get("coin_range"), 55 + 175 * (rl - 1));
-  check("count_stickman", get("count_stickman"), 1 + (sl - 1));
-  check("coin_stickman", get("coin_stickman"), 75 + 185 * (sl - 1));
+  // The autoplayer buys with coins only: each upgrade's value and price are those of its level.
+  for (const crewgun::upgrades::Upgrade& u : crewgun::upgrades::table) {
+    const int level = int(get(u.level_key));
+    check(u.value_key, get(u.value_key), u.value_after(level));
+    check(u.price_key, get(u.price_key), u.price_after(level));
+  }
   check("skin1", get("skin1"), 1);
   check("skin2", get("skin2"), 1);
   check("win_bonus_unpaid present", p.has_key("win_bonus_unpaid") ? 1 : 0, 0);

@@ -11,22 +11,50 @@ option(CREWGUN_DESKTOP "Build the desktop player (SDL2, SDL2_mixer, GL, FreeType
 set(CREWGUN_JAVA AUTO CACHE STRING "Build the JNI bridge and the JVM tests: ON, OFF or AUTO (when a JDK is found)")
 set_property(CACHE CREWGUN_JAVA PROPERTY STRINGS ON OFF AUTO)
 
+# The browser build (Emscripten, cmake/toolchain-web.cmake): the desktop player's code on WebGL 2
+# and the web host, no JVM, no tests; the header-only libraries come from the web libraries'
+# prefix, header-only (spdlog with fmt).
+if(EMSCRIPTEN)
+  set(CREWGUN_WEB ON)
+  set(CREWGUN_DESKTOP ON CACHE BOOL "" FORCE)
+  set(CREWGUN_JAVA OFF CACHE STRING "" FORCE)
+else()
+  set(CREWGUN_WEB OFF)
+endif()
+
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3.10 REQUIRED)
-find_package(spdlog REQUIRED)
-find_package(glm REQUIRED)
-find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
+if(CREWGUN_WEB)
+  foreach(lib nlohmann_json::nlohmann_json glm::glm spdlog::spdlog)
+    add_library(${lib} INTERFACE IMPORTED)
+    target_include_directories(${lib} SYSTEM INTERFACE "${CREWGUN_WEB_PREFIX}/include")
+  endforeach()
+  target_compile_definitions(spdlog::spdlog INTERFACE FMT_HEADER_ONLY)
+  add_library(SQLite::SQLite3 STATIC IMPORTED)
+  set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION "${CREWGUN_WEB_PREFIX}/lib/libsqlite3.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${CREWGUN_WEB_PREFIX}/include")
+  set(STB_INCLUDE_DIR "${CREWGUN_WEB_PREFIX}/include/stb")
+else()
+  find_package(nlohmann_json 3.10 REQUIRED)
+  find_package(spdlog REQUIRED)
+  find_package(glm REQUIRED)
+  find_package(SQLite3 REQUIRED)
+  find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+endif()
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
-find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(stb_headers INTERFACE)
 target_include_directories(stb_headers SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
 if(CREWGUN_DESKTOP)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
   pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
-  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  if(CREWGUN_WEB)
+    # WebGL 2 comes with Emscripten's GLES 3 headers (engine/render/gl_api.h).
+    add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
+  else()
+    pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  endif()
 endif()
 
 string(TOUPPER "${CREWGUN_JAVA}" java_choice)
@@ -53,7 +81,9 @@ if(NOT java_choice STREQUAL "OFF")
 endif()
 
 set(platforms "core")
-if(CREWGUN_DESKTOP)
+if(CREWGUN_WEB)
+  string(APPEND platforms ", browser (WebGL 2, Emscripten)")
+elseif(CREWGUN_DESKTOP)
   string(APPEND platforms ", desktop player")
 endif()
 if(CREWGUN_WITH_JAVA)
@@ -69,13 +99,17 @@ set_property(GLOBAL PROPERTY CREWGUN_DESKTOP_HEADERS "")
 #   DESKTOP_SRCS   files (in the module's folder) built only with the desktop player, and
 #   DESKTOP_DEPS   the libraries only they see;
 #   NO_DESKTOP_SRCS their stand-ins in a build without it;
-#   JAVA_SRCS, JAVA_DEPS, NO_JAVA_SRCS  the same for the JVM.
+#   JAVA_SRCS, JAVA_DEPS, NO_JAVA_SRCS  the same for the JVM;
+#   WEB_SRCS       files built only in the browser build.
 function(crewgun_module name dir)
   cmake_parse_arguments(M "" ""
-    "PUBLIC_DEPS;PRIVATE_DEPS;DESKTOP_SRCS;DESKTOP_DEPS;NO_DESKTOP_SRCS;JAVA_SRCS;JAVA_DEPS;NO_JAVA_SRCS" ${ARGN})
+    "PUBLIC_DEPS;PRIVATE_DEPS;DESKTOP_SRCS;DESKTOP_DEPS;NO_DESKTOP_SRCS;JAVA_SRCS;JAVA_DEPS;NO_JAVA_SRCS;WEB_SRCS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
   set(drop "")
   set(deps ${M_PRIVATE_DEPS})
+  if(NOT CREWGUN_WEB)
+    list(APPEND drop ${M_WEB_SRCS})
+  endif()
   if(CREWGUN_DESKTOP)
     list(APPEND drop ${M_NO_DESKTOP_SRCS})
     list(APPEND deps ${M_DESKTOP_DEPS})

@@ -2,8 +2,9 @@
 // first-start step writes them. The skin keys "skin1" .. "skin14" follow, each 0.
 #pragma once
 
+#include "game/upgrades.h"
+
 #include <string>
-#include <string_view>
 
 namespace crewgun::keys {
 
@@ -11,15 +12,16 @@ inline constexpr const char* first_start = "firsttime_genaral";
 inline constexpr const char* level = "level_general";
 inline constexpr const char* coin = "coin";
 inline constexpr const char* coin_each_level = "coin_each_level";
-inline constexpr const char* range = "range";
-inline constexpr const char* coin_range = "coin_range";
-inline constexpr const char* coin_range_level = "coin_range_level";
-inline constexpr const char* damage = "damage";
-inline constexpr const char* coin_damage = "coin_damage";
-inline constexpr const char* coin_damage_level = "coin_damage_level";
-inline constexpr const char* coin_stickman = "coin_stickman";
-inline constexpr const char* coin_stickman_level = "coin_stickman_level";
-inline constexpr const char* count_stickman = "count_stickman";
+// The upgrades' keys and first-start values are their rows of the upgrade table.
+inline constexpr const char* range = upgrades::of(upgrades::Kind::range).value_key;
+inline constexpr const char* coin_range = upgrades::of(upgrades::Kind::range).price_key;
+inline constexpr const char* coin_range_level = upgrades::of(upgrades::Kind::range).level_key;
+inline constexpr const char* damage = upgrades::of(upgrades::Kind::damage).value_key;
+inline constexpr const char* coin_damage = upgrades::of(upgrades::Kind::damage).price_key;
+inline constexpr const char* coin_damage_level = upgrades::of(upgrades::Kind::damage).level_key;
+inline constexpr const char* coin_stickman = upgrades::of(upgrades::Kind::stickman).price_key;
+inline constexpr const char* coin_stickman_level = upgrades::of(upgrades::Kind::stickman).level_key;
+inline constexpr const char* count_stickman = upgrades::of(upgrades::Kind::stickman).value_key;
 inline constexpr const char* sound = "sound";
 inline constexpr const char* vibration = "vibration";
 inline constexpr const char* name_server = "name_server";
@@ -51,15 +53,15 @@ inline constexpr Default defaults[] = {
     {first_start, 0},
     {coin, 0},
     {coin_each_level, 75},
-    {range, 20},
-    {coin_range, 55},
-    {coin_range_level, 1},
-    {damage, 1},
-    {coin_damage, 55},
-    {coin_damage_level, 1},
-    {coin_stickman, 75},
-    {coin_stickman_level, 1},
-    {count_stickman, 1},
+    {range, upgrades::of(upgrades::Kind::range).start_value},
+    {coin_range, upgrades::of(upgrades::Kind::range).start_price},
+    {coin_range_level, upgrades::start_level},
+    {damage, upgrades::of(upgrades::Kind::damage).start_value},
+    {coin_damage, upgrades::of(upgrades::Kind::damage).start_price},
+    {coin_damage_level, upgrades::start_level},
+    {coin_stickman, upgrades::of(upgrades::Kind::stickman).start_price},
+    {coin_stickman_level, upgrades::start_level},
+    {count_stickman, upgrades::of(upgrades::Kind::stickman).start_value},
     {sound, 1},
     {vibration, 1},
     {name_server, 0, "none"},
@@ -71,12 +73,5 @@ inline constexpr Default defaults[] = {
     {barrel, 10},
     {giant, 6},
 };
-
-/// The first-start number of `key` (0 for a key without a numeric default).
-constexpr int default_number(std::string_view key) {
-  for (const Default& d : defaults)
-    if (key == d.key) return d.number;
-  return 0;
-}
 
 }  // namespace crewgun::keys

@@ -6,6 +6,8 @@
 #   bash scripts/deps.sh core    the core only: the headless game and its suite (preset headless)
 #   bash scripts/deps.sh art     what the asset generators under tools/ need (Pillow, fontTools and
 #                                the CJK font tools/make_font.py cuts down)
+#   bash scripts/deps.sh web     the browser build and its tests: Debian's emscripten, what
+#                                apt-get source and the libraries' builds need, chromium
 set -euo pipefail
 
 core=(
@@ -22,11 +24,17 @@ desktop=(
   libplplot-dev plplot-driver-cairo
 )
 art=(python3-pil python3-fonttools fonts-wqy-microhei)
+web=(
+  emscripten nodejs dpkg-dev tcl cmake ninja-build pkg-config make gzip
+  nlohmann-json3-dev libspdlog-dev libfmt-dev libglm-dev libstb-dev
+  chromium
+)
 case "${1:-all}" in
   core) packages=("${core[@]}") ;;
   art) packages=("${art[@]}") ;;
+  web) packages=("${web[@]}") ;;
   all) packages=("${core[@]}" "${desktop[@]}") ;;
-  *) echo "deps.sh: unknown set '$1' (core, art, or nothing for everything)" >&2; exit 2 ;;
+  *) echo "deps.sh: unknown set '$1' (core, art, web, or nothing for everything)" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -6,6 +6,7 @@ finish (rows, or rows and a safe) and the level's ManageLevel lists.
     /usr/bin/python3 tools/make_levels.py           # rewrite every level
     /usr/bin/python3 tools/make_levels.py --check   # exit 1 if a level file differs from its plan
     /usr/bin/python3 tools/make_levels.py --table   # print the store and firepower model per level
+    /usr/bin/python3 tools/make_levels.py --upgrades  # print the upgrade table the model reads, as JSON
 
 A plan is a list of beats read from the start line forward; each beat places its objects at the
 running distance z and moves z on by its own length. Lanes: L (x -2.2), C (0), R (2.2), or a
@@ -14,7 +15,8 @@ number for any x.
 The model the placements are checked against (see `store_at` and `check_level`): a player who
 reaches level k has won levels 1 .. k-1 and, conservatively, earned only each level's plain
 completion bonus (75, +35 per win; the spin declined), spending it before each level on the
-cheapest upgrade first (damage and range from 55, +175; stickmen from 75, +185). The gun fires
+cheapest upgrade first, the upgrade table's first on a tie, at the table's start prices and coin
+steps (tools/upgrades.json, the game's own table written by `crewgun-level upgrades`). The gun fires
 one bullet every 9 frames at 60 fps (0.12 s between shots); each hit on a block takes the gun's
 damage (1 on the first guns) plus the stored damage. From the second level on every block
 draws its health from [b, 2b - 1] with b = 5 + 5 (k - 1), every barrel from [r, 2r - 1] with
@@ -33,6 +35,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 LEVELS = ROOT / "content" / "resources" / "_levels"
+UPGRADES = ROOT / "tools" / "upgrades.json"
 
 SPEED = 8.0  # the player's forward speed, world units per second
 SHOT_FRAMES = 9  # ceil(0.12 / (1/60)) + 1
@@ -49,29 +52,40 @@ MIN_SECONDS, MAX_SECONDS = 25.0, 45.0
 # ---------------------------------------------------------------- the store model
 
 
+def load_upgrades():
+    """The offers of the upgrade table, in its order (the order of preference on a tie)."""
+    with open(UPGRADES, encoding="utf-8") as f:
+        table = json.load(f)
+    return table["start_level"], table["offers"]
+
+
+START_LEVEL, OFFERS = load_upgrades()
+
+
 def store_at(level):
     """The saved progress of a player reaching `level` (1-based) by the conservative model."""
-    coins, price = 0, {"damage": 55, "range": 55, "stickman": 75}
-    bought = {"damage": 0, "range": 0, "stickman": 0}
+    coins = 0
+    price = [offer["start_price"] for offer in OFFERS]
+    bought = [0] * len(OFFERS)
     for won in range(1, level):
         coins += 75 + 35 * (won - 1)
         while True:
-            kind = min(price, key=lambda k: (price[k], ["damage", "range", "stickman"].index(k)))
-            if price[kind] > coins:
+            i = min(range(len(OFFERS)), key=lambda k: (price[k], k))
+            if price[i] > coins:
                 break
-            coins -= price[kind]
-            bought[kind] += 1
-            price[kind] += 185 if kind == "stickman" else 175
-    return {
+            coins -= price[i]
+            bought[i] += 1
+            price[i] += OFFERS[i]["coin_step"]
+    store = {
         "level": level,
         "coins": coins,
-        "damage": 1 + 2 * bought["damage"],
-        "range": 20 + 2 * bought["range"],
-        "count_stickman": 1 + bought["stickman"],
         "block_base": 5 + 5 * (level - 1),
         "barrel_base": 10 + 2 * (level - 1),
         "giant_base": 6 + (level - 1),
     }
+    for i, offer in enumerate(OFFERS):  # each value under its stored key: damage, range, count_stickman
+        store[offer["value_key"]] = offer["start_value"] + offer["value_step"] * bought[i]
+    return store
 
 
 def hit_damage(store):
@@ -584,6 +598,9 @@ def dump(value, indent=0):
 def main():
     args = sys.argv[1:]
     numbers = [1] + sorted(PLANS)
+    if "--upgrades" in args:
+        print(json.dumps({"start_level": START_LEVEL, "offers": OFFERS}, indent=2))
+        return 0
     if "--table" in args:
         print("level  coins  damage  range  crew  block  hit  break-m  x2  x4  x6  safe  seconds (first row - end wall)")
         for n in numbers:

@@ -10,7 +10,7 @@
 #include "engine/tween/tweens.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
-#include "game/progress_keys.h"
+#include "game/upgrades.h"
 #include "sdk/qor_global.h"
 #include "ui/coin_pos.h"
 #include "ui/sound_manager.h"
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 namespace crewgun {
 
@@ -46,8 +47,10 @@ void write_number(const eng::Ref<eng::Text>& label, const char* prefix, int n) {
 
 }  // namespace
 
-/// One upgrade offer: its scene items, its stored values and its steps.
+/// One upgrade offer on the screen: its row of the upgrade table, its scene items and the store's
+/// accessors of its values.
 struct UiManager::Offer {
+  upgrades::Kind kind;
   eng::ObjectRef UiManager::*video_icon;
   eng::ObjectRef UiManager::*coin_icon;
   eng::Ref<eng::Text> UiManager::*price_text;
@@ -58,37 +61,40 @@ struct UiManager::Offer {
   void (GameManager::*set_level)(int);
   int (GameManager::*get_value)();
   void (GameManager::*set_value)(int);
-  const char* name;       ///< the upgrade, for the log
-  const char* price_key;  ///< the price's store key; its first-start value is the start price
-  int coin_price_step;  ///< coins added to the price by a purchase with coins
-  int coin_value_step;  ///< added to the improved value by a purchase with coins
-  int refresh[2];       ///< offers refreshed afterwards, in order (indices into kOffers; -1: none)
-  bool adds_stickman;   ///< the player's gun gains the stickman at once
+  std::optional<upgrades::Kind> also_refresh;  ///< refreshed after the offer itself
+  bool adds_stickman;                          ///< the player's gun gains the stickman at once
+
+  const upgrades::Upgrade& rule() const { return upgrades::of(kind); }
 };
 
 namespace {
 
-constexpr int kVideoPriceStep = 10;
-constexpr int kVideoValueStep = 1;
-constexpr int kStickman = 0, kDamage = 1, kRange = 2;
+using upgrades::Kind;
 
-const UiManager::Offer kOffers[] = {
-    {&UiManager::img_ads_free, &UiManager::price_img, &UiManager::price_sticman, &UiManager::stickman_level_txt,
-     &GameManager::get_actual_coin_add_stickman, &GameManager::set_actual_coin_add_stickman,
-     &GameManager::get_actual_stickman_level, &GameManager::set_actual_stickman_level,
-     &GameManager::get_count_stickman, &GameManager::set_count_stickman, "stickman", keys::coin_stickman, 185, 1,
-     {kStickman, -1}, true},
-    {&UiManager::img_ads_damage, &UiManager::price_img_damage, &UiManager::price_damage, &UiManager::damage_level_txt,
-     &GameManager::get_actual_coin_damage, &GameManager::set_actual_coin_damage,
-     &GameManager::get_actual_damage_level, &GameManager::set_actual_damage_level,
-     &GameManager::get_damage, &GameManager::set_damage, "damage", keys::coin_damage, 175, 2, {kDamage, kRange}, false},
-    {&UiManager::img_ads_range, &UiManager::price_img_range, &UiManager::price_range, &UiManager::range_level_txt,
-     &GameManager::get_actual_coin_range, &GameManager::set_actual_coin_range,
-     &GameManager::get_actual_range_level, &GameManager::set_actual_range_level,
-     &GameManager::get_range, &GameManager::set_range, "range", keys::coin_range, 175, 2, {kRange, kDamage}, false},
+// In the upgrade table's order.
+constexpr UiManager::Offer kOffers[] = {
+    {Kind::damage, &UiManager::img_ads_damage, &UiManager::price_img_damage, &UiManager::price_damage,
+     &UiManager::damage_level_txt, &GameManager::get_actual_coin_damage, &GameManager::set_actual_coin_damage,
+     &GameManager::get_actual_damage_level, &GameManager::set_actual_damage_level, &GameManager::get_damage,
+     &GameManager::set_damage, Kind::range, false},
+    {Kind::range, &UiManager::img_ads_range, &UiManager::price_img_range, &UiManager::price_range,
+     &UiManager::range_level_txt, &GameManager::get_actual_coin_range, &GameManager::set_actual_coin_range,
+     &GameManager::get_actual_range_level, &GameManager::set_actual_range_level, &GameManager::get_range,
+     &GameManager::set_range, Kind::damage, false},
+    {Kind::stickman, &UiManager::img_ads_free, &UiManager::price_img, &UiManager::price_sticman,
+     &UiManager::stickman_level_txt, &GameManager::get_actual_coin_add_stickman,
+     &GameManager::set_actual_coin_add_stickman, &GameManager::get_actual_stickman_level,
+     &GameManager::set_actual_stickman_level, &GameManager::get_count_stickman, &GameManager::set_count_stickman,
+     std::nullopt, true},
 };
+constexpr bool in_table_order() {
+  for (std::size_t i = 0; i < std::size(kOffers); ++i)
+    if (kOffers[i].kind != upgrades::kind_at(i)) return false;
+  return std::size(kOffers) == upgrades::count;
+}
+static_assert(in_table_order(), "an offer per row of the upgrade table, in its order");
 
-const UiManager::Offer* offer_at(int i) { return i >= 0 && i < int(std::size(kOffers)) ? &kOffers[i] : nullptr; }
+const UiManager::Offer& offer_of(Kind k) { return kOffers[std::size_t(k)]; }
 
 }  // namespace
 
@@ -200,9 +206,9 @@ void UiManager::manage_coins_start() {
   range_details();
 }
 
-void UiManager::stickman_details() { details(kOffers[kStickman]); }
-void UiManager::damage_details() { details(kOffers[kDamage]); }
-void UiManager::range_details() { details(kOffers[kRange]); }
+void UiManager::stickman_details() { details(offer_of(Kind::stickman)); }
+void UiManager::damage_details() { details(offer_of(Kind::damage)); }
+void UiManager::range_details() { details(offer_of(Kind::range)); }
 
 void UiManager::details(const Offer& offer) {
   GameManager* gm = GameManager::instance;
@@ -218,9 +224,9 @@ void UiManager::details(const Offer& offer) {
   }
 }
 
-void UiManager::btn_add_stickman() { buy(kOffers[kStickman]); }
-void UiManager::upgrade_damage() { buy(kOffers[kDamage]); }
-void UiManager::upgrade_range() { buy(kOffers[kRange]); }
+void UiManager::btn_add_stickman() { buy(offer_of(Kind::stickman)); }
+void UiManager::upgrade_damage() { buy(offer_of(Kind::damage)); }
+void UiManager::upgrade_range() { buy(offer_of(Kind::range)); }
 
 void UiManager::buy(const Offer& offer) {
   _vibrate();
@@ -231,38 +237,37 @@ void UiManager::buy(const Offer& offer) {
   if (gm->getcoin() < price) {
     play("deploy");
     const eng::Ref<UiManager> self(this);
-    const int which = int(&offer - kOffers);
-    QorGlobal::StartAds(world()).CallAds("video", [self, which] {
-      if (UiManager* ui = self.get())
-        if (const Offer* o = offer_at(which)) ui->grant(*o, true, "");
+    const Kind kind = offer.kind;
+    QorGlobal::StartAds(world()).CallAds("video", [self, kind] {
+      if (UiManager* ui = self.get()) ui->grant(offer_of(kind), true, "");
     });
     return;
   }
   gm->setcoin(eng::sat_sub(gm->getcoin(), price));
-  (gm->*offer.set_price)(eng::sat_add(price, offer.coin_price_step));
+  (gm->*offer.set_price)(eng::sat_add(price, offer.rule().coin_step));
   write_coins(false);
   (gm->*offer.set_level)(eng::sat_add((gm->*offer.get_level)(), 1));
-  (gm->*offer.set_value)(eng::sat_add((gm->*offer.get_value)(), offer.coin_value_step));
+  (gm->*offer.set_value)(eng::sat_add((gm->*offer.get_value)(), offer.rule().value_step));
   after_upgrade(offer);
 }
 
 void UiManager::Complete_ads_video_stickman(bool completed, const std::string& advertiser) {
-  grant(kOffers[kStickman], completed, advertiser);
+  grant(offer_of(Kind::stickman), completed, advertiser);
 }
 void UiManager::Complete_ads_video_damage(bool completed, const std::string& advertiser) {
-  grant(kOffers[kDamage], completed, advertiser);
+  grant(offer_of(Kind::damage), completed, advertiser);
 }
 void UiManager::Complete_ads_video_range(bool completed, const std::string& advertiser) {
-  grant(kOffers[kRange], completed, advertiser);
+  grant(offer_of(Kind::range), completed, advertiser);
 }
 
 void UiManager::grant(const Offer& offer, bool completed, const std::string& advertiser) {
   log().info("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
   GameManager* gm = GameManager::instance;
   if (!completed || !gm) return;
-  (gm->*offer.set_price)(eng::sat_add(stored_price(*gm, offer), kVideoPriceStep));
+  (gm->*offer.set_price)(eng::sat_add(stored_price(*gm, offer), offer.rule().video_step));
   (gm->*offer.set_level)(eng::sat_add((gm->*offer.get_level)(), 1));
-  (gm->*offer.set_value)(eng::sat_add((gm->*offer.get_value)(), kVideoValueStep));
+  (gm->*offer.set_value)(eng::sat_add((gm->*offer.get_value)(), offer.rule().video_value_step));
   after_upgrade(offer);
 }
 
@@ -270,22 +275,32 @@ int UiManager::stored_price(GameManager& gm, const Offer& offer) {
   // Every step raises a price and the sums saturate, so no purchase leaves one below its start.
   // Such a price (a damaged or edited store) would sell the upgrade for nothing, or pay for it:
   // it becomes the lowest price the upgrade's level allows, every level gained by a video.
+  const upgrades::Upgrade& rule = offer.rule();
   const int stored = (gm.*offer.get_price)();
-  const int start = keys::default_number(offer.price_key);
-  if (stored >= start) return stored;
-  const int gained = std::max((gm.*offer.get_level)(), 1) - 1;
-  const int repaired = eng::sat_add(start, eng::sat_mul(gained, kVideoPriceStep));
+  if (stored >= rule.start_price) return stored;
+  const int level = std::max((gm.*offer.get_level)(), upgrades::start_level);
+  const int repaired = rule.lowest_price(level);
   (gm.*offer.set_price)(repaired);
-  log().warn(std::string("UiManager: the stored price of the ") + offer.name + " upgrade (\"" + offer.price_key +
-             "\") was " + std::to_string(stored) + ", below its start price " + std::to_string(start) +
+  log().warn(std::string("UiManager: the stored price of the ") + rule.name + " upgrade (\"" + rule.price_key +
+             "\") was " + std::to_string(stored) + ", below its start price " + std::to_string(rule.start_price) +
              ", which no purchase makes; repaired to " + std::to_string(repaired) + ", the lowest price at level " +
-             std::to_string(gained + 1));
+             std::to_string(level));
   return repaired;
 }
 
+int UiManager::offer_price(upgrades::Kind k) const {
+  GameManager* gm = GameManager::instance;
+  return gm ? (gm->*offer_of(k).get_price)() : 0;
+}
+
+bool UiManager::offer_reads_free(upgrades::Kind k) const {
+  const eng::GameObject* icon = (this->*offer_of(k).video_icon).get();
+  return icon && icon->active_in_hierarchy();
+}
+
 void UiManager::after_upgrade(const Offer& offer) {
-  for (int i : offer.refresh)
-    if (const Offer* o = offer_at(i)) details(*o);
+  details(offer);
+  if (offer.also_refresh) details(offer_of(*offer.also_refresh));
   if (offer.adds_stickman)
     if (PlayerController* p = player_controller_script.get()) p->increase_stickman_gun();
 }

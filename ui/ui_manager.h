@@ -8,13 +8,15 @@
 // level label "关卡N" (stored index + 1), the coin counter and the three upgrade offers, and keeps
 // the level's completion bonus in `total_coin_in_level`.
 //
-// Offers (stickmen, damage, range): with coins >= price a click buys with coins (price +185 or
-// +175, value +1 or +2, level +1; the counter then shows the bare count); with fewer coins the
-// offer reads "免费" with its video icon, and a click asks the ad layer for the "video" placement
-// whose grant gives the upgrade for free (price +10, value +1, level +1). Refreshes only ever turn
-// an offer free; the next scene load starts them priced again. A stored price below the offer's
-// start price (75, 55, 55), which no purchase makes, is repaired when read to the lowest price
-// its level allows (start + 10 per level gained) and logged.
+// Offers (one per row of the upgrade table, game/upgrades.h, which holds every price, step and
+// key): with coins >= price a click buys with coins (price + its coin step, value + its value
+// step, level +1; the counter then shows the bare count); with fewer coins the offer reads "免费"
+// with its video icon, and a click asks the ad layer for the "video" placement whose grant gives
+// the upgrade for free (price + its video step, value + its video value step, level +1).
+// Refreshes only ever turn an offer free; the next scene load starts them priced again. A stored
+// price below the offer's start price, which no purchase makes, is repaired when read to the
+// lowest price its level allows (`Upgrade::lowest_price`, every level gained by a video) and
+// logged.
 //
 // Ends of the run: show_win plays the confetti and "win" and starts show_win_panel, which stores
 // what the win earns at once (difficulty bases +5/+2/+1, bonus +35, skins 1 and 2 after level
@@ -28,8 +30,9 @@
 //
 // Coin flights: animate_coin_game sends the next image of the `coins` pool (round robin) to the
 // counter's icon. An empty pool flies nothing.
-// Depends on: GameManager::instance (progress), SoundManager::instance (Play), the ad facade
-// (QorGlobal), the Content service (templates), the Tweens service, the engine's Haptics service.
+// Depends on: GameManager::instance (progress), the upgrade table (game/upgrades.h),
+// SoundManager::instance (Play), the ad facade (QorGlobal), the Content service (templates), the
+// Tweens service, the engine's Haptics service.
 // Traps: every scene reference may be absent (small test scenes): each step skips what it lacks.
 // The grant of a video arrives later, possibly after a scene load: it reaches this screen through
 // a handle and does nothing once the screen is gone.
@@ -41,6 +44,7 @@
 #include "engine/gui/rect.h"
 #include "engine/gui/text.h"
 #include "engine/render/particle_effect.h"
+#include "game/upgrades.h"
 
 #include <string>
 #include <vector>
@@ -148,7 +152,11 @@ class UiManager : public eng::Component {
   Ending ending() const { return ending_; }
   int endings_shown() const { return endings_shown_; }
 
-  /// One upgrade offer's scene items, stored values and steps (the table is in the source).
+  /// The offer's price as stored (0 without a GameManager), and whether its card reads free.
+  int offer_price(upgrades::Kind k) const;
+  bool offer_reads_free(upgrades::Kind k) const;
+
+  /// One upgrade offer's scene items and stored values (the table is in the source).
   struct Offer;
 
  protected:

@@ -4,6 +4,16 @@
 
 namespace eng {
 
+namespace {
+// A build without threads (the browser's, no -pthread) reads in the frame that asks, as a run
+// that waits for its reads does; progress and activation work the same.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool reads_on_worker = false;
+#else
+constexpr bool reads_on_worker = true;
+#endif
+}  // namespace
+
 SceneManager::~SceneManager() {
   for (auto& s : async_)
     if (s->worker.joinable()) s->worker.join();
@@ -55,14 +65,16 @@ AsyncLoad SceneManager::load_async(const std::string& name) {
   AsyncLoadState* raw = state.get();
   SceneSource* source = source_;
   // The worker only reads and checks the files; the objects are built on the main thread.
-  raw->worker = std::thread([raw, source] {
+  auto read = [raw, source] {
     auto scene = source->prepare(raw->name);
     std::lock_guard lock(raw->mutex);
     raw->failed = !scene;
     if (scene) raw->scene = std::move(*scene);
     else raw->error = scene.error();
     raw->prepared = true;
-  });
+  };
+  if (reads_on_worker) raw->worker = std::thread(read);
+  else read();
   async_.push_back(state);
   return AsyncLoad(state);
 }

@@ -8,6 +8,7 @@
 #include "engine/input/screen_locator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -153,7 +154,7 @@ std::string headless_usage() {
   return "usage: crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]\n"
          "                         [--prefs FILE] [--content DIR | --content-pack FILE] [--scene NAME]\n"
          "                         [--script FILE] [--trace FILE|-] [--dump FILE|-] [--channel NAME]\n"
-         "                         [--java] [--language NAME]";
+         "                         [--java] [--language NAME] [--timing]";
 }
 
 std::uint64_t HeadlessOptions::frame_count() const {
@@ -185,6 +186,7 @@ Result<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args
       text_option("--channel", o.channel),
       flag_option("--java", o.java),
       text_option("--language", o.language),
+      flag_option("--timing", o.timing),
   };
   if (auto read = parse_args(args, options); !read) return Error{read.error()};
   // Valid values are above 0, so 0 is "not given".
@@ -270,11 +272,17 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   const std::uint64_t frames = o.frame_count();
   ScriptPlayer player(std::move(steps), rt, game.script_actions);
   std::uint64_t ran = 0;
+  double stepping = 0.0, longest = 0.0;
   while (ran < frames && scene_fault.empty() && world.fault().empty() && !trace.failed()) {
     player.before_frame(double(ran) * o.dt);
+    const auto before = std::chrono::steady_clock::now();
     rt.step(o.dt);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    stepping += ms;
+    longest = std::max(longest, ms);
     ++ran;
   }
+  if (o.timing && ran > 0) std::cerr << step_timing_line("headless", ran, stepping, longest) << '\n';
   player.finish(double(ran) * o.dt);
   // The run's last commit, while the trace still takes the log: what cannot be written now is
   // lost, and the run fails with it.

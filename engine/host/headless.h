@@ -1,7 +1,7 @@
 // Headless host: runs the game without a window, as fast as it can, in frames of a fixed time.
 //   crewgun --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--screen WxH]
 //           [--prefs FILE] [--content DIR | --content-pack FILE] [--scene NAME] [--script FILE]
-//           [--trace FILE|-] [--dump FILE|-] [--channel NAME] [--java] [--language NAME]
+//           [--trace FILE|-] [--dump FILE|-] [--channel NAME] [--java] [--language NAME] [--timing]
 // It starts the game as a launch does (start-up hooks, then build index 0) unless --scene names
 // the first scene. --content-pack runs from a packed content file (crewgun-pack) instead of the
 // content folder. The trace is JSON lines {"frame", "time", "kind", ...}: "log" (text), "scene"
@@ -14,7 +14,8 @@
 // --java runs with a Java side: the JVM with the desktop test activity (default_java_classes_dir()),
 // ticked by the frame clock; the trace then also has "java" dir "out" events (method, args) for
 // every call into Java. The device's language is --language NAME ("English", "Chinese", ...), else
-// the one the locale environment (LANG) names.
+// the one the locale environment (LANG) names. --timing prints, at the end, the wall time the
+// Runtime's step took per frame (the browser build's tests compare it with the page's).
 // A scene load that fails ends the run (the loader would wait for it for ever), as do a fault
 // the game reports to the world (World::report_fault: a level that cannot be built) and a trace
 // that can no longer be written; each exits 1 with the fault on standard error. A run that ends
@@ -51,6 +52,7 @@ struct HeadlessOptions {
   std::string channel;   ///< empty: the build's settings record decides
   std::string language;  ///< empty: the locale environment decides
   bool java = false;     ///< run with the JVM and the test activity
+  bool timing = false;   ///< print the step's mean and largest cost per frame at the end (stderr)
 
   /// Frames the run lasts: `frames`, else `seconds` in frames of `dt` (at least one), else the
   /// default length.

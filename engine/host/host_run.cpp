@@ -3,6 +3,7 @@
 #include "engine/content/scene_dump.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -101,6 +102,14 @@ void watch_scene_faults(SceneManager& scenes, std::string& fault) {
   scenes.on_load_failed([&fault](const std::string& name, const std::string& why) {
     if (fault.empty()) fault = "the scene \"" + name + "\" cannot be loaded, so the run ends: " + why;
   });
+}
+
+std::string step_timing_line(std::string_view host, std::uint64_t frames, double total_ms, double largest_ms) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%.*s: the step took %.3f ms per frame on average, %.3f ms at most, over %llu frames",
+                int(host.size()), host.data(), frames ? total_ms / double(frames) : 0.0, largest_ms,
+                static_cast<unsigned long long>(frames));
+  return line;
 }
 
 bool write_dump(const std::string& where, const World& world, const Registry& registry) {

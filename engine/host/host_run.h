@@ -5,6 +5,7 @@
 #include "engine/core/result.h"
 #include "engine/host/runtime.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ void use_disk_steps(RuntimeOptions& ro, const std::vector<ScriptStep>& steps);
 /// Keeps in `fault` the line for the first scene load of `scenes` that fails, which ends the run.
 /// `fault` must outlive the runtime: its teardown may still report a load.
 void watch_scene_faults(SceneManager& scenes, std::string& fault);
+
+/// "HOST: the step took MEAN ms per frame on average, LARGEST ms at most, over N frames": the
+/// Runtime's step alone, wall time (the headless host's --timing, the browser build's tests).
+std::string step_timing_line(std::string_view host, std::uint64_t frames, double total_ms, double largest_ms);
 
 /// Writes the live tree with every registered field to `where` ("-": standard output); false
 /// when it cannot be written.

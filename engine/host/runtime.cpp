@@ -66,7 +66,7 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
       device_(options.device),
       launch_(options.launch),
       disk_(options.disk) {
-  PrefsOptions store;
+  PrefsOptions store = options.prefs;
   store.disk = disk_;
   prefs_ = Prefs::open(options.prefs_file.empty() ? Prefs::default_path() : options.prefs_file, log_, store);
   world_ = std::make_unique<World>(log_, options.seed);

@@ -44,6 +44,7 @@ struct RuntimeOptions {
   /// The store's files go through this switch (tests, the script step "disk"); none: they
   /// go straight to the file system.
   std::shared_ptr<DiskSwitch> disk;
+  PrefsOptions prefs;                 ///< how the store is opened (a host's after-commit hook)
   std::uint32_t seed = Random::default_seed;
   Device device;
   LaunchOptions launch;

@@ -274,6 +274,7 @@ class SqlitePrefs final : public Prefs {
     }
     if (memory_) dropped_ += dirty_.size();
     settle();
+    if (options_.committed && !memory_) options_.committed();
   }
 
   void flush() override {

@@ -48,6 +48,10 @@ struct PrefsOptions {
   bool read_only = false;              ///< never write the file: changes live in memory only
   std::function<std::time_t()> clock;  ///< stamps aside names; empty: the system clock
   std::shared_ptr<const DiskSwitch> disk;  ///< tests: the store's files go through this switch
+  /// Runs after each commit that wrote changes; not when there was nothing to write, when the
+  /// commit failed, or when the store only reads its file (the browser host copies the file out
+  /// to IndexedDB here).
+  std::function<void()> committed;
 };
 
 class Prefs {

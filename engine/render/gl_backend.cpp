@@ -7,7 +7,7 @@
 #include "engine/render/render_pass.h"
 #include "engine/render/shaders.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -233,8 +233,8 @@ GlBackend::~GlBackend() = default;
 bool GlBackend::init() {
   Impl& g = *impl_;
   if (g.ok) return true;
-  const int version = epoxy_gl_version();
-  const bool gles = !epoxy_is_desktop_gl();
+  const int version = gl::version();
+  const bool gles = !gl::is_desktop();
   if (gles ? version < 30 : version < 33) {
     g.log.error("renderer: needs OpenGL 3.3 or OpenGL ES 3.0; the context offers " +
                 std::string(gles ? "ES " : "") + std::to_string(version / 10) + "." +

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@ namespace eng {
 namespace {
 
 GLuint compile(GLenum type, const char* body, const char* name, Log& log) {
-  const char* prefix = epoxy_is_desktop_gl()
+  const char* prefix = gl::is_desktop()
                            ? "#version 330 core\n"
                            : "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n";
   const char* parts[] = {prefix, body};

@@ -14,7 +14,7 @@
 #include "engine/gui/text_mesh.h"
 #include "engine/render/gl_program.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

@@ -1,6 +1,6 @@
 #include "engine/render/text_atlas.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <algorithm>
 #include <cmath>

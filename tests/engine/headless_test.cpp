@@ -380,6 +380,16 @@ TEST_F(HeadlessBinary, SecondsShorterThanAFrameStillRunOne) {
   EXPECT_EQ(of_kind(lines, "java").size(), 1u);
 }
 
+TEST_F(HeadlessBinary, TimingPrintsTheStepsCostOverTheFramesRun) {
+  const Exit timed = headless({"--frames", "3", "--trace", path("timed.jsonl").string(), "--timing"});
+  ASSERT_EQ(timed.code, 0) << timed.err;
+  EXPECT_NE(timed.err.find("headless: the step took "), std::string::npos) << timed.err;
+  EXPECT_NE(timed.err.find(" ms per frame on average, "), std::string::npos) << timed.err;
+  EXPECT_NE(timed.err.find(" ms at most, over 3 frames"), std::string::npos) << timed.err;
+  const Exit plain = headless({"--frames", "3", "--trace", path("plain.jsonl").string()});
+  EXPECT_EQ(plain.err.find("the step took"), std::string::npos) << "only when asked";
+}
+
 TEST_F(HeadlessBinary, SameSeedDtAndScriptGiveByteIdenticalTraceAndDump) {
   // Reloads the loader, so its hand-over (a background scene read) falls inside the run.
   write("script.json", R"({"steps": [

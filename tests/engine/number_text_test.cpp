@@ -52,6 +52,22 @@ TEST(NumberText, WritesTheShortestTextInToCharsLayout) {
   }
 }
 
+// The portable text of `v` reads back to the same bits and, where the library has floating
+// to_chars, is the library's text.
+template <typename T>
+void round_trips(T v) {
+  const std::string text = portable(v);
+  T back = 0;
+  ASSERT_TRUE(portable_number_text::parse(text, back)) << text;
+  if (!std::isnan(v)) {
+    ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
+  }
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  char lib[64];
+  ASSERT_EQ(text, std::string_view(lib, std::size_t(std::to_chars(lib, lib + sizeof lib, v).ptr - lib)));
+#endif
+}
+
 // The portable forms give the library's texts and read them back to the same bits, over a
 // fixed sample of every kind of value (random bit patterns: tiny, huge, subnormal, NaN).
 TEST(NumberText, PortableFormsMatchTheLibraryAndRoundTrip) {
@@ -64,30 +80,8 @@ TEST(NumberText, PortableFormsMatchTheLibraryAndRoundTrip) {
     const auto low = std::uint32_t(bits);
     std::memcpy(&f, &low, sizeof f);
     const double decimal = double(std::int64_t(bits % 2000001) - 1000000) / 1000.0;
-    for (const double v : {d, decimal}) {
-      const std::string text = portable(v);
-      double back = 0;
-      ASSERT_TRUE(portable_number_text::parse(text, back)) << text;
-      if (!std::isnan(v)) {
-        ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
-      }
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-      char lib[64];
-      ASSERT_EQ(text, std::string_view(lib, std::size_t(std::to_chars(lib, lib + sizeof lib, v).ptr - lib)));
-#endif
-    }
-    for (const float v : {f, float(decimal)}) {
-      const std::string text = portable(v);
-      float back = 0;
-      ASSERT_TRUE(portable_number_text::parse(text, back)) << text;
-      if (!std::isnan(v)) {
-        ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
-      }
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-      char lib[64];
-      ASSERT_EQ(text, std::string_view(lib, std::size_t(std::to_chars(lib, lib + sizeof lib, v).ptr - lib)));
-#endif
-    }
+    for (const double v : {d, decimal}) ASSERT_NO_FATAL_FAILURE(round_trips(v));
+    for (const float v : {f, float(decimal)}) ASSERT_NO_FATAL_FAILURE(round_trips(v));
   }
 }
 

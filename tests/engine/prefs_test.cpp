@@ -198,6 +198,35 @@ TEST_F(PrefsTest, EdgeValuesRoundTrip) {
   EXPECT_EQ(p->get_string("key with spaces/and:punctuation"), "ok");
 }
 
+// The after-commit hook (the browser's copy to IndexedDB) runs once for each commit that wrote,
+// and never for a commit with nothing to write or on a store that only reads its file.
+TEST_F(PrefsTest, TheCommittedHookRunsAfterEachCommitThatWrote) {
+  int committed = 0;
+  PrefsOptions options;
+  options.committed = [&] { ++committed; };
+  {
+    auto p = Prefs::open(file_, log_, options);
+    p->commit();
+    EXPECT_EQ(committed, 0) << "nothing to write";
+    p->set_int("coin", 1);
+    p->set_string("name", "ann");
+    p->commit();
+    EXPECT_EQ(committed, 1);
+    p->commit();
+    EXPECT_EQ(committed, 1) << "nothing changed since";
+    p->delete_key("name");
+    p->commit();
+    EXPECT_EQ(committed, 2);
+  }
+  EXPECT_EQ(committed, 2) << "closing has nothing left to write";
+  options.read_only = true;
+  auto p = Prefs::open(file_, log_, options);
+  p->set_int("coin", 2);
+  p->commit();
+  EXPECT_EQ(committed, 2) << "a read-only store keeps its changes in memory";
+  EXPECT_EQ(p->get_int("coin"), 2);
+}
+
 // The size of frame n's "pad" text; it varies so that some frames change many pages.
 size_t pad_size(int n) { return static_cast<size_t>(n) * 7919 % 60000; }
 

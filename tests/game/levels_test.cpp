@@ -6,6 +6,7 @@
 // upgrades bought, cheapest first, with nothing but those bonuses.
 #include "engine/content/content.h"
 #include "engine/core/services.h"
+#include "engine/prefs/prefs.h"
 #include "game/barell_explosive.h"
 #include "game/breakable_obstacle.h"
 #include "game/collect_money.h"
@@ -20,13 +21,16 @@
 #include "game/obstacle.h"
 #include "game/player_controller.h"
 #include "game/safe_level.h"
+#include "game/upgrades.h"
 #include "support/game_fixture.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "tools/autoplay/run_steering.h"
+#include "tools/autoplay/upgrade_policy.h"
 #include "ui/ui_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -41,32 +45,28 @@ constexpr int shipped_levels = 20;
 // ---------------------------------------------------------------- the store a player has
 
 // The saved progress on reaching `level` (from 1): every earlier level won, each paying only its
-// plain completion bonus (the spin declined, no coin picked up), spent before each level on the
-// cheapest upgrade first (damage, range, stickmen on a tie).
+// plain completion bonus (the spin declined, no coin picked up), spent before each level by the
+// autoplayer's policy: the cheapest upgrade first (the upgrade table's order on a tie).
 struct Store {
   int level, coins = 0;
-  int damage = 1, range = 20, crew = 1;
-  int price_damage = 55, price_range = 55, price_stickman = 75;
-  int level_damage = 1, level_range = 1, level_stickman = 1;
+  std::array<int, upgrades::count> upgrade_level{};  ///< in the upgrade table's order
+
+  int price(upgrades::Kind k) const { return upgrades::of(k).price_after(upgrade_level[std::size_t(k)]); }
+  int value(upgrades::Kind k) const { return upgrades::of(k).value_after(upgrade_level[std::size_t(k)]); }
 };
 
 Store store_at(int level) {
   Store s{level};
+  s.upgrade_level.fill(upgrades::start_level);
   for (int won = 1; won < level; ++won) {
     s.coins += 75 + 35 * (won - 1);
     for (;;) {
-      int* price = &s.price_damage;
-      if (s.price_range < *price) price = &s.price_range;
-      if (s.price_stickman < *price) price = &s.price_stickman;
-      if (*price > s.coins) break;
-      s.coins -= *price;
-      if (price == &s.price_damage) {
-        s.damage += 2, s.price_damage += 175, ++s.level_damage;
-      } else if (price == &s.price_range) {
-        s.range += 2, s.price_range += 175, ++s.level_range;
-      } else {
-        s.crew += 1, s.price_stickman += 185, ++s.level_stickman;
-      }
+      autoplay::Prices prices{};
+      for (std::size_t i = 0; i < upgrades::count; ++i) prices[i] = s.price(upgrades::kind_at(i));
+      const std::optional<autoplay::Offer> buy = autoplay::next_purchase(prices, s.coins);
+      if (!buy) break;
+      s.coins -= s.price(*buy);
+      ++s.upgrade_level[std::size_t(*buy)];
     }
   }
   return s;
@@ -80,36 +80,35 @@ void apply(const Store& s, GameManager& gm) {
   gm.set_breakable_obstacle(5 + 5 * wins);
   gm.set_barrel(10 + 2 * wins);
   gm.set_giant(6 + wins);
-  gm.set_damage(s.damage);
-  gm.set_range(s.range);
-  gm.set_count_stickman(s.crew);
-  gm.set_actual_coin_damage(s.price_damage);
-  gm.set_actual_coin_range(s.price_range);
-  gm.set_actual_coin_add_stickman(s.price_stickman);
-  gm.set_actual_damage_level(s.level_damage);
-  gm.set_actual_range_level(s.level_range);
-  gm.set_actual_stickman_level(s.level_stickman);
+  eng::Prefs& store = *gm.services().get<eng::Prefs>();
+  for (std::size_t i = 0; i < upgrades::count; ++i) {
+    const upgrades::Upgrade& u = upgrades::table[i];
+    store.set_int(u.price_key, s.price(upgrades::kind_at(i)));
+    store.set_int(u.level_key, s.upgrade_level[i]);
+    store.set_int(u.value_key, s.value(upgrades::kind_at(i)));
+  }
   for (int k = 1; k <= std::min(wins, 2); ++k) gm.setskin(k, 1);  // the first two wins' skins
   gm.setcountActive(1 + std::min(wins, 2));
 }
 
 TEST(LevelStore, TheModelledProgressFollowsTheWinsAndThePrices) {
+  using upgrades::Kind;
   const Store first = store_at(1);
   EXPECT_EQ(first.coins, 0);
-  EXPECT_EQ(first.damage, 1);
-  EXPECT_EQ(first.range, 20);
+  EXPECT_EQ(first.value(Kind::damage), 1);
+  EXPECT_EQ(first.value(Kind::range), 20);
   // One win pays 75: damage for 55, 20 left.
   const Store second = store_at(2);
   EXPECT_EQ(second.coins, 20);
-  EXPECT_EQ(second.damage, 3);
-  EXPECT_EQ(second.price_damage, 230);
+  EXPECT_EQ(second.value(Kind::damage), 3);
+  EXPECT_EQ(second.price(Kind::damage), 230);
   // Two wins, 75 + 110: then range for 55 and stickmen for 75, 0 left.
   const Store third = store_at(3);
   EXPECT_EQ(third.coins, 0);
-  EXPECT_EQ(third.range, 22);
-  EXPECT_EQ(third.crew, 2);
+  EXPECT_EQ(third.value(Kind::range), 22);
+  EXPECT_EQ(third.value(Kind::stickman), 2);
   const Store last = store_at(20);
-  EXPECT_EQ(last.damage + last.range + last.crew, 13 + 30 + 6);
+  EXPECT_EQ(last.value(Kind::damage) + last.value(Kind::range) + last.value(Kind::stickman), 13 + 30 + 6);
 }
 
 // ---------------------------------------------------------------- every level
@@ -275,7 +274,7 @@ TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   eng::GameObject* level = CreateLevel::instance->level();
   ASSERT_NE(level, nullptr);
   ASSERT_EQ(level->name, "level_" + std::to_string(number));
-  ASSERT_EQ(p.distance_ray, store.range);
+  ASSERT_EQ(p.distance_ray, store.value(upgrades::Kind::range));
   const int crew_at_start = p.count_stickman;
 
   std::vector<BreakableObstacle*> spilling;  // the coin and stickman blocks

@@ -357,6 +357,25 @@ TEST(ContentSchema, TheCheckedInFileIsWhatSchemaPrints) {
       << "content/schema/content.schema.json is out of date: run crewgun-level schema -o content/schema/content.schema.json";
 }
 
+// The level generator sizes its levels by the game's upgrade table: tools/upgrades.json is the
+// table as the tool prints it, and tools/make_levels.py models the store by what it read there.
+TEST(UpgradeTable, TheGeneratorsStoreModelReadsTheGamesTable) {
+  const Ran r = run({"upgrades"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const fs::path file = content_dir / ".." / "tools" / "upgrades.json";
+  EXPECT_TRUE(r.out == read_file(file))
+      << "tools/upgrades.json is out of date: run crewgun-level upgrades -o tools/upgrades.json";
+  if (!fs::exists(test_support::system_python())) GTEST_SKIP() << "no /usr/bin/python3";
+  TempDir dir;
+  const test_support::Exit model = test_support::run_process(
+      {test_support::system_python().string(), (content_dir / ".." / "tools" / "make_levels.py").string(), "--upgrades"},
+      dir.path());
+  ASSERT_EQ(model.code, 0) << model.err;
+  Json table = Json::parse(r.out);
+  table.erase("about");
+  EXPECT_EQ(Json::parse(model.out), table) << "the generator's store model is not the game's upgrade table";
+}
+
 TEST(ContentSchema, EveryContentFileValidates) {
   const Json schema = read_json(schema_file);
   int files = 0;
@@ -504,6 +523,7 @@ TEST(LevelTool, BadUsageExitsTwoAndSaysWhy) {
       {{"build", "-o", "x.json"}, "build takes one sketch file"},
       {{"build", "s.json", "-o", "x.json", "--seed", "-3"}, "--seed"},
       {{"schema", "extra"}, "schema takes no arguments"},
+      {{"upgrades", "extra"}, "upgrades takes no arguments"},
       {{"validate"}, "validate takes one or more files"},
       {{"check", "--content"}, "--content needs a value"},
   };

@@ -12,6 +12,7 @@
 #include "engine/prefs/prefs.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "game/upgrades.h"
 #include "support/game_fixture.h"
 #include "support/spawn.h"
 #include "ui/coin_pos.h"
@@ -77,16 +78,20 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
   return int(std::count(lines.begin(), lines.end(), line));
 }
 
-// Each offer's card, its stored price, level and improved value.
+// Each offer's card, its stored price, level and improved value, from its row of the upgrade table.
 struct OfferKeys {
-  const char* card;
+  std::string card;
   const char* price;
   const char* level;
   const char* value;
 };
-constexpr OfferKeys stickman{"offer_stickman", "coin_stickman", "coin_stickman_level", "count_stickman"};
-constexpr OfferKeys damage{"offer_damage", "coin_damage", "coin_damage_level", "damage"};
-constexpr OfferKeys range{"offer_range", "coin_range", "coin_range_level", "range"};
+OfferKeys keys_of(upgrades::Kind k) {
+  const upgrades::Upgrade& u = upgrades::of(k);
+  return {std::string("offer_") + u.name, u.price_key, u.level_key, u.value_key};
+}
+const OfferKeys stickman = keys_of(upgrades::Kind::stickman);
+const OfferKeys damage = keys_of(upgrades::Kind::damage);
+const OfferKeys range = keys_of(upgrades::Kind::range);
 
 TEST(MainScreen, FromAFreshStoreTheLabelsShowTheLevelTheCoinsAndEveryOfferFree) {
   test::StoredScene s;
@@ -113,7 +118,7 @@ TEST(MainScreen, OffersBoughtWithCoinsCostTheirPriceAndRaiseItByTheirStep) {
     int prices[3];   ///< the first three prices paid from the first-start values
     int value0, value_step;
   };
-  for (const Case c : {Case{stickman, {75, 260, 445}, 1, 1}, Case{damage, {55, 230, 405}, 1, 2},
+  for (const Case& c : {Case{stickman, {75, 260, 445}, 1, 1}, Case{damage, {55, 230, 405}, 1, 2},
                        Case{range, {55, 230, 405}, 20, 2}}) {
     SCOPED_TRACE(c.offer.card);
     const int coins = c.prices[0] + c.prices[1] + c.prices[2] + 40;
@@ -258,7 +263,7 @@ TEST(MainScreen, WithTooFewCoinsAnOfferGrantsItsVideoUpgradeWhichOnChannelNoneAr
     OfferKeys offer;
     int price0, value0;
   };
-  for (const Case c : {Case{stickman, 75, 1}, Case{damage, 55, 1}, Case{range, 55, 20}}) {
+  for (const Case& c : {Case{stickman, 75, 1}, Case{damage, 55, 1}, Case{range, 55, 20}}) {
     SCOPED_TRACE(c.offer.card);
     test::StoredScene s([](GameManager& gm) { gm.setcoin(40); });
     eng::Prefs& store = s.run().prefs();

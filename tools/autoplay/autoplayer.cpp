@@ -9,6 +9,8 @@
 #include "ui/ui_manager.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace crewgun::autoplay {
 
@@ -24,16 +26,15 @@ constexpr std::string_view next_path = "Canvas/winpanel/frame/panel_2/next";
 constexpr std::string_view lose_panel_path = "Canvas/lose_panel";
 constexpr std::string_view retry_path = "Canvas/lose_panel/frame/retry";
 
-struct OfferUi {
-  Offer offer;
-  std::string_view button;
-  eng::ObjectRef UiManager::*video_icon;  // shown while the offer reads free
-};
-constexpr OfferUi offers[] = {
-    {Offer::damage, "Canvas/ingame/offers/offer_damage", &UiManager::img_ads_damage},
-    {Offer::range, "Canvas/ingame/offers/offer_range", &UiManager::img_ads_range},
-    {Offer::stickman, "Canvas/ingame/offers/offer_stickman", &UiManager::img_ads_free},
-};
+/// The card of an offer on the main screen: "offer_" + its name in the upgrade table.
+std::string_view offer_path(Offer o) {
+  static const auto paths = [] {
+    std::array<std::string, upgrades::count> p;
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = std::string("Canvas/ingame/offers/offer_") + upgrades::table[i].name;
+    return p;
+  }();
+  return paths[std::size_t(o)];
+}
 
 // Seconds a screen is left alone before the first tap on it: its buttons grow in.
 constexpr double settle_main = 0.6, settle_spin = 1.7, settle_next = 1.0, settle_lose = 1.3;
@@ -129,21 +130,22 @@ void Autoplayer::before_frame(double dt) {
 void Autoplayer::on_main() {
   GameManager* gm = GameManager::instance;
   if (!gm) return;
-  const Prices prices{gm->get_actual_coin_damage(), gm->get_actual_coin_range(), gm->get_actual_coin_add_stickman()};
+  const UiManager* ui = UiManager::instance;
+  if (!ui) return;
+  Prices prices{};
+  for (std::size_t i = 0; i < upgrades::count; ++i) prices[i] = ui->offer_price(upgrades::kind_at(i));
   if (const std::optional<Offer> buy = next_purchase(prices, gm->getcoin())) {
-    for (const OfferUi& o : offers)
-      if (o.offer == *buy && tap(o.button) && observer_) observer_->bought(o.offer, false);
+    if (tap(offer_path(*buy)) && observer_) observer_->bought(*buy, false);
     return;
   }
   if (options_.watch_ads) {
-    for (int i = 0; i < 3; ++i) {
-      if (videos_taken_[i]) continue;
-      const eng::GameObject* icon = UiManager::instance ? (UiManager::instance->*offers[i].video_icon).get() : nullptr;
-      if (!icon || !icon->active_in_hierarchy()) continue;
-      if (tap(offers[i].button)) {
+    for (std::size_t i = 0; i < upgrades::count; ++i) {
+      const Offer offer = upgrades::kind_at(i);
+      if (videos_taken_[i] || !ui->offer_reads_free(offer)) continue;
+      if (tap(offer_path(offer))) {
         videos_taken_[i] = true;
         last_tap_ = now_ + 1.2;  // the grant lands before the next tap
-        if (observer_) observer_->bought(offers[i].offer, true);
+        if (observer_) observer_->bought(offer, true);
       }
       return;
     }

@@ -78,7 +78,7 @@ class Autoplayer {
   Screen screen_ = Screen::loading;
   double now_ = 0, since_ = 0, last_tap_ = -1e9;
   bool release_next_ = false;
-  bool videos_taken_[3] = {};
+  bool videos_taken_[upgrades::count] = {};
 };
 
 /// "loading", "main", "run", "run over", "win spin", "win next", "lose", "other".

@@ -1,27 +1,18 @@
 #include "tools/autoplay/upgrade_policy.h"
 
-#include <utility>
-
 namespace crewgun::autoplay {
 
-std::optional<Offer> next_purchase(const Prices& p, int coins) {
+std::optional<Offer> next_purchase(const Prices& prices, int coins) {
   std::optional<Offer> pick;
   int best = 0;
-  const std::pair<Offer, int> offers[] = {{Offer::damage, p.damage}, {Offer::range, p.range}, {Offer::stickman, p.stickman}};
-  for (const auto& [offer, price] : offers) {
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    const int price = prices[i];
     if (price < 1 || price > coins) continue;
-    if (!pick || price < best) pick = offer, best = price;
+    if (!pick || price < best) pick = upgrades::kind_at(i), best = price;
   }
   return pick;
 }
 
-const char* offer_name(Offer o) {
-  switch (o) {
-    case Offer::damage: return "damage";
-    case Offer::range: return "range";
-    case Offer::stickman: return "stickman";
-  }
-  return "?";
-}
+const char* offer_name(Offer o) { return upgrades::of(o).name; }
 
 }  // namespace crewgun::autoplay

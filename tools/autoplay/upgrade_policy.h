@@ -1,17 +1,19 @@
 // The autoplayer's spending policy on the main screen: while the coins cover a price, buy the
-// cheapest of the three offers (damage, then range, then stickmen on a tie). A player who watches
-// ads then takes each offer that reads free by its video, once a visit.
+// cheapest offer (on a tie, the first in the upgrade table: damage, then range, then stickmen).
+// A player who watches ads then takes each offer that reads free by its video, once a visit.
 #pragma once
 
+#include "game/upgrades.h"
+
+#include <array>
 #include <optional>
 
 namespace crewgun::autoplay {
 
-enum class Offer { damage, range, stickman };
+using Offer = upgrades::Kind;
 
-struct Prices {
-  int damage = 0, range = 0, stickman = 0;
-};
+/// The stored prices, in the upgrade table's order.
+using Prices = std::array<int, upgrades::count>;
 
 /// The offer to buy with `coins`, or none when no price is covered. Prices below 1 are never
 /// bought (a damaged store must not make the policy loop).

@@ -5,6 +5,7 @@
 //   schema                      the JSON Schema of scene, template, level and record files
 //   validate FILE...            files against that schema and through the game's build checks
 //   campaign                    the autoplayer through the levels from a fresh store: table, pictures
+//   upgrades                    the upgrade table as JSON (tools/upgrades.json; upgrade_table.h)
 // run_level_tool is the whole command line: it returns the exit status (0 done, 1 a fault in
 // the content or the files, 2 bad usage) and writes results to `out`, messages to `err`.
 #pragma once

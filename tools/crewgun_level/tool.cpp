@@ -4,6 +4,7 @@
 #include "tools/crewgun_level/commands.h"
 #include "tools/crewgun_level/content_schema.h"
 #include "tools/crewgun_level/session.h"
+#include "tools/crewgun_level/upgrade_table.h"
 
 #include <unistd.h>
 
@@ -43,6 +44,10 @@ constexpr const char* usage_text =
     "      A top-down picture of level N (PX pixels per metre, default 16, from 2 to 64).\n"
     "  schema [-o FILE]\n"
     "      The JSON Schema of scene, template, level and record files, made from the registry.\n"
+    "  upgrades [-o FILE]\n"
+    "      The upgrade table of the main screen (each offer's keys, start price and value, and the\n"
+    "      steps of a purchase with coins and of a video) as JSON: tools/upgrades.json, which\n"
+    "      tools/make_levels.py reads, is this output.\n"
     "  validate FILE...\n"
     "      Checks content files against that schema, then builds each scene, template and level\n"
     "      as the game does before it shows one (in a scratch world, with the content's templates):\n"
@@ -67,6 +72,20 @@ constexpr const char* usage_text =
 bool parse_int(const std::string& s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
+}
+
+/// `text` to `output`, or to `out` when no file is named.
+int print_text(const char* command, const std::string& text, const std::filesystem::path& output, std::ostream& out,
+               std::ostream& err) {
+  if (output.empty()) {
+    out << text;
+    return 0;
+  }
+  if (auto written = eng::write_file(output, text); !written) {
+    err << "crewgun-level " << command << ": " << written.error() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -120,7 +139,8 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   if (command.empty()) return usage("no command given");
   if (content.empty()) content = eng::default_content_dir();
   // A file output that is not a regular file (a link, a device) is refused before any work.
-  if (!output.empty() && (command == "map" || command == "build" || command == "schema"))
+  if (!output.empty() && (command == "map" || command == "build" || command == "schema" ||
+                           command == "upgrades"))
     if (auto writable = eng::writable_target(output); !writable) return usage("-o: " + writable.error());
 
   if (command == "check") {
@@ -186,6 +206,10 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     if (!positional.empty()) return usage("schema takes no arguments");
     return print_schema(content, output, out, err);
   }
+  if (command == "upgrades") {
+    if (!positional.empty()) return usage("upgrades takes no arguments");
+    return print_text("upgrades", upgrade_table_text(), output, out, err);
+  }
   if (command == "validate") {
     if (positional.empty()) return usage("validate takes one or more files");
     return validate_files(content, positional, out, err);
@@ -200,16 +224,7 @@ int print_schema(const std::filesystem::path& content, const std::filesystem::pa
     err << "crewgun-level schema: " << session.error() << "\n";
     return 1;
   }
-  const std::string text = content_schema(session.content()).dump(2) + "\n";
-  if (output.empty()) {
-    out << text;
-    return 0;
-  }
-  if (auto written = eng::write_file(output, text); !written) {
-    err << "crewgun-level schema: " << written.error() << "\n";
-    return 1;
-  }
-  return 0;
+  return print_text("schema", content_schema(session.content()).dump(2) + "\n", output, out, err);
 }
 
 }  // namespace crewgun::level_tool
