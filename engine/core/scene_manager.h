@@ -83,7 +83,7 @@ class SceneManager {
 
   /// Load at the end of this frame. false (and a log line) if the name or index is unknown.
   [[nodiscard]] bool load(const std::string& name);
-  bool load(int build_index);
+  [[nodiscard]] bool load(int build_index);
   [[nodiscard]] bool reload_active();
   AsyncLoad load_async(const std::string& name);
 

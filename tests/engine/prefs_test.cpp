@@ -401,7 +401,7 @@ TEST_F(PrefsTest, DamagedStoreGoesAsideWithItsLog) {
 
 // Bad files found in the same second: each gets its own name, skipping names already taken.
 TEST_F(PrefsTest, EachBadFileGetsItsOwnAsideName) {
-  const PrefsOptions same_second{.clock = [] { return std::time_t(1767225600); }, .disk = {}};
+  const PrefsOptions same_second{.clock = [] { return std::time_t(1767225600); }, .disk = {}, .committed = {}};
   fs::create_directories(file_.parent_path());
   const std::string garbage[] = {
       "first garbage, long enough to not be a database header.........",
@@ -643,7 +643,7 @@ TEST_F(PrefsTest, UnwritableStoreRunsTheSessionOnItsValues) {
     const char* said;
   };
   const Case cases[] = {
-      {"opened read-only", "", {.read_only = true, .clock = {}, .disk = {}}, "read-only"},
+      {"opened read-only", "", {.read_only = true, .clock = {}, .disk = {}, .committed = {}}, "read-only"},
       {"a required column it cannot fill",
        "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value NOT NULL, "
        "owner TEXT NOT NULL); INSERT INTO prefs VALUES('coin','int',5,'a'),('name','string','ann','a');",
