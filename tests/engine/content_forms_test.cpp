@@ -55,11 +55,11 @@ void register_types(Registry& reg) {
       .field("to", &Pointer::to)
       .field("list", &Pointer::list)
       .field("layered", &Pointer::layered);
-  reg.component<Counter>("Counter").field("value", &Counter::value).input("bump", [](Counter& c, const Json& j, ReadContext&) {
-    if (!j.is_number_integer()) return std::string("expected an integer");
+  reg.component<Counter>("Counter").field("value", &Counter::value).input("bump", [](Counter& c, const Json& j, ReadContext&) -> Result<> {
+    if (!j.is_number_integer()) return Error{"expected an integer"};
     c.value += j.get<int>();
     ++c.applied;
-    return std::string();
+    return {};
   });
 }
 
@@ -175,12 +175,12 @@ TEST_F(ContentForms, ATemplatesRelativeReferencesFollowEachInstanceAndOverridesR
               {"template": "gun", "name": "Right", "overrides": [
                 {"path": "Muzzle", "components": {"Pointer": {"to": {"ref": "../../Left/Muzzle"}}}}]}]},
             {"name": "Deck", "components": [{"type": "Pointer", "fields": {"list": [{"ref": "../Ship/Right/Muzzle"}]}}]}]})"}});
-  std::string error;
-  auto scene = content->prepare("s", error);
-  ASSERT_NE(scene, nullptr) << error;
+  auto scene = content->prepare("s");
+  ASSERT_TRUE(scene) << scene.error();
   std::vector<GameObject*> roots;
   world.begin_build();
-  ASSERT_TRUE(content->build(*scene, world, roots, error)) << error;
+  const auto built = content->build(**scene, world, roots);
+  ASSERT_TRUE(built) << built.error();
   world.end_build(roots);
   GameObject* left = world.find_path("Ship/Left");
   GameObject* right = world.find_path("Ship/Right");
@@ -243,8 +243,8 @@ struct GateForms : ::testing::Test {
     EXPECT_EQ(creator["components"][0]["type"], "CreateLevel");
     Material red, blue;
     ReadContext ctx{reg, {}, {}, {}};
-    EXPECT_EQ(Codec<Material>::read(red, fields["red_mat"], ctx), "");
-    EXPECT_EQ(Codec<Material>::read(blue, fields["blue_mat"], ctx), "");
+    EXPECT_EQ(Codec<Material>::read(red, fields["red_mat"], ctx).error(), "");
+    EXPECT_EQ(Codec<Material>::read(blue, fields["blue_mat"], ctx).error(), "");
     return {red, blue};
   }
 

@@ -167,10 +167,9 @@ eng::Json lists_of(const eng::Registry& registry, const ManageLevel& m, const st
 }  // namespace
 
 int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
-  std::string error;
-  auto sketch = read_json_file(o.sketch, error);
+  auto sketch = read_json_file(o.sketch);
   if (!sketch) {
-    err << "crewgun-level build: " << error << "\n";
+    err << "crewgun-level build: " << sketch.error() << "\n";
     return 1;
   }
   if (!sketch->is_object() || !(*sketch)["name"].is_string() || sketch->contains("template")) {
@@ -267,8 +266,8 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     for (auto& e : check.errors) err << "  " << e << "\n";
     return 1;
   }
-  if (!eng::write_file(o.output, ordered.dump(2) + "\n", error)) {
-    err << "crewgun-level build: " << error << "\n";
+  if (auto written = eng::write_file(o.output, ordered.dump(2) + "\n"); !written) {
+    err << "crewgun-level build: " << written.error() << "\n";
     return 1;
   }
 

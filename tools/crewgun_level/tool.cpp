@@ -96,9 +96,8 @@ int print_text(const char* command, const std::string& text, const std::filesyst
     out << text;
     return 0;
   }
-  std::string error;
-  if (!eng::write_file(output, text, error)) {
-    err << "crewgun-level " << command << ": " << error << "\n";
+  if (auto written = eng::write_file(output, text); !written) {
+    err << "crewgun-level " << command << ": " << written.error() << "\n";
     return 1;
   }
   return 0;
@@ -157,7 +156,7 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   // A file output that is not a regular file (a link, a device) is refused before any work.
   if (!output.empty() && (command == "map" || command == "build" || command == "schema" ||
                            command == "upgrades"))
-    if (const std::string why = eng::unwritable_target(output); !why.empty()) return usage("-o: " + why);
+    if (auto writable = eng::writable_target(output); !writable) return usage("-o: " + writable.error());
 
   if (command == "check") {
     if (positional.size() > 1) return usage("check takes at most one folder");
