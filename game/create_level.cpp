@@ -28,7 +28,7 @@ void CreateLevel::reflect(eng::Registry& registry) {
       .field("pref_finish", &CreateLevel::pref_finish)
       .field("pref_gates", &CreateLevel::pref_gates)
       .field("pref_money", &CreateLevel::pref_money);
-#define CREWGUN_HAZARD_PREF_FIELD(name, placeholder) type.field("pref_" #name, &CreateLevel::pref_##name);
+#define CREWGUN_HAZARD_PREF_FIELD(name, placeholder, tried) type.field("pref_" #name, &CreateLevel::pref_##name);
   CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_PREF_FIELD)
 #undef CREWGUN_HAZARD_PREF_FIELD
   type.field("red_mat", &CreateLevel::red_mat)

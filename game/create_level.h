@@ -51,7 +51,7 @@ class CreateLevel : public eng::Component {
   eng::TemplateRef pref_finish;
   eng::TemplateRef pref_gates;
   eng::TemplateRef pref_money;
-#define CREWGUN_HAZARD_PREF(name, placeholder) eng::TemplateRef pref_##name;
+#define CREWGUN_HAZARD_PREF(name, placeholder, tried) eng::TemplateRef pref_##name;
   CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_PREF)  ///< one template per hazard (game/level_kinds.h)
 #undef CREWGUN_HAZARD_PREF
   eng::Material red_mat;   ///< gate side that subtracts

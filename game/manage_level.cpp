@@ -15,7 +15,7 @@ void ManageLevel::reflect(eng::Registry& registry) {
       .field("finish", &ManageLevel::finish)
       .field("gates", &ManageLevel::gates)
       .field("money", &ManageLevel::money);
-#define CREWGUN_HAZARD_FIELD(name, placeholder) type.field(#name, &ManageLevel::name);
+#define CREWGUN_HAZARD_FIELD(name, placeholder, tried) type.field(#name, &ManageLevel::name);
   CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_FIELD)
 #undef CREWGUN_HAZARD_FIELD
   type.field("removed_list", &ManageLevel::removed_list);

@@ -36,7 +36,7 @@ class ManageLevel : public eng::Component {
   eng::ObjectRef finish;  ///< the finish section
   List gates;
   List money;
-#define CREWGUN_HAZARD_LIST(name, placeholder) List name;
+#define CREWGUN_HAZARD_LIST(name, placeholder, tried) List name;
   CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_LIST)  ///< one list per hazard (game/level_kinds.h)
 #undef CREWGUN_HAZARD_LIST
   List removed_list;  ///< placeholders an authoring pass replaced

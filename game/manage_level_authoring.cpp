@@ -164,11 +164,13 @@ void ManageLevel::change_math_gates(int index) {
 void ManageLevel::change_obstacles(int index) {
   CreateLevel* cl = templates(*this);
   if (!cl) return;
-  std::vector<NameRule> rules;
-#define CREWGUN_HAZARD_RULE(name, placeholder) \
-  if (std::string_view(placeholder).size()) rules.push_back({placeholder, &cl->pref_##name, &name});
+  std::vector<NameRule> rules;  // by `tried`; a row without a placeholder stays empty and never matches
+#define CREWGUN_HAZARD_RULE(name, placeholder, tried)                          \
+  if (rules.size() <= std::size_t(tried)) rules.resize(std::size_t(tried) + 1); \
+  if (std::string_view(placeholder).size()) rules[std::size_t(tried)] = {placeholder, &cl->pref_##name, &name};
   CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_RULE)
 #undef CREWGUN_HAZARD_RULE
+  std::erase_if(rules, [](const NameRule& r) { return r.contains.empty(); });
   replace_children(*this, index, [&](eng::GameObject& p) { return first_match(rules, p.name); });
 }
 

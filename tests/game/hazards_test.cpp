@@ -75,7 +75,7 @@ TEST(Hazards, EachListedHazardIsTheTemplateOfItsOneName) {
     const char* name;
     eng::TemplateRef CreateLevel::*ref;
   };
-#define CREWGUN_HAZARD_ROW(name, placeholder) Row{#name, &CreateLevel::pref_##name},
+#define CREWGUN_HAZARD_ROW(name, placeholder, tried) Row{#name, &CreateLevel::pref_##name},
   for (const Row& row : {CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_ROW)}) {
 #undef CREWGUN_HAZARD_ROW
     SCOPED_TRACE(row.name);

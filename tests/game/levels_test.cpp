@@ -140,7 +140,7 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
   EXPECT_EQ(CreateLevel::level_number(2 * shipped_levels - 1, shipped_levels), shipped_levels);
   const float speed = s.player().speed_player;
   ASSERT_GT(speed, 0.0f);
-#define CREWGUN_HAZARD_NAME(name, placeholder) #name,
+#define CREWGUN_HAZARD_NAME(name, placeholder, tried) #name,
   const char* const hazard_names[] = {CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_NAME)};
 #undef CREWGUN_HAZARD_NAME
   int hazard_lists[std::size(hazard_names)] = {}, safes = 0, giants = 0, barrels = 0;
@@ -173,7 +173,7 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
     listed_as<GateOperation>(lists->gates, "gate", name);
     listed_as<CollectMoney>(lists->money, "coin", name);
     listed_as<CollectableStickman>(lists->collectable_stickman, "stickman", name);
-#define CREWGUN_HAZARD_LIST(name, placeholder) &lists->name,
+#define CREWGUN_HAZARD_LIST(name, placeholder, tried) &lists->name,
     const ManageLevel::List* hazards[] = {CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_LIST)};
 #undef CREWGUN_HAZARD_LIST
     for (std::size_t i = 0; i < std::size(hazards); ++i) {

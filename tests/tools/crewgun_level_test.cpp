@@ -96,6 +96,8 @@ const std::vector<PlaceholderCase> placeholder_cases = {
     {"Obstacles", "Obstacle Pipe", "pref_obstacle_pipe", -1, "obstacle_pipe"},
     {"Obstacles", "SpikesObstacle", "pref_spike_obstacle", -1, "spike_obstacle"},
     {"Obstacles", "PipeObstacle (3)", "pref_pipe_obstacle", -1, "pipe_obstacle"},
+    // "SpikesObstacle" is tried before "PipeObstacle", whatever order their lists stand in.
+    {"Obstacles", "PipeObstacle SpikesObstacle", "pref_spike_obstacle", -1, "spike_obstacle"},
     {"Obstacles", "Spinning Sticks With Spikes", "pref_spinning_sticks", -1, "spinning_sticks"},
     {"Obstacles", "Cone", "", -1, ""},
     {"Money", "coin here", "pref_money", -1, "money"},

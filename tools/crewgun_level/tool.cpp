@@ -75,7 +75,7 @@ constexpr const char* usage_form =
 // The usage, with the hazards' placeholder names from their list (game/level_kinds.h).
 std::string usage_text() {
   std::string names;
-#define CREWGUN_HAZARD_HELP(name, placeholder) \
+#define CREWGUN_HAZARD_HELP(name, placeholder, tried) \
   if (std::string_view(placeholder).size()) names += std::string("                      \"") + placeholder + "\"\n";
   CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_HELP)
 #undef CREWGUN_HAZARD_HELP
