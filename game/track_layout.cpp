@@ -25,16 +25,16 @@ double r4(double v) { return std::nearbyint(v * 10000.0) / 10000.0; }
 
 void TrackLayout::reflect(eng::Registry& registry) {
   registry.component<TrackLayout>("TrackLayout")
-      .input("length", [](TrackLayout& t, const eng::Json& j, eng::ReadContext&) -> std::string {
-        if (!j.is_number()) return "expected a number of metres, got " + eng::describe(j);
+      .input("length", [](TrackLayout& t, const eng::Json& j, eng::ReadContext&) -> eng::Result<> {
+        if (!j.is_number()) return eng::Error{"expected a number of metres, got " + eng::describe(j)};
         return t.lay_out(j.get<double>());
       });
 }
 
-std::string TrackLayout::lay_out(double length) {
+eng::Result<> TrackLayout::lay_out(double length) {
   if (!(length >= min_length && length <= max_length))
-    return "the length must be from " + std::to_string(int(min_length)) + " to " + std::to_string(int(max_length)) +
-           " metres, got " + std::to_string(length);
+    return eng::Error{"the length must be from " + std::to_string(int(min_length)) + " to " + std::to_string(int(max_length)) +
+           " metres, got " + std::to_string(length)};
   eng::GameObject& track = object();
   const double start = track.transform.local_position.z;
   const double width = track.transform.local_scale.x;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/result.h"
 
 #include <string>
 
@@ -26,9 +27,9 @@ class TrackLayout : public eng::Component {
   static constexpr double min_length = 10.0;
   static constexpr double max_length = 10000.0;
 
-  /// Stretches the track to `length` and lays its stripes; an error text when `length` is out of
+  /// Stretches the track to `length` and lays its stripes; an error when `length` is out of
   /// [min_length, max_length].
-  std::string lay_out(double length);
+  eng::Result<> lay_out(double length);
 };
 
 }  // namespace crewgun
