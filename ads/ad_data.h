@@ -22,12 +22,12 @@ class Registry;
 /// A text that may be absent: null (or a missing member of a record made elsewhere) or "...".
 template <>
 struct Codec<std::optional<std::string>> {
-  static std::string read(std::optional<std::string>& v, const Json& j, ReadContext&) {
+  static Result<> read(std::optional<std::string>& v, const Json& j, ReadContext&) {
     if (j.is_null()) {
       v.reset();
       return {};
     }
-    if (!j.is_string()) return "expected a text or null, got " + describe(j);
+    if (!j.is_string()) return Error{"expected a text or null, got " + describe(j)};
     v = j.get<std::string>();
     return {};
   }

@@ -31,7 +31,7 @@ struct QorAdEditorRef {
 namespace eng {
 template <>
 struct Codec<crewgun::QorAdEditorRef> {
-  static std::string read(crewgun::QorAdEditorRef& v, const Json& j, ReadContext& ctx) {
+  static Result<> read(crewgun::QorAdEditorRef& v, const Json& j, ReadContext& ctx) {
     return read_path_ref(v, j, "record", ctx.template_exists);
   }
   static Json write(const crewgun::QorAdEditorRef& v, WriteContext&) {

@@ -106,7 +106,7 @@ class QorAdManager : public eng::Component {
   /// The gates for one key; the refresh step calls it with no action.
   void ShowAdData(const std::string& key, Action callBack = {}, Action failCallBack = {});
   /// A fresh copy of the first record in showAdList whose key is `key`; nullopt when none.
-  std::optional<QorShowAD> SearchAdParam(std::string_view key) const;
+  [[nodiscard]] std::optional<QorShowAD> SearchAdParam(std::string_view key) const;
   static QorShowAD GetQorShowAd(const QorShowAD& record) { return record; }
   /// Waits `time` seconds of game time (at least until the next routine pass), then runs
   /// RequestAd on the key's working record (or on `record` if the key has none).
@@ -139,7 +139,7 @@ class QorAdManager : public eng::Component {
   void NativeBannerClose(std::string param);
   void NativePatchClose(std::string param);
   /// Whether the rewarded video of placement `key` was reported ready; false without a record.
-  bool IsRewardAdAvaliable(const std::string& key);
+  [[nodiscard]] bool IsRewardAdAvaliable(const std::string& key);
   /// A toast of font size 70 through the tools object; queued in msgArr while it is missing.
   void ShowToast(std::string msg);
   void ShowMoreGame();
@@ -152,10 +152,10 @@ class QorAdManager : public eng::Component {
  private:
   /// The first record in showAdList whose key is `key`, in place; nullptr when none.
   const QorShowAD* FindShowAd(std::string_view key) const;
-  static bool IsInterstitialKind(QorType::ShowAdType type);
+  [[nodiscard]] static bool IsInterstitialKind(QorType::ShowAdType type);
   /// The resume action of a paused request (see the traps above).
   Action MakeResume(float held_scale);
-  bool PausePending() const;
+  [[nodiscard]] bool PausePending() const;
   void CloseCurrentBanner();
   void ApplyChannelOverride();
   void RunClose(std::unordered_map<int, Action>& closeMap, std::unordered_map<int, Action>& pauseMap,

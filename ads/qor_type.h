@@ -120,7 +120,7 @@ const std::vector<std::pair<std::string, AlignAdType>>& AlignAdTypeNames();
 /// "FENDRA"; a value outside the enumeration gives its decimal number.
 std::string ChannelName(Channel c);
 /// The channel of a name ("P_SORVI"), exact text; nullopt for any other text.
-std::optional<Channel> ChannelFromName(std::string_view name);
+[[nodiscard]] std::optional<Channel> ChannelFromName(std::string_view name);
 
 }  // namespace QorType
 }  // namespace crewgun

@@ -108,13 +108,13 @@ void BM_BuildScene(benchmark::State& state) {
   eng::Content content(folder.root, registry, log);
   eng::World world{log};
   for (auto _ : state) {
-    std::string error;
-    auto scene = content.prepare("bench", error);
+    auto scene = content.prepare("bench");
     std::vector<eng::GameObject*> roots;
     world.begin_build();
-    if (!scene || !content.build(*scene, world, roots, error)) {
+    const eng::Result<> built = scene ? content.build(**scene, world, roots) : eng::Error{scene.error()};
+    if (!built) {
       world.end_build(roots);
-      bench_support::fail(state, "the scene did not build: " + error.substr(0, 200));
+      bench_support::fail(state, "the scene did not build: " + built.error().substr(0, 200));
       return;
     }
     world.end_build(roots);

@@ -35,9 +35,9 @@ struct Sources {
   Sources() {
     eng::register_engine_types(registry);
     crewgun::game_hooks().register_types(registry);
-    std::string error;
-    pack = eng::PackSource::open(CREWGUN_CONTENT_PACK, error);
-    if (!pack) std::fprintf(stderr, "bench_content: %s\n", error.c_str());
+    auto opened = eng::PackSource::open(CREWGUN_CONTENT_PACK);
+    if (opened) pack = std::move(*opened);
+    else std::fprintf(stderr, "bench_content: %s\n", opened.error().c_str());
   }
   /// The source of a benchmark's argument; nullptr (and the benchmark skipped) without a pack.
   const std::shared_ptr<const eng::ContentSource>& of(benchmark::State& state) {
@@ -73,10 +73,9 @@ std::size_t read_all(const eng::ContentSource& src, const std::string& dir, std:
 void BM_OpenPack(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string error;
-    auto pack = eng::PackSource::open(CREWGUN_CONTENT_PACK, error);
+    auto pack = eng::PackSource::open(CREWGUN_CONTENT_PACK);
     if (!pack) {
-      state.SkipWithError(error.c_str());
+      state.SkipWithError(pack.error().c_str());
       break;
     }
     bytes = std::filesystem::file_size(CREWGUN_CONTENT_PACK);
@@ -123,10 +122,8 @@ void BM_PrepareEveryScene(benchmark::State& state) {
       break;
     }
     scenes = 0;
-    for (const std::string& name : content.build_order()) {
-      std::string error;
-      if (content.prepare(name, error)) ++scenes;
-    }
+    for (const std::string& name : content.build_order())
+      if (content.prepare(name)) ++scenes;
   }
   state.counters["scenes"] = double(scenes);
 }

@@ -19,24 +19,18 @@ bool known_code(const std::string& t) {
 
 }  // namespace
 
-std::optional<CallBackInfo> DecodeCallBackInfo(std::string_view text, std::string& error) {
-  error.clear();
-  if (text.empty()) {
-    error = "message without a record";
-    return std::nullopt;
-  }
-  if (text.size() > max_callback_record) {
-    error = "record of " + std::to_string(text.size()) + " bytes is too long";
-    return std::nullopt;
-  }
-  std::string fault;
-  const std::optional<eng::Json> parsed = eng::parse_json(text, fault);
+eng::Result<DecodedCallBack> DecodeCallBackInfo(std::string_view text) {
+  if (text.empty()) return eng::Error{"message without a record"};
+  if (text.size() > max_callback_record)
+    return eng::Error{"record of " + std::to_string(text.size()) + " bytes is too long"};
+  const eng::Result<eng::Json> parsed = eng::parse_json(text);
   if (!parsed || !parsed->is_object()) {
-    error = "not a JSON object" + (fault.empty() ? "" : " (" + fault + ")") + ": " + shown(text);
-    return std::nullopt;
+    const std::string& fault = parsed.error();
+    return eng::Error{"not a JSON object" + (fault.empty() ? "" : " (" + fault + ")") + ": " + shown(text)};
   }
   const eng::Json& j = *parsed;
-  CallBackInfo info;
+  DecodedCallBack out;
+  CallBackInfo& info = out.info;
   std::string missing;
   auto fill = [&](const char* name, std::string& field, bool needed) {
     auto it = j.find(name);
@@ -51,8 +45,8 @@ std::optional<CallBackInfo> DecodeCallBackInfo(std::string_view text, std::strin
   fill("type", info.type, true);
   fill("param", info.param, true);
   fill("msg", info.msg, false);
-  if (!missing.empty()) error = missing + " (left empty): " + shown(text);
-  return info;
+  if (!missing.empty()) out.left_empty = missing + " (left empty): " + shown(text);
+  return out;
 }
 
 void QorBridge::reflect(eng::Registry& registry) {
@@ -95,7 +89,8 @@ void QorBridge::on_destroy() {
 
 void QorBridge::call(std::string_view method, std::initializer_list<eng::JavaArg> args) {
   if (!ao) return;
-  if (auto* java = services().get<eng::Java>()) java->call(ao, method, args);
+  // A call that fails is logged by the Java bridge; the ad layer goes on without its answer.
+  if (auto* java = services().get<eng::Java>()) (void)java->call(ao, method, args);
 }
 
 // ---------------------------------------------------------------- outgoing
@@ -181,15 +176,16 @@ QorBridge::param QorBridge::getWaterFallSetting(int type) {
 // ---------------------------------------------------------------- incoming
 
 std::optional<CallBackInfo> QorBridge::decode(std::string_view handler, const std::string& json) {
-  std::string problem;
-  auto info = DecodeCallBackInfo(json, problem);
-  if (!info) {
-    log().warn("QorBridge: " + std::string(handler) + ": " + problem + "; ignored");
+  // The sender is the Java side: a bad record is logged and the message dropped.
+  auto decoded = DecodeCallBackInfo(json);
+  if (!decoded) {
+    log().warn("QorBridge: " + std::string(handler) + ": " + decoded.error() + "; ignored");
     return std::nullopt;
   }
-  if (!problem.empty()) log().warn("QorBridge: " + std::string(handler) + ": " + problem);
-  if (!info->type.empty() && !known_code(info->type))
-    log().info("QorBridge: " + std::string(handler) + ": unknown type code \"" + shown(info->type) + "\"; ignored");
+  if (!decoded->left_empty.empty()) log().warn("QorBridge: " + std::string(handler) + ": " + decoded->left_empty);
+  const CallBackInfo& info = decoded->info;
+  if (!info.type.empty() && !known_code(info.type))
+    log().info("QorBridge: " + std::string(handler) + ": unknown type code \"" + shown(info.type) + "\"; ignored");
   return info;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/result.h"
 #include "engine/java/java.h"
 
 #include <cstddef>
@@ -90,11 +91,18 @@ struct CallBackInfo {
 /// of ours.
 inline constexpr std::size_t max_callback_record = 64 * 1024;
 
+/// A decoded record, and what was left out of it.
+struct DecodedCallBack {
+  CallBackInfo info;
+  /// The members missing or not texts, whose fields stay empty, with the text ("\"param\"
+  /// missing (left empty): ..."); empty when the record was whole.
+  std::string left_empty;
+};
+
 /// Decodes a message text into a CallBackInfo: the string members "type", "param" and "msg"
-/// fill the fields of the same names; a missing member leaves its field empty. nullopt, with
-/// `error` saying why, when the text is not a JSON object or is longer than
-/// max_callback_record. Never throws.
-std::optional<CallBackInfo> DecodeCallBackInfo(std::string_view text, std::string& error);
+/// fill the fields of the same names; a missing member leaves its field empty. An error says
+/// why when the text is not a JSON object or is longer than max_callback_record. Never throws.
+eng::Result<DecodedCallBack> DecodeCallBackInfo(std::string_view text);
 
 class QorBridge : public eng::Component {
  public:
@@ -183,7 +191,7 @@ class QorBridge : public eng::Component {
 
  private:
   void call(std::string_view method, std::initializer_list<eng::JavaArg> args);
-  std::optional<CallBackInfo> decode(std::string_view handler, const std::string& json);
+  [[nodiscard]] std::optional<CallBackInfo> decode(std::string_view handler, const std::string& json);
   void RewardComplete(const CallBackInfo& info);
   void RewardFail(const CallBackInfo& info);
   /// The close event of a close or failure code (30, 60, 61, 120, 80); other codes raise nothing.

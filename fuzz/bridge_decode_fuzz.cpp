@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] & 0x80) rig.bridge->ShowRewardVideo(1);  // some inputs arrive with a reward pending
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  std::string error;
-  if (!crewgun::DecodeCallBackInfo(text, error) && error.empty()) __builtin_trap();  // a refusal says why
+  if (const auto decoded = crewgun::DecodeCallBackInfo(text); !decoded && decoded.error().empty())
+    __builtin_trap();  // a refusal says why
 
   rig.world.queue_external("SDKManager", handler, eng::MessageArg(text));
   rig.world.step(1.0 / 60.0);

@@ -11,22 +11,22 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string error;
-  auto pack = eng::PackSource::from_bytes(eng::ContentBytes(data, data + size), "fuzz", error);
-  if (!pack) {
-    if (error.empty()) std::abort();  // a refusal always says why
+  auto opened = eng::PackSource::from_bytes(eng::ContentBytes(data, data + size), "fuzz");
+  if (!opened) {
+    if (opened.error().empty()) std::abort();  // a refusal always says why
     return 0;
   }
+  const eng::PackSource& pack = **opened;
   std::size_t files = 0;
   std::function<void(const std::string&)> walk = [&](const std::string& dir) {
     eng::ContentError e;
-    auto entries = pack->list(dir, e);
+    auto entries = pack.list(dir, e);
     if (!entries) std::abort();
     for (const eng::ContentEntry& entry : *entries) {
       const std::string path = dir.empty() ? entry.name : dir + "/" + entry.name;
       if (entry.kind == eng::ContentKind::folder) {
         walk(path);
-      } else if (!pack->read(path, e)) {
+      } else if (!pack.read(path, e)) {
         std::abort();
       } else {
         ++files;
@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   walk("");
-  if (files != pack->file_count()) std::abort();
+  if (files != pack.file_count()) std::abort();
   return 0;
 }

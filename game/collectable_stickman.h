@@ -37,6 +37,6 @@ class CollectableStickman : public eng::Component {
 };
 
 /// Whether the object still sits inside a whole numbered block (its spill not yet released).
-bool inside_whole_block(const eng::GameObject& o);
+[[nodiscard]] bool inside_whole_block(const eng::GameObject& o);
 
 }  // namespace crewgun

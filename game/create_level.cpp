@@ -17,8 +17,8 @@ namespace crewgun {
 CreateLevel* CreateLevel::instance = nullptr;
 
 void CreateLevel::reflect(eng::Registry& registry) {
-  registry.component<CreateLevel>("CreateLevel")
-      .field("layer", &CreateLevel::layer, eng::LayerField::mask)
+  auto type = registry.component<CreateLevel>("CreateLevel");
+  type.field("layer", &CreateLevel::layer, eng::LayerField::mask)
       .field("pref_collectable_stickman", &CreateLevel::pref_collectable_stickman)
       .field("pref_breakable_obstacle", &CreateLevel::pref_breakable_obstacle)
       .field("pref_breakable_obstacle_stickman", &CreateLevel::pref_breakable_obstacle_stickman)
@@ -27,14 +27,11 @@ void CreateLevel::reflect(eng::Registry& registry) {
       .field("pref_explosive_barrel", &CreateLevel::pref_explosive_barrel)
       .field("pref_finish", &CreateLevel::pref_finish)
       .field("pref_gates", &CreateLevel::pref_gates)
-      .field("pref_money", &CreateLevel::pref_money)
-      .field("pref_obstacle_double_pipe", &CreateLevel::pref_obstacle_double_pipe)
-      .field("pref_obstacle_pipe", &CreateLevel::pref_obstacle_pipe)
-      .field("pref_pipe_obstacle", &CreateLevel::pref_pipe_obstacle)
-      .field("pref_spike_obstacle", &CreateLevel::pref_spike_obstacle)
-      .field("pref_spinning_sticks", &CreateLevel::pref_spinning_sticks)
-      .field("pref_turn_platform", &CreateLevel::pref_turn_platform)
-      .field("red_mat", &CreateLevel::red_mat)
+      .field("pref_money", &CreateLevel::pref_money);
+#define CREWGUN_HAZARD_PREF_FIELD(name, placeholder, tried) type.field("pref_" #name, &CreateLevel::pref_##name);
+  CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_PREF_FIELD)
+#undef CREWGUN_HAZARD_PREF_FIELD
+  type.field("red_mat", &CreateLevel::red_mat)
       .field("blue_mat", &CreateLevel::blue_mat);
 }
 

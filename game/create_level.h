@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/world.h"
 #include "engine/render/material.h"
+#include "game/level_kinds.h"
 
 #include <string>
 #include <vector>
@@ -50,12 +51,9 @@ class CreateLevel : public eng::Component {
   eng::TemplateRef pref_finish;
   eng::TemplateRef pref_gates;
   eng::TemplateRef pref_money;
-  eng::TemplateRef pref_obstacle_double_pipe;
-  eng::TemplateRef pref_obstacle_pipe;
-  eng::TemplateRef pref_pipe_obstacle;
-  eng::TemplateRef pref_spike_obstacle;
-  eng::TemplateRef pref_spinning_sticks;
-  eng::TemplateRef pref_turn_platform;
+#define CREWGUN_HAZARD_PREF(name, placeholder, tried) eng::TemplateRef pref_##name;
+  CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_PREF)  ///< one template per hazard (game/level_kinds.h)
+#undef CREWGUN_HAZARD_PREF
   eng::Material red_mat;   ///< gate side that subtracts
   eng::Material blue_mat;  ///< gate side that adds
 

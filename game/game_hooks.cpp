@@ -19,6 +19,7 @@
 #include "game/gate_child.h"
 #include "game/gate_operation.h"
 #include "game/generate_breakable_finish.h"
+#include "game/track_layout.h"
 #include "game/giant_escaping.h"
 #include "game/gun_controller.h"
 #include "game/high_score.h"
@@ -67,6 +68,7 @@ eng::GameHooks game_hooks() {
     CollectMoney::reflect(r);
     FinishLevel::reflect(r);
     GenerateBreakableFinish::reflect(r);
+    TrackLayout::reflect(r);
     SafeLevel::reflect(r);
     HighScore::reflect(r);
     Load::reflect(r);

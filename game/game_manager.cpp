@@ -67,7 +67,9 @@ void GameManager::on_update() {
   }
 }
 
-void GameManager::reload_scene() { world().scenes().reload_active(); }
+void GameManager::reload_scene() {
+  (void)world().scenes().reload_active();  // the game always runs in a scene; a miss is logged
+}
 
 namespace {
 

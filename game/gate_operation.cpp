@@ -9,14 +9,14 @@
 namespace crewgun {
 namespace {
 
-std::string apply_side_form(GateOperation& gate, std::size_t side, const eng::Json& j) {
-  if (!j.is_string()) return "expected \"+N\" or \"-N\", got " + eng::describe(j);
+eng::Result<> apply_side_form(GateOperation& gate, std::size_t side, const eng::Json& j) {
+  if (!j.is_string()) return eng::Error{"expected \"+N\" or \"-N\", got " + eng::describe(j)};
   const auto form = parse_gate_side(j.get_ref<const std::string&>());
   if (!form)
-    return "expected \"+N\" or \"-N\" with N from 0 to " + std::to_string(GateSideForm::max_nbr) + ", got " +
-           eng::describe(j);
+    return eng::Error{"expected \"+N\" or \"-N\" with N from 0 to " + std::to_string(GateSideForm::max_nbr) +
+                      ", got " + eng::describe(j)};
   GateChild* child = side < gate.childs.size() ? gate.childs[side].get() : nullptr;
-  if (!child) return "the gate has no side " + std::to_string(side) + " in its childs";
+  if (!child) return eng::Error{"the gate has no side " + std::to_string(side) + " in its childs"};
   set_gate_side(*child, *form, gate.red_mat, gate.blue_mat);
   return {};
 }

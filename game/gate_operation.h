@@ -43,7 +43,7 @@ struct GateSideForm {
   static constexpr int max_nbr = 999;  ///< what a panel's label holds
 };
 /// The side "+N" or "-N" (N from 0 to GateSideForm::max_nbr, decimal digits only), or nullopt.
-std::optional<GateSideForm> parse_gate_side(std::string_view text);
+[[nodiscard]] std::optional<GateSideForm> parse_gate_side(std::string_view text);
 
 /// Sets a gate side as the level authoring does: its operation and number, its label through
 /// set_operation_gate_start, and its panel's material (blue for an addition, red for a

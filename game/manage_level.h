@@ -11,6 +11,7 @@
 #include "engine/content/refs.h"
 #include "engine/core/component.h"
 #include "engine/core/world.h"
+#include "game/level_kinds.h"
 
 #include <functional>
 #include <vector>
@@ -35,12 +36,9 @@ class ManageLevel : public eng::Component {
   eng::ObjectRef finish;  ///< the finish section
   List gates;
   List money;
-  List obstacle_double_pipe;
-  List obstacle_pipe;
-  List pipe_obstacle;
-  List spike_obstacle;
-  List spinning_sticks;
-  List turn_platform;
+#define CREWGUN_HAZARD_LIST(name, placeholder, tried) List name;
+  CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_LIST)  ///< one list per hazard (game/level_kinds.h)
+#undef CREWGUN_HAZARD_LIST
   List removed_list;  ///< placeholders an authoring pass replaced
 
   // ---- authoring

@@ -164,13 +164,13 @@ void ManageLevel::change_math_gates(int index) {
 void ManageLevel::change_obstacles(int index) {
   CreateLevel* cl = templates(*this);
   if (!cl) return;
-  const std::vector<NameRule> rules = {
-      {"Obstacle Double Pipe", &cl->pref_obstacle_double_pipe, &obstacle_double_pipe},
-      {"Obstacle Pipe", &cl->pref_obstacle_pipe, &obstacle_pipe},
-      {"SpikesObstacle", &cl->pref_spike_obstacle, &spike_obstacle},
-      {"PipeObstacle", &cl->pref_pipe_obstacle, &pipe_obstacle},
-      {"Spinning Sticks With Spikes", &cl->pref_spinning_sticks, &spinning_sticks},
-  };
+  std::vector<NameRule> rules;  // by `tried`; a row without a placeholder stays empty and never matches
+#define CREWGUN_HAZARD_RULE(name, placeholder, tried)                          \
+  if (rules.size() <= std::size_t(tried)) rules.resize(std::size_t(tried) + 1); \
+  if (std::string_view(placeholder).size()) rules[std::size_t(tried)] = {placeholder, &cl->pref_##name, &name};
+  CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_RULE)
+#undef CREWGUN_HAZARD_RULE
+  std::erase_if(rules, [](const NameRule& r) { return r.contains.empty(); });
   replace_children(*this, index, [&](eng::GameObject& p) { return first_match(rules, p.name); });
 }
 

@@ -234,6 +234,8 @@ void PlayerController::increase_speed_horizontal() {
   }
 }
 
-void PlayerController::retrygame() { world().scenes().reload_active(); }
+void PlayerController::retrygame() {
+  (void)world().scenes().reload_active();  // the game always runs in a scene; a miss is logged
+}
 
 }  // namespace crewgun

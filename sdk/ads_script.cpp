@@ -17,23 +17,23 @@ bool key_text(const Json& j) { return j.is_string() && !j.get<std::string>().emp
 // Seconds a float holds without becoming infinite; beyond ten million a run never gets there.
 bool finite_number(const Json& j) { return j.is_number() && std::abs(j.get<double>()) <= 1e7; }
 
-std::string check(const Json& v) {
+eng::Result<> check(const Json& v) {
   if (!v.is_object() || v.size() != 1)
-    return "expected one of {\"call\": key}, {\"banner\": [key, bool]}, {\"schedule\": [key, interval, delay]}, "
-           "{\"cancel\": key}";
+    return eng::Error{"expected one of {\"call\": key}, {\"banner\": [key, bool]}, {\"schedule\": [key, interval, delay]}, "
+                      "{\"cancel\": key}"};
   const std::string op = v.begin().key();
   const Json& arg = v.begin().value();
   if (op == "call" || op == "cancel") {
-    if (!key_text(arg)) return "\"" + op + "\": expected a placement key (a non-empty text)";
+    if (!key_text(arg)) return eng::Error{"\"" + op + "\": expected a placement key (a non-empty text)"};
   } else if (op == "banner") {
     if (!arg.is_array() || arg.size() != 2 || !key_text(arg[0]) || !arg[1].is_boolean())
-      return "\"banner\": expected [key, true|false]";
+      return eng::Error{"\"banner\": expected [key, true|false]"};
   } else if (op == "schedule") {
     if (!arg.is_array() || arg.size() != 3 || !key_text(arg[0]) || !finite_number(arg[1]) || !finite_number(arg[2]))
-      return "\"schedule\": expected [key, interval seconds, delay seconds]";
-    if (arg[2].get<double>() < 0) return "\"schedule\": the delay must be zero or more seconds";
+      return eng::Error{"\"schedule\": expected [key, interval seconds, delay seconds]"};
+    if (arg[2].get<double>() < 0) return eng::Error{"\"schedule\": the delay must be zero or more seconds"};
   } else {
-    return "unknown operation \"" + eng::clip_text(op) + "\" (call, banner, schedule, cancel)";
+    return eng::Error{"unknown operation \"" + eng::clip_text(op) + "\" (call, banner, schedule, cancel)"};
   }
   return {};
 }
@@ -46,7 +46,7 @@ void call(eng::World& world, const std::string& key) {
   QorGlobal::StartAds(world).CallAds(key, success_of(world, key), nullptr);
 }
 
-std::string run(eng::World& world, const Json& v) {
+eng::Result<> run(eng::World& world, const Json& v) {
   const std::string op = v.begin().key();
   const Json& arg = v.begin().value();
   if (op == "call") {

@@ -54,7 +54,7 @@ class QorBtn : public eng::Component {
   void on_update() override;
 
  private:
-  bool OnItsChannel();
+  [[nodiscard]] bool OnItsChannel();
   void Request();
 };
 

@@ -36,7 +36,7 @@ class QorGlobal {
   /// The bridge's MoreGame (Java "jump" with 3), through the manager's bridge.
   static void MoreGame(eng::World& world);
   /// Whether the rewarded video of placement `key` has been reported ready.
-  static bool IsRewardAdAvaliable(eng::World& world, const std::string& key);
+  [[nodiscard]] static bool IsRewardAdAvaliable(eng::World& world, const std::string& key);
   /// A toast of font size 70, through the manager.
   static void ShowToast(eng::World& world, const std::string& msg);
   /// Runs `action` every `intervalTime` real seconds under `key`, after `dealyTime` game seconds.

@@ -67,7 +67,7 @@ void QorPanel::Adapt() {
 void QorPanel::Apply(const QorPanelConfig& c) {
   if (eng::Image* image = panel.get()) {
     if (c.panel) image->picture = c.panel;
-    image->set_native_size();
+    (void)image->set_native_size();  // a picture without a size keeps the template's size
     const auto* device = services().get<eng::Device>();
     const glm::vec2 screen = device ? glm::vec2(device->screen) : glm::vec2(eng::Device{}.screen);
     const eng::GameObject* tools = world().find(tools_name);
@@ -89,7 +89,7 @@ void QorPanel::Apply(const QorPanelConfig& c) {
   }
   if (eng::Image* button = close.get()) {
     if (c.close) button->picture = c.close;
-    button->set_native_size();
+    (void)button->set_native_size();  // a picture without a size keeps the template's size
   }
 }
 

@@ -55,14 +55,14 @@ class QorPanel : public eng::Component {
   void ClosePanel();
 
   /// The entry of `configs` a channel uses; nullopt for a channel without records.
-  static std::optional<std::size_t> ConfigIndex(QorType::Channel channel);
+  [[nodiscard]] static std::optional<std::size_t> ConfigIndex(QorType::Channel channel);
   /// The enlargement of a panel picture of `image` UI units on a `canvas` (UI units) shown on a
   /// `screen` (pixels); nullopt when it is large enough as it is.
-  static std::optional<float> FitScale(glm::vec2 screen, glm::vec2 canvas, glm::vec2 image);
+  [[nodiscard]] static std::optional<float> FitScale(glm::vec2 screen, glm::vec2 canvas, glm::vec2 image);
 
  protected:
   /// Reads the record at `path` as this panel's kind of record; nullopt (logged) when it cannot.
-  virtual std::optional<QorPanelConfig> LoadConfig(eng::Content& content, const std::string& path) = 0;
+  [[nodiscard]] virtual std::optional<QorPanelConfig> LoadConfig(eng::Content& content, const std::string& path) = 0;
   /// Its type name, for log lines.
   virtual const char* PanelName() const = 0;
 

@@ -51,7 +51,7 @@ void reflect_panel_configs(eng::Registry& registry);
 namespace eng {
 template <>
 struct Codec<crewgun::QorPanelConfigRef> {
-  static std::string read(crewgun::QorPanelConfigRef& v, const Json& j, ReadContext& ctx) {
+  static Result<> read(crewgun::QorPanelConfigRef& v, const Json& j, ReadContext& ctx) {
     return read_path_ref(v, j, "record", ctx.template_exists);
   }
   static Json write(const crewgun::QorPanelConfigRef& v, WriteContext&) {

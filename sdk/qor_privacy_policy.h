@@ -16,7 +16,7 @@ class QorPrivacyPolicy : public QorPanel {
 
  protected:
   void on_create() override;
-  std::optional<QorPanelConfig> LoadConfig(eng::Content& content, const std::string& path) override;
+  [[nodiscard]] std::optional<QorPanelConfig> LoadConfig(eng::Content& content, const std::string& path) override;
   const char* PanelName() const override { return "QorPrivacyPolicy"; }
 };
 

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Writes the track's hazard templates and the turning platform under content/resources/track/.
+"""Writes the track's hazard templates and the turning platform under content/resources/track/,
+each as <name>.json under the hazard's one name (for a listed hazard, its row in
+game/level_kinds.h), the first level's unlisted three included.
 
 Each hazard is an object tagged "Obstacle" with an Obstacle component and one or more trigger
 boxes (several boxes on one object still act once: the component clears `active` on the first
@@ -27,6 +29,8 @@ STEEL = [0.86, 0.89, 0.95, 1]
 ORANGE = [1.0, 0.55, 0.12, 1]
 TEAL = [0.12, 0.7, 0.72, 1]
 PURPLE = [0.56, 0.36, 0.95, 1]
+BLUE = [0.3, 0.62, 0.95, 1]
+GLASS = [0.62, 0.92, 1.0, 0.45]
 
 
 def r(v):
@@ -56,7 +60,7 @@ def box_trigger(size, centre):
     return {"type": "BoxCollider", "fields": {"size": r(size), "center": r(centre), "is_trigger": True}}
 
 
-def hazard(name, children, colliders, breakable=False, speed=None):
+def obstacle(name, children, colliders, breakable=False, speed=None):
     comps = [{"type": "Obstacle", "fields": {"is_breakable": breakable}}]
     if speed is not None:
         comps.append({"type": "RotateObstacle", "fields": {"speed_rotate": speed}})
@@ -64,7 +68,7 @@ def hazard(name, children, colliders, breakable=False, speed=None):
     return {"name": name, "tag": "Obstacle", "components": comps, "children": children}
 
 
-def double_pipe():
+def obstacle_double_pipe():
     """Two orange pipes stacked between two posts, across half the track."""
     half = 1.8
     kids = []
@@ -76,10 +80,10 @@ def double_pipe():
         kids.append(pipe_x("pipe_%d" % i, -half + 0.15, half - 0.15, y, 0, 0.36, ORANGE))
         for j, x in enumerate((-1.2, 0.0, 1.2)):
             kids.append(pipe_x("band_%d_%d" % (i, j), x - 0.09, x + 0.09, y, 0, 0.42, WHITE))
-    return hazard("obstacle_double_pipe", kids, [box_trigger([2 * half + 0.3, 1.4, 0.5], [0, 0.7, 0])])
+    return obstacle("obstacle_double_pipe", kids, [box_trigger([2 * half + 0.3, 1.4, 0.5], [0, 0.7, 0])])
 
 
-def single_pipe():
+def obstacle_pipe():
     """One thick red pipe lying on two chocks, a lane wide; knocked away (destroyed) on touch."""
     half = 1.3
     kids = [
@@ -90,10 +94,10 @@ def single_pipe():
         pipe_x("flange_r", half - 0.14, half + 0.04, 0.5, 0, 0.86, WHITE),
         pipe_x("stripe", -0.12, 0.12, 0.5, 0, 0.76, WHITE),
     ]
-    return hazard("obstacle_pipe", kids, [box_trigger([2 * half + 0.1, 0.9, 0.8], [0, 0.45, 0])], breakable=True)
+    return obstacle("obstacle_pipe", kids, [box_trigger([2 * half + 0.1, 0.9, 0.8], [0, 0.45, 0])], breakable=True)
 
 
-def spikes():
+def spike_obstacle():
     """A plate of steel spikes in a red and white frame, a lane wide and deep."""
     w, d = 2.6, 1.8
     kids = [part("plate", "box", [0, 0.05, 0], [w, 0.1, d], BLACK)]
@@ -112,10 +116,10 @@ def spikes():
                 continue
             kids.append(spike("spike_%d" % n, x, 0.42, z, 0.72, 0.2))
             n += 1
-    return hazard("spikes_obstacle", kids, [box_trigger([w, 0.8, d], [0, 0.4, 0])])
+    return obstacle("spike_obstacle", kids, [box_trigger([w, 0.8, d], [0, 0.4, 0])])
 
 
-def standing_pipe():
+def pipe_obstacle():
     """A tall standing pipe with rings and a valve wheel: a narrow column to steer around."""
     kids = [
         part("base", "cylinder", [0, 0.06, 0], [1.5, 0.06, 1.5], BLACK),
@@ -129,7 +133,7 @@ def standing_pipe():
         part("spoke_0", "box", [0, 1.3, -0.8], [0.56, 0.06, 0.04], YELLOW),
         part("spoke_1", "box", [0, 1.3, -0.8], [0.06, 0.56, 0.04], YELLOW),
     ]
-    return hazard("pipe_obstacle", kids, [box_trigger([1.2, 2.4, 1.2], [0, 1.2, 0])])
+    return obstacle("pipe_obstacle", kids, [box_trigger([1.2, 2.4, 1.2], [0, 1.2, 0])])
 
 
 def spinning_sticks():
@@ -159,7 +163,7 @@ def spinning_sticks():
         kids.append(spike("spike_%d_up" % i, cx, 1.15, cz, 0.34, 0.12))
     colliders = [box_trigger([2 * reach + 0.5, 0.6, 0.45], [0, 0.85, 0]),
                  box_trigger([0.45, 0.6, 2 * reach + 0.5], [0, 0.85, 0])]
-    return hazard("spinning_sticks", kids, colliders, speed=120.0)
+    return obstacle("spinning_sticks", kids, colliders, speed=120.0)
 
 
 def turn_platform():
@@ -184,17 +188,52 @@ def turn_platform():
                          [0.28, 0.01, 0.28], WHITE))
     colliders = [box_trigger([radius - 0.3 + 0.1, 1.1, 0.4], [0.3 + (radius - 0.3) / 2, 0.55, 0]),
                  box_trigger([0.55, 1.5, 0.55], [0, 0.75, 0])]
-    return hazard("turn_platform", kids, colliders, speed=60.0)
+    return obstacle("turn_platform", kids, colliders, speed=60.0)
 
 
-TEMPLATES = {
-    "obstacle_double_pipe": double_pipe,
-    "obstacle_pipe": single_pipe,
-    "spikes_obstacle": spikes,
-    "pipe_obstacle": standing_pipe,
-    "spinning_sticks": spinning_sticks,
-    "turn_platform": turn_platform,
-}
+# ---------------------------------------------------------------- the first level's hazards
+# Placed on level 1 without a list (it meets the player with the simplest shapes first).
+
+
+def hazard():
+    """A low red and white barrier between two posts, topped with a row of steel teeth."""
+    kids = [part("post_" + side, "cylinder", [x, 0.5, 0], [0.22, 0.5, 0.22], DARK) for side, x in (("l", -1.45), ("r", 1.45))]
+    kids += [part("stripe_%d" % i, "box", [-1.4 + 0.4 * i, 0.6, 0], [0.4, 0.5, 0.3], RED if i % 2 == 0 else WHITE)
+             for i in range(8)]
+    kids += [part("spike_%d" % i, "box", [-1.2 + 0.4 * i, 0.95, 0], [0.24, 0.24, 0.16], STEEL, [0, 0, 45]) for i in range(7)]
+    return obstacle("hazard", kids, [box_trigger([3.2, 1.2, 0.6], [0, 0.6, 0])])
+
+
+def hazard_rotating():
+    """A yellow and black bar turning on a post, a red ball at each end."""
+    kids = [
+        part("base", "cylinder", [0, 0.06, 0], [1.0, 0.06, 1.0], BLACK),
+        part("post", "cylinder", [0, 0.45, 0], [0.28, 0.4, 0.28], DARK),
+        part("hub", "cylinder", [0, 0.82, 0], [0.5, 0.2, 0.5], RED),
+    ]
+    kids += [part("bar_%d" % i, "box", [-1.6 + 0.4 * i, 0.82, 0], [0.4, 0.28, 0.28], YELLOW if i % 2 == 0 else BLACK)
+             for i in range(9)]
+    kids += [part("tip_" + side, "sphere", [x, 0.82, 0], [0.42, 0.42, 0.42], RED) for side, x in (("l", -1.8), ("r", 1.8))]
+    return obstacle("hazard_rotating", kids, [box_trigger([4.0, 0.5, 0.5], [0, 0.82, 0])], speed=90.0)
+
+
+def hazard_breakable():
+    """A pane of glass in a blue frame; it shatters (is destroyed) on touch."""
+    kids = [
+        part("post_l", "box", [-1.5, 1.0, 0], [0.16, 2.0, 0.2], BLUE),
+        part("post_r", "box", [1.5, 1.0, 0], [0.16, 2.0, 0.2], BLUE),
+        part("top", "box", [0, 1.96, 0], [3.16, 0.12, 0.2], BLUE),
+        part("pane", "box", [0, 0.97, 0], [2.86, 1.86, 0.08], GLASS),
+        part("shine_0", "box", [-0.7, 1.2, -0.05], [0.12, 1.1, 0.01], [1, 1, 1, 0.55], [0, 0, -30]),
+        part("shine_1", "box", [-0.4, 1.05, -0.05], [0.06, 0.8, 0.01], [1, 1, 1, 0.45], [0, 0, -30]),
+    ]
+    return obstacle("hazard_breakable", kids, [box_trigger([3.0, 2.0, 0.5], [0, 1.0, 0])], breakable=True)
+
+
+# Each template is written under its function's name, the hazard's one name.
+TEMPLATES = {make.__name__: make for make in (
+    obstacle_double_pipe, obstacle_pipe, spike_obstacle, pipe_obstacle, spinning_sticks, turn_platform,
+    hazard, hazard_rotating, hazard_breakable)}
 
 
 def main():

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the level templates content/resources/_levels/level_1.json .. level_N.json from the
-per-level plans below: the track (ground, rails and lane stripes), the objects on it, the
-finish (rows, or rows and a safe) and the level's ManageLevel lists.
+per-level plans below: the track (the track/track template at the level's length), the objects
+on it, the finish (rows, or rows and a safe) and the level's ManageLevel lists.
 
     /usr/bin/python3 tools/make_levels.py           # rewrite every level
     /usr/bin/python3 tools/make_levels.py --check   # exit 1 if a level file differs from its plan
@@ -35,17 +35,28 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 LEVELS = ROOT / "content" / "resources" / "_levels"
+SCHEMA = ROOT / "content" / "schema" / "content.schema.json"
 UPGRADES = ROOT / "tools" / "upgrades.json"
 
 SPEED = 8.0  # the player's forward speed, world units per second
 SHOT_FRAMES = 9  # ceil(0.12 / (1/60)) + 1
 SHOTS_PER_SECOND = 60.0 / SHOT_FRAMES
 TRACK_START = -10.0
-TRACK_WIDTH = 8.0
 LANE = {"L": -2.2, "C": 0.0, "R": 2.2}
 FIRST_ROW = 6.4  # the player touching the x2 row (8 past the line): the earliest a run can end
 FINISH_END = {"finish": 34.0, "safe": 28.0}  # the end wall, from the finish line: the latest
 MIN_SECONDS, MAX_SECONDS = 25.0, 45.0
+
+
+def manage_level_fields():
+    """ManageLevel's fields in their declared order, as the registry writes them into the schema
+    (game/level_kinds.h lists the hazards among them)."""
+    fields = json.loads(SCHEMA.read_text())["$defs"]["fields.ManageLevel"]["properties"]
+    return [f for f in fields if f != "removed_list"]
+
+
+FIELDS = manage_level_fields()
+LISTS = [f for f in FIELDS if f != "finish"]
 
 
 
@@ -123,10 +134,7 @@ class Level:
         self.track = []  # TrackObjects children
         self.pickups = []  # Pickups children
         self.count = {}
-        self.lists = {k: [] for k in (
-            "collectable_stickman", "breakable_obstacle", "breakable_obstacle_stickman", "breakable_obstacle_money",
-            "escaping_giant", "explosive_barrel", "gates", "money", "obstacle_double_pipe", "obstacle_pipe",
-            "pipe_obstacle", "spike_obstacle", "spinning_sticks", "turn_platform")}
+        self.lists = {k: [] for k in LISTS}
         self.blocks = []  # (z, x, on_line) of numbered blocks, for the firepower check
         self.hazards = []  # (z, x, half width, half depth)
         self.z = 0.0
@@ -154,18 +162,19 @@ def gate_side(op):
     return op
 
 
-# Hazards: template, ManageLevel list, half width and half depth of the ground they deny
-# (a turning one: its swept radius).
+# Hazards by their one name (the template track/<name>, the ManageLevel list <name> when the
+# level lists it, the stem of its objects' names): the half width and half depth of the ground
+# they deny (a turning one: its swept radius).
 HAZARDS = {
-    "hazard": ("hazard", None, 1.6, 0.3),
-    "hazard_rotating": ("hazard_rotating", None, 2.0, 2.0),
-    "hazard_breakable": ("hazard_breakable", None, 1.5, 0.25),
-    "double_pipe": ("obstacle_double_pipe", "obstacle_double_pipe", 1.95, 0.25),
-    "pipe": ("obstacle_pipe", "obstacle_pipe", 1.35, 0.4),
-    "spikes": ("spikes_obstacle", "spike_obstacle", 1.3, 0.9),
-    "column": ("pipe_obstacle", "pipe_obstacle", 0.6, 0.6),
-    "sticks": ("spinning_sticks", "spinning_sticks", 2.27, 2.27),
-    "platform": ("turn_platform", "turn_platform", 2.66, 2.66),
+    "hazard": (1.6, 0.3),
+    "hazard_rotating": (2.0, 2.0),
+    "hazard_breakable": (1.5, 0.25),
+    "obstacle_double_pipe": (1.95, 0.25),
+    "obstacle_pipe": (1.35, 0.4),
+    "spike_obstacle": (1.3, 0.9),
+    "pipe_obstacle": (0.6, 0.6),
+    "spinning_sticks": (2.27, 2.27),
+    "turn_platform": (2.66, 2.66),
 }
 BLOCKS = {
     "block": ("block", "block", "breakable_obstacle"),
@@ -238,19 +247,14 @@ def stickmen(lanes, after=6.0):
     return beat
 
 
-def hazard(kind, lane, after=10.0):
+def hazard(name, lane, after=10.0):
     def beat(lvl):
-        template, listed, hw, hd = HAZARDS[kind]
+        hw, hd = HAZARDS[name]
         x = xy(lane)
-        lvl.add("TrackObjects", template, template if listed is None else kind_base(kind), [x, 0, lvl.z], listed)
+        lvl.add("TrackObjects", name, name, [x, 0, lvl.z], name if name in LISTS else None)
         lvl.hazards.append((lvl.z, x, hw, hd))
         lvl.z += after
     return beat
-
-
-def kind_base(kind):
-    return {"double_pipe": "double_pipe", "pipe": "pipe", "spikes": "spikes", "column": "pipe_obstacle",
-            "sticks": "spinning_sticks", "platform": "turn_platform"}[kind]
 
 
 def barrel(lane, ring=True, after=None):
@@ -319,131 +323,131 @@ PLANS = {
     ]),
     3: ("finish", [
         gap(10), gate("+3", "+1"), coins("L", 5), blocks("L"), blocks("L R"),
-        hazard("pipe", "R"), blocks("L"), coins("C", 5), blocks("C"),
-        gate("-1", "+2"), blocks("R"), hazard("spikes", "L"), blocks("R"), blocks("C R"),
-        hazard("pipe", "L"), coins("R", 5), blocks("R"), blocks("L R"),
-        gate("+2", "-2"), hazard("spikes", "R"), blocks("L"), blocks("L C"), gap(12),
+        hazard("obstacle_pipe", "R"), blocks("L"), coins("C", 5), blocks("C"),
+        gate("-1", "+2"), blocks("R"), hazard("spike_obstacle", "L"), blocks("R"), blocks("C R"),
+        hazard("obstacle_pipe", "L"), coins("R", 5), blocks("R"), blocks("L R"),
+        gate("+2", "-2"), hazard("spike_obstacle", "R"), blocks("L"), blocks("L C"), gap(12),
     ]),
     4: ("finish", [
         gap(10), gate("+2", "+3"), coins("R", 5), blocks("R", "money", 1), blocks("L R"),
-        hazard("double_pipe", -1.9), blocks("R"), coins("R", 4), blocks("R", "money", 2),
-        gate("+3", "-1"), hazard("column", "C"), blocks("L"), blocks("L", "money", 2),
-        hazard("spikes", "R"), blocks("L C"), coins("C", 5), blocks("C", "money", 3),
-        gate("-2", "+2"), hazard("double_pipe", 1.9), blocks("L"), blocks("L R"),
-        hazard("pipe", "L"), blocks("R", "money", 3), gap(12),
+        hazard("obstacle_double_pipe", -1.9), blocks("R"), coins("R", 4), blocks("R", "money", 2),
+        gate("+3", "-1"), hazard("pipe_obstacle", "C"), blocks("L"), blocks("L", "money", 2),
+        hazard("spike_obstacle", "R"), blocks("L C"), coins("C", 5), blocks("C", "money", 3),
+        gate("-2", "+2"), hazard("obstacle_double_pipe", 1.9), blocks("L"), blocks("L R"),
+        hazard("obstacle_pipe", "L"), blocks("R", "money", 3), gap(12),
     ]),
     5: ("finish", [
         gap(10), gate("+3", "+2"), blocks("L", "stickman", 1), blocks("L R"), coins("L", 4),
-        hazard("spikes", "R"), blocks("L", "money", 2), blocks("C"),
-        gate("-1", "+3"), blocks("R", "stickman", 2), hazard("double_pipe", -1.9), blocks("R"),
-        coins("R", 5), blocks("R", "money", 3), hazard("column", "L"), blocks("C R"),
-        gate("+2", "-2"), blocks("L", "stickman", 3), hazard("pipe", "R"), blocks("L C"),
+        hazard("spike_obstacle", "R"), blocks("L", "money", 2), blocks("C"),
+        gate("-1", "+3"), blocks("R", "stickman", 2), hazard("obstacle_double_pipe", -1.9), blocks("R"),
+        coins("R", 5), blocks("R", "money", 3), hazard("pipe_obstacle", "L"), blocks("C R"),
+        gate("+2", "-2"), blocks("L", "stickman", 3), hazard("obstacle_pipe", "R"), blocks("L C"),
         coins("L", 5), blocks("L", "money", 4), gap(12),
     ]),
     6: ("safe", [
         gap(10), gate("+2", "+2"), coins("C", 5), barrel("C"), blocks("L", "money", 2),
-        hazard("spikes", "R"), blocks("L", "stickman", 2), barrel("L"),
-        gate("+3", "-2"), hazard("double_pipe", 1.9), blocks("L"), coins("L", 4), blocks("L", "money", 3),
-        barrel("R"), hazard("column", "L"), blocks("R", "stickman", 3), blocks("C R"),
+        hazard("spike_obstacle", "R"), blocks("L", "stickman", 2), barrel("L"),
+        gate("+3", "-2"), hazard("obstacle_double_pipe", 1.9), blocks("L"), coins("L", 4), blocks("L", "money", 3),
+        barrel("R"), hazard("pipe_obstacle", "L"), blocks("R", "stickman", 3), blocks("C R"),
         gate("-2", "+3"), barrel("C"), blocks("R", "money", 4), gap(12),
     ]),
     7: ("finish", [
-        gap(10), gate("+3", "+1"), coins("R", 5), blocks("R", "money", 2), hazard("sticks", -1.8, 14),
-        blocks("R"), blocks("C R"), gate("+2", "-1"), hazard("spikes", "R"), blocks("L", "stickman", 3),
-        barrel("L"), hazard("sticks", 1.8, 14), blocks("L", "money", 3), coins("L", 4),
-        gate("-2", "+3"), hazard("double_pipe", -1.9), blocks("R", "stickman", 3), blocks("R"),
-        hazard("sticks", -1.8, 14), blocks("R", "money", 4), blocks("C R"), gap(12),
+        gap(10), gate("+3", "+1"), coins("R", 5), blocks("R", "money", 2), hazard("spinning_sticks", -1.8, 14),
+        blocks("R"), blocks("C R"), gate("+2", "-1"), hazard("spike_obstacle", "R"), blocks("L", "stickman", 3),
+        barrel("L"), hazard("spinning_sticks", 1.8, 14), blocks("L", "money", 3), coins("L", 4),
+        gate("-2", "+3"), hazard("obstacle_double_pipe", -1.9), blocks("R", "stickman", 3), blocks("R"),
+        hazard("spinning_sticks", -1.8, 14), blocks("R", "money", 4), blocks("C R"), gap(12),
     ]),
     8: ("finish", [
         gap(10), gate("+3", "+2"), coins("L", 5), blocks("L", "money", 3), giant("L"),
-        hazard("spikes", "R"), blocks("L", "stickman", 3), blocks("C"),
-        gate("+2", "-2"), hazard("sticks", 1.8, 14), blocks("L"), barrel("L"), coins("R", 4),
-        giant("R"), hazard("pipe", "L"), blocks("R", "money", 4), gate("-2", "+3"),
-        hazard("column", "L"), blocks("R", "stickman", 4), blocks("C R"), gap(12),
+        hazard("spike_obstacle", "R"), blocks("L", "stickman", 3), blocks("C"),
+        gate("+2", "-2"), hazard("spinning_sticks", 1.8, 14), blocks("L"), barrel("L"), coins("R", 4),
+        giant("R"), hazard("obstacle_pipe", "L"), blocks("R", "money", 4), gate("-2", "+3"),
+        hazard("pipe_obstacle", "L"), blocks("R", "stickman", 4), blocks("C R"), gap(12),
     ]),
     9: ("finish", [
-        gap(10), gate("+3", "+2"), coins("R", 5), blocks("R", "money", 3), hazard("platform", -1.3, 14),
-        blocks("R", "stickman", 3), blocks("C R"), gate("+2", "-2"), hazard("spikes", "R"),
-        blocks("L", "money", 4), hazard("platform", 1.3, 14), blocks("L"), barrel("L"),
-        gate("-1", "+3"), giant("R"), hazard("sticks", -1.8, 14), blocks("R", "stickman", 4),
-        hazard("platform", -1.3, 14), blocks("R", "money", 4), gap(12),
+        gap(10), gate("+3", "+2"), coins("R", 5), blocks("R", "money", 3), hazard("turn_platform", -1.3, 14),
+        blocks("R", "stickman", 3), blocks("C R"), gate("+2", "-2"), hazard("spike_obstacle", "R"),
+        blocks("L", "money", 4), hazard("turn_platform", 1.3, 14), blocks("L"), barrel("L"),
+        gate("-1", "+3"), giant("R"), hazard("spinning_sticks", -1.8, 14), blocks("R", "stickman", 4),
+        hazard("turn_platform", -1.3, 14), blocks("R", "money", 4), gap(12),
     ]),
     10: ("safe", [
-        gap(10), gate("+2", "+3"), coins("R", 6), blocks("R", "money", 4), hazard("double_pipe", -1.9),
-        blocks("R", "stickman", 4), barrel("C"), gate("+3", "-2"), hazard("platform", 1.3, 14),
-        blocks("L", "money", 5), hazard("spikes", "R"), blocks("L"), giant("L"),
-        hazard("column", "R"), blocks("L", "stickman", 4), gate("-2", "+2"), hazard("sticks", -1.8, 14),
+        gap(10), gate("+2", "+3"), coins("R", 6), blocks("R", "money", 4), hazard("obstacle_double_pipe", -1.9),
+        blocks("R", "stickman", 4), barrel("C"), gate("+3", "-2"), hazard("turn_platform", 1.3, 14),
+        blocks("L", "money", 5), hazard("spike_obstacle", "R"), blocks("L"), giant("L"),
+        hazard("pipe_obstacle", "R"), blocks("L", "stickman", 4), gate("-2", "+2"), hazard("spinning_sticks", -1.8, 14),
         blocks("R"), blocks("R", "money", 5), gap(12),
     ]),
     11: ("finish", [
         gap(10), gate("+3", "+1"), coins("L", 6), blocks("L", "money", 4), blocks("L R"),
-        hazard("sticks", 1.8, 14), blocks("L", "stickman", 4), barrel("L"), gate("-2", "+3"),
-        hazard("double_pipe", -1.9), blocks("R", "money", 5), hazard("spikes", "L"), blocks("R"),
-        hazard("platform", -1.3, 14), blocks("R", "stickman", 5), giant("R"), gate("+2", "-3"),
-        hazard("pipe", "R"), blocks("L", "money", 5), hazard("column", "C"), blocks("L"), gap(12),
+        hazard("spinning_sticks", 1.8, 14), blocks("L", "stickman", 4), barrel("L"), gate("-2", "+3"),
+        hazard("obstacle_double_pipe", -1.9), blocks("R", "money", 5), hazard("spike_obstacle", "L"), blocks("R"),
+        hazard("turn_platform", -1.3, 14), blocks("R", "stickman", 5), giant("R"), gate("+2", "-3"),
+        hazard("obstacle_pipe", "R"), blocks("L", "money", 5), hazard("pipe_obstacle", "C"), blocks("L"), gap(12),
     ]),
     12: ("finish", [
         gap(10), gate("+2", "+2"), barrel("C"), coins("R", 5), blocks("R", "money", 5),
-        hazard("spikes", "L"), blocks("R", "stickman", 4), hazard("sticks", -1.8, 14), blocks("R"),
-        gate("+3", "-3"), hazard("double_pipe", 1.9), blocks("L", "money", 5), barrel("L"),
-        hazard("platform", 1.3, 14), blocks("L", "stickman", 5), gate("-2", "+3"), giant("R"),
-        hazard("column", "L"), blocks("R", "money", 6), hazard("pipe", "L"), blocks("R"), gap(12),
+        hazard("spike_obstacle", "L"), blocks("R", "stickman", 4), hazard("spinning_sticks", -1.8, 14), blocks("R"),
+        gate("+3", "-3"), hazard("obstacle_double_pipe", 1.9), blocks("L", "money", 5), barrel("L"),
+        hazard("turn_platform", 1.3, 14), blocks("L", "stickman", 5), gate("-2", "+3"), giant("R"),
+        hazard("pipe_obstacle", "L"), blocks("R", "money", 6), hazard("obstacle_pipe", "L"), blocks("R"), gap(12),
     ]),
     13: ("finish", [
-        gap(10), gate("+3", "+2"), coins("L", 6), blocks("L", "stickman", 5), hazard("double_pipe", 1.9),
-        blocks("L", "money", 5), barrel("L"), gate("-3", "+3"), hazard("sticks", -1.8, 14),
-        blocks("R", "money", 6), hazard("spikes", "L"), blocks("R", "stickman", 5), giant("R"),
-        hazard("platform", -1.3, 14), blocks("R"), gate("+3", "-2"), hazard("pipe", "R"),
-        blocks("L", "money", 6), hazard("sticks", 1.8, 14), blocks("L", "stickman", 5), gap(12),
+        gap(10), gate("+3", "+2"), coins("L", 6), blocks("L", "stickman", 5), hazard("obstacle_double_pipe", 1.9),
+        blocks("L", "money", 5), barrel("L"), gate("-3", "+3"), hazard("spinning_sticks", -1.8, 14),
+        blocks("R", "money", 6), hazard("spike_obstacle", "L"), blocks("R", "stickman", 5), giant("R"),
+        hazard("turn_platform", -1.3, 14), blocks("R"), gate("+3", "-2"), hazard("obstacle_pipe", "R"),
+        blocks("L", "money", 6), hazard("spinning_sticks", 1.8, 14), blocks("L", "stickman", 5), gap(12),
     ]),
     14: ("safe", [
-        gap(10), gate("+2", "+3"), coins("R", 6), blocks("R", "money", 5), hazard("column", "L"),
-        blocks("R", "stickman", 5), barrel("C"), gate("+3", "-3"), hazard("platform", 1.3, 14),
-        blocks("L", "money", 6), hazard("spikes", "R"), blocks("L"), giant("L"),
-        hazard("double_pipe", 1.9), blocks("L", "stickman", 6), gate("-2", "+3"),
-        hazard("sticks", -1.8, 14), blocks("R", "money", 6), hazard("pipe", "L"), blocks("R"), gap(12),
+        gap(10), gate("+2", "+3"), coins("R", 6), blocks("R", "money", 5), hazard("pipe_obstacle", "L"),
+        blocks("R", "stickman", 5), barrel("C"), gate("+3", "-3"), hazard("turn_platform", 1.3, 14),
+        blocks("L", "money", 6), hazard("spike_obstacle", "R"), blocks("L"), giant("L"),
+        hazard("obstacle_double_pipe", 1.9), blocks("L", "stickman", 6), gate("-2", "+3"),
+        hazard("spinning_sticks", -1.8, 14), blocks("R", "money", 6), hazard("obstacle_pipe", "L"), blocks("R"), gap(12),
     ]),
     15: ("finish", [
         gap(10), gate("+3", "+2"), barrel("L"), coins("L", 6), blocks("L", "money", 6),
-        hazard("sticks", 1.8, 14), blocks("L", "stickman", 6), hazard("spikes", "R"), blocks("L"),
-        gate("-3", "+3"), hazard("platform", -1.3, 14), blocks("R", "money", 6), giant("R"),
-        hazard("double_pipe", -1.9), blocks("R", "stickman", 6), barrel("R"), gate("+2", "-3"),
-        hazard("column", "R"), blocks("L", "money", 6), hazard("sticks", 1.8, 14), gap(12),
+        hazard("spinning_sticks", 1.8, 14), blocks("L", "stickman", 6), hazard("spike_obstacle", "R"), blocks("L"),
+        gate("-3", "+3"), hazard("turn_platform", -1.3, 14), blocks("R", "money", 6), giant("R"),
+        hazard("obstacle_double_pipe", -1.9), blocks("R", "stickman", 6), barrel("R"), gate("+2", "-3"),
+        hazard("pipe_obstacle", "R"), blocks("L", "money", 6), hazard("spinning_sticks", 1.8, 14), gap(12),
     ]),
     16: ("finish", [
-        gap(10), gate("+3", "+3"), coins("C", 6), blocks("C", "money", 6), hazard("double_pipe", 1.9),
-        blocks("L", "stickman", 6), hazard("sticks", 1.8, 14), blocks("L"), barrel("L"),
-        gate("-3", "+4"), hazard("platform", -1.3, 14), blocks("R", "money", 6), hazard("spikes", "L"),
-        blocks("R", "stickman", 6), giant("R"), hazard("pipe", "R"), blocks("L", "money", 6),
-        gate("+3", "-3"), hazard("sticks", 1.8, 14), blocks("L", "stickman", 6), blocks("L"), gap(12),
+        gap(10), gate("+3", "+3"), coins("C", 6), blocks("C", "money", 6), hazard("obstacle_double_pipe", 1.9),
+        blocks("L", "stickman", 6), hazard("spinning_sticks", 1.8, 14), blocks("L"), barrel("L"),
+        gate("-3", "+4"), hazard("turn_platform", -1.3, 14), blocks("R", "money", 6), hazard("spike_obstacle", "L"),
+        blocks("R", "stickman", 6), giant("R"), hazard("obstacle_pipe", "R"), blocks("L", "money", 6),
+        gate("+3", "-3"), hazard("spinning_sticks", 1.8, 14), blocks("L", "stickman", 6), blocks("L"), gap(12),
     ]),
     17: ("finish", [
-        gap(10), gate("+4", "+2"), coins("L", 6), blocks("L", "money", 6), hazard("platform", 1.3, 14),
-        blocks("L", "stickman", 6), barrel("L"), gate("-3", "+3"), hazard("sticks", -1.8, 14),
-        blocks("R", "money", 6), hazard("double_pipe", -1.9), blocks("R"), giant("R"),
-        hazard("spikes", "L"), blocks("R", "stickman", 6), gate("+3", "-4"), hazard("platform", 1.3, 14),
-        blocks("L", "money", 6), hazard("column", "R"), blocks("L", "stickman", 6), gap(12),
+        gap(10), gate("+4", "+2"), coins("L", 6), blocks("L", "money", 6), hazard("turn_platform", 1.3, 14),
+        blocks("L", "stickman", 6), barrel("L"), gate("-3", "+3"), hazard("spinning_sticks", -1.8, 14),
+        blocks("R", "money", 6), hazard("obstacle_double_pipe", -1.9), blocks("R"), giant("R"),
+        hazard("spike_obstacle", "L"), blocks("R", "stickman", 6), gate("+3", "-4"), hazard("turn_platform", 1.3, 14),
+        blocks("L", "money", 6), hazard("pipe_obstacle", "R"), blocks("L", "stickman", 6), gap(12),
     ]),
     18: ("safe", [
-        gap(10), gate("+3", "+4"), coins("R", 6), blocks("R", "money", 6), hazard("sticks", -1.8, 14),
-        blocks("R", "stickman", 6), barrel("R"), gate("+4", "-3"), hazard("double_pipe", 1.9),
-        blocks("L", "money", 6), hazard("platform", 1.3, 14), blocks("L"), giant("L"),
-        hazard("spikes", "R"), blocks("L", "stickman", 6), gate("-3", "+3"), hazard("sticks", -1.8, 14),
-        blocks("R", "money", 6), hazard("pipe", "L"), blocks("R", "stickman", 6), gap(12),
+        gap(10), gate("+3", "+4"), coins("R", 6), blocks("R", "money", 6), hazard("spinning_sticks", -1.8, 14),
+        blocks("R", "stickman", 6), barrel("R"), gate("+4", "-3"), hazard("obstacle_double_pipe", 1.9),
+        blocks("L", "money", 6), hazard("turn_platform", 1.3, 14), blocks("L"), giant("L"),
+        hazard("spike_obstacle", "R"), blocks("L", "stickman", 6), gate("-3", "+3"), hazard("spinning_sticks", -1.8, 14),
+        blocks("R", "money", 6), hazard("obstacle_pipe", "L"), blocks("R", "stickman", 6), gap(12),
     ]),
     19: ("finish", [
         gap(10), gate("+4", "+3"), barrel("C"), coins("L", 6), blocks("L", "money", 6),
-        hazard("platform", 1.3, 14), blocks("L", "stickman", 6), hazard("spikes", "R"),
-        gate("-4", "+3"), hazard("sticks", -1.8, 14), blocks("R", "money", 6), giant("R"),
-        hazard("double_pipe", -1.9), blocks("R", "stickman", 6), barrel("R"), gate("+3", "-4"),
-        hazard("platform", 1.3, 14), blocks("L", "money", 6), hazard("column", "R"), blocks("L"), gap(12),
+        hazard("turn_platform", 1.3, 14), blocks("L", "stickman", 6), hazard("spike_obstacle", "R"),
+        gate("-4", "+3"), hazard("spinning_sticks", -1.8, 14), blocks("R", "money", 6), giant("R"),
+        hazard("obstacle_double_pipe", -1.9), blocks("R", "stickman", 6), barrel("R"), gate("+3", "-4"),
+        hazard("turn_platform", 1.3, 14), blocks("L", "money", 6), hazard("pipe_obstacle", "R"), blocks("L"), gap(12),
     ]),
     20: ("safe", [
-        gap(10), gate("+4", "+4"), coins("C", 6), blocks("C", "money", 6), hazard("sticks", 1.8, 14),
-        blocks("L", "stickman", 6), hazard("double_pipe", 1.9), blocks("L"), barrel("L"),
-        gate("-4", "+4"), hazard("platform", -1.3, 14), blocks("R", "money", 6), hazard("spikes", "L"),
-        blocks("R", "stickman", 6), giant("R"), hazard("sticks", -1.8, 14),
-        gate("+4", "-4"), hazard("platform", 1.3, 14), blocks("L", "stickman", 6), hazard("column", "R"),
+        gap(10), gate("+4", "+4"), coins("C", 6), blocks("C", "money", 6), hazard("spinning_sticks", 1.8, 14),
+        blocks("L", "stickman", 6), hazard("obstacle_double_pipe", 1.9), blocks("L"), barrel("L"),
+        gate("-4", "+4"), hazard("turn_platform", -1.3, 14), blocks("R", "money", 6), hazard("spike_obstacle", "L"),
+        blocks("R", "stickman", 6), giant("R"), hazard("spinning_sticks", -1.8, 14),
+        gate("+4", "-4"), hazard("turn_platform", 1.3, 14), blocks("L", "stickman", 6), hazard("pipe_obstacle", "R"),
         blocks("L", "money", 6), gap(12),
     ]),
 }
@@ -510,29 +514,8 @@ def finish_rows(store):
 
 
 def track_object(length_end):
-    length = length_end - TRACK_START
-    centre = (TRACK_START + length_end) / 2
-    kids = []
-    for side, x in (("l", -0.52), ("r", 0.52)):
-        kids.append({"name": "rail_" + side, "position": [x, 0.18, 0], "scale": [0.04, 0.36, 1],
-                     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "colour": [1.0, 0.36, 0.45, 1]}}]})
-        kids.append({"name": "rail_top_" + side, "position": [x, 0.37, 0], "scale": [0.0425, 0.04, 1.0],
-                     "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "colour": [1.0, 0.93, 0.95, 1]}}]})
-    # Lane stripes: 2.5 long every 6, on the two lane lines (x = -4/3 and 4/3), from 3.25 past
-    # the track's start to its end.
-    n = 0
-    per_line = int((length - 3.25 - 1.25) // 6) + 1
-    for lx in (-4.0 / 3.0, 4.0 / 3.0):
-        for i in range(per_line):
-            z = TRACK_START + 3.25 + 6.0 * i
-            kids.append({"name": "stripe_%d" % n, "position": [r4(lx / TRACK_WIDTH), 0.01, r4((z - centre) / length)],
-                         "scale": [0.015, 1, r4(2.5 / length)],
-                         "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "colour": [1.0, 1.0, 1.0, 1]}}]})
-            n += 1
-    kids.append({"name": "ground", "components": [{"type": "BoxCollider", "fields": {"center": [0, -0.5, 0]}}]})
-    return {"name": "Track", "position": [0, 0, r4(centre)], "scale": [8, 1, r4(length)],
-            "components": [{"type": "MeshRenderer", "fields": {"mesh": "plane", "colour": [0.66, 0.69, 0.78, 1]}}],
-            "children": kids}
+    """The track from its start to `length_end`: the template lays its rails and lane stripes."""
+    return {"template": "track/track", "name": "Track", "params": {"length": r4(length_end - TRACK_START)}}
 
 
 def build(number):
@@ -549,14 +532,11 @@ def build(number):
         beat(lvl)
     lvl.finish_z = finish_at if finish_at is not None else math.ceil(lvl.z)
     fields = {}
-    for key in ("collectable_stickman", "breakable_obstacle", "breakable_obstacle_stickman", "breakable_obstacle_money",
-                "escaping_giant", "explosive_barrel", "gates", "money", "obstacle_double_pipe", "obstacle_pipe",
-                "pipe_obstacle", "spike_obstacle", "spinning_sticks", "turn_platform"):
-        if number == 1 and not lvl.lists[key] and key != "escaping_giant":
-            continue  # level 1 lists only the kinds it has (and the empty giant list)
-        fields[key] = lvl.lists[key]
-        if key == "money":
-            fields["finish"] = {"ref": "./Finish"}
+    for key in FIELDS:
+        if key == "finish":
+            fields[key] = {"ref": "./Finish"}
+        elif lvl.lists[key]:
+            fields[key] = lvl.lists[key]  # only the kinds the level holds: a list not written is empty
     finish = {"template": "track/finish_safe" if kind == "safe" else "track/finish", "name": "Finish",
               "position": [0, 0, lvl.finish_z]}
     if number > 1:
@@ -591,7 +571,19 @@ def dump(value, indent=0):
         items = ["%s  %s: %s" % (pad, json.dumps(k), dump(v, indent + 1)) for k, v in value.items()]
         return "{\n" + ",\n".join(items) + "\n" + pad + "}"
     if isinstance(value, list):
-        return "[\n" + ",\n".join(pad + "  " + dump(v, indent + 1) for v in value) + "\n" + pad + "]"
+        items = [dump(v, indent + 1) for v in value]
+        if all(isinstance(v, dict) and list(v) == ["ref"] for v in value):
+            # A list of references: as many to a line as fit.
+            lines, line = [], ""
+            for item in items:
+                if line and len(pad) + 2 + len(line) + 2 + len(item) > 110:
+                    lines.append(line + ",")
+                    line = item
+                else:
+                    line = line + ", " + item if line else item
+            items = lines + [line]
+            return "[\n" + "\n".join(pad + "  " + i for i in items) + "\n" + pad + "]"
+        return "[\n" + ",\n".join(pad + "  " + i for i in items) + "\n" + pad + "]"
     return flat
 
 

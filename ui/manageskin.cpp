@@ -204,7 +204,7 @@ void manageskin::selectSkin(int i) {
 void manageskin::getback() {
   play("click");
   QorGlobal::StartAds(world()).CallAds("ins1");
-  world().scenes().load(game_scene_index);
+  (void)world().scenes().load(game_scene_index);  // an index outside the build order is logged
 }
 
 // ---------------------------------------------------------------- the video reward

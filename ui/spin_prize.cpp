@@ -132,7 +132,7 @@ void SpinPrize::Complete_ads_video(bool completed, const std::string& advertiser
   log().info("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
   if (settled_) return;  // declined meanwhile, or granted already
   if (!completed) {
-    world().scenes().reload_active();
+    (void)world().scenes().reload_active();  // the game always runs in a scene; a miss is logged
     return;
   }
   settled_ = true;

@@ -65,7 +65,7 @@ class SpinPrize : public eng::Component {
   eng::Ref<eng::Rect> coins_total;  ///< coin total display; slides to anchored Y -115 at the end
 
   /// The multiplier of the zone holding local X `x`, or nullopt outside every zone.
-  static std::optional<int> zone_multiplier(float x);
+  [[nodiscard]] static std::optional<int> zone_multiplier(float x);
 
   /// Claim: the arrow stops; "coin"; 1 s later the "video" placement, whose grant pays E × multi.
   void button_Claim();

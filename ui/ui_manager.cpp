@@ -325,7 +325,7 @@ void UiManager::show_level_fault() {
 
 void UiManager::load_scene(int build_index) {
   if (build_index < 0) return;
-  world().scenes().load(build_index);
+  (void)world().scenes().load(build_index);  // an index outside the build order is logged
 }
 
 void UiManager::btn_retry() {

@@ -154,7 +154,7 @@ class UiManager : public eng::Component {
 
   /// The offer's price as stored (0 without a GameManager), and whether its card reads free.
   int offer_price(upgrades::Kind k) const;
-  bool offer_reads_free(upgrades::Kind k) const;
+  [[nodiscard]] bool offer_reads_free(upgrades::Kind k) const;
 
   /// One upgrade offer's scene items and stored values (the table is in the source).
   struct Offer;

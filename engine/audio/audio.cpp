@@ -53,13 +53,13 @@ const ClipInfo* Audio::clip(const AudioClip& clip) {
   if (!clip) return nullptr;
   if (auto it = clips_.find(clip.path); it != clips_.end()) return it->second.ok ? &it->second.info : nullptr;
   ClipEntry& e = clips_[clip.path];
-  std::string error;
-  if (auto info = read_clip(content_.source(), clip.path, error)) {
+  auto info = read_clip(content_.source(), clip.path);
+  if (info) {
     e.ok = true;
     e.info = std::move(*info);
     return &e.info;
   }
-  log_.error("audio: clip \"" + clip.path + "\" cannot play: " + error);
+  log_.error("audio: clip \"" + clip.path + "\" cannot play: " + info.error());
   return nullptr;
 }
 

@@ -109,10 +109,10 @@ class Audio {
   void close_voice(VoiceId voice);
   /// Plays the clip on the voice from the start, once or `loop`ing. false (nothing plays, the
   /// voice is stopped) when the clip cannot play or the voice is not open.
-  bool play(VoiceId voice, const AudioClip& clip, float volume, std::string_view source, bool loop = false);
+  [[nodiscard]] bool play(VoiceId voice, const AudioClip& clip, float volume, std::string_view source, bool loop = false);
   void stop(VoiceId voice);
   /// Started and not stopped, and looping or less than the clip's length has passed since.
-  bool is_playing(VoiceId voice) const;
+  [[nodiscard]] bool is_playing(VoiceId voice) const;
   std::size_t open_voices() const { return voices_.size() - free_.size(); }
 
   AudioBackend& backend() { return *backend_; }

@@ -9,6 +9,7 @@
 
 #include "engine/content/content_source.h"
 #include "engine/content/field_codec.h"
+#include "engine/core/result.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,19 +43,18 @@ struct ClipInfo {
 };
 
 /// Parses the header of a PCM WAV file (the chunk headers only): the format and length, without
-/// path, name or bytes. nullopt, with `error` saying what is wrong, for a short or unsupported
-/// file.
-std::optional<ClipInfo> read_wav_header(std::span<const std::uint8_t> file, std::string& error);
+/// path, name or bytes. An error says what is wrong with a short or unsupported file.
+Result<ClipInfo> read_wav_header(std::span<const std::uint8_t> file);
 
-/// Reads the clip at `path` from `source` and parses its header; nullopt with `error` for a
-/// missing, unreadable, short or unsupported file.
-std::optional<ClipInfo> read_clip(const ContentSource& source, std::string_view path, std::string& error);
+/// Reads the clip at `path` from `source` and parses its header; an error for a missing,
+/// unreadable, short or unsupported file.
+Result<ClipInfo> read_clip(const ContentSource& source, std::string_view path);
 
 template <>
 struct Codec<AudioClip> {
-  static std::string read(AudioClip& v, const Json& j, ReadContext& ctx) {
+  static Result<> read(AudioClip& v, const Json& j, ReadContext& ctx) {
     AssetRef a;
-    if (auto e = Codec<AssetRef>::read(a, j, ctx); !e.empty()) return e;
+    if (auto e = Codec<AssetRef>::read(a, j, ctx); !e) return e;
     v.path = std::move(a.path);
     return {};
   }

@@ -22,7 +22,7 @@ void AudioSource::play() {
   Audio* a = audio();
   if (!a || !clip) return;
   if (voice_ == 0) voice_ = a->open_voice();
-  a->play(voice_, clip, volume, object().name, loop);
+  (void)a->play(voice_, clip, volume, object().name, loop);  // a clip that cannot play is logged by Audio
 }
 
 void AudioSource::stop() {

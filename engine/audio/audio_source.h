@@ -25,7 +25,7 @@ class AudioSource : public Component {
 
   void play();
   void stop();
-  bool is_playing() const;
+  [[nodiscard]] bool is_playing() const;
 
  protected:
   void on_enable() override;

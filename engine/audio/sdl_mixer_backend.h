@@ -54,13 +54,13 @@ class SdlMixerBackend final : public AudioBackend {
 
   /// Opens the device now (play() does it when needed). false when no device could be opened,
   /// now or at an earlier try; the backend then stays silent.
-  bool open();
+  [[nodiscard]] bool open();
   bool is_open() const { return state_ == State::open; }
   bool failed() const { return state_ == State::failed; }
   /// The mixer channel of a voice (voice - 1), or -1 for voice 0 or one beyond max_channels.
   int channel_of(VoiceId voice) const;
   /// The voice's channel is sounding now.
-  bool is_playing(VoiceId voice) const;
+  [[nodiscard]] bool is_playing(VoiceId voice) const;
   /// Channels sounding now, across all voices.
   int playing_channels() const;
   /// Files loaded and kept (failed files not counted).

@@ -34,33 +34,25 @@ Content::Content(std::shared_ptr<const ContentSource> source, const Registry& re
 
 void Content::log_error(const std::string& text) const { log_.error(text); }
 
-Content::DocPtr Content::read_doc(const std::string& path, std::string& error) const {
+Result<Content::DocPtr> Content::read_doc(const std::string& path) const {
   ContentError e;
   std::optional<ContentBytes> bytes = source_->read(path, e);
-  if (!bytes) {
-    error = e.message();
-    return nullptr;
-  }
-  std::string fault;
-  std::optional<Json> json = parse_json(as_text(*bytes), fault);
-  if (!json) {
-    error = path + ": " + fault;
-    return nullptr;
-  }
+  if (!bytes) return Error{e.message()};
+  Result<Json> json = parse_json(as_text(*bytes));
+  if (!json) return Error{path + ": " + json.error()};
   auto doc = std::make_shared<Document>();
   doc->file = path;
   doc->json = std::move(*json);
-  return doc;
+  return DocPtr(std::move(doc));
 }
 
 bool Content::load_project() {
-  std::string error;
-  DocPtr doc = read_doc("project.json", error);
+  auto doc = read_doc("project.json");
   if (!doc) {
-    log_error(error);
+    log_error(doc.error());
     return false;
   }
-  const Json& j = doc->json;
+  const Json& j = (*doc)->json;
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
     log_error("project.json: expected {\"scenes\": [names], \"layers\": {...}}");
     return false;
@@ -112,7 +104,7 @@ std::optional<std::string> Content::asset_file(std::string_view path) const {
   return normal;
 }
 
-Content::DocPtr Content::template_doc(std::string_view path, std::string& error) {
+Result<Content::DocPtr> Content::template_doc(std::string_view path) {
   const std::string key(path);
   {
     std::lock_guard lock(mutex_);
@@ -121,18 +113,12 @@ Content::DocPtr Content::template_doc(std::string_view path, std::string& error)
   const std::string shown = "resources/" + key + ".json";
   ContentError e;
   const auto kind = source_->kind(shown, e);
-  if (!kind && e.fault == ContentFault::bad_path) {
-    error = "template \"" + key + "\": not a path inside content/";
-    return nullptr;
-  }
-  if (kind != ContentKind::file) {
-    error = "template \"" + key + "\" not found (" + shown + ")";
-    return nullptr;
-  }
-  DocPtr doc = read_doc(shown, error);
-  if (!doc) return nullptr;
+  if (!kind && e.fault == ContentFault::bad_path) return Error{"template \"" + key + "\": not a path inside content/"};
+  if (kind != ContentKind::file) return Error{"template \"" + key + "\" not found (" + shown + ")"};
+  auto doc = read_doc(shown);
+  if (!doc) return doc;
   std::lock_guard lock(mutex_);
-  templates_.emplace(key, doc);
+  templates_.emplace(key, *doc);
   return doc;
 }
 
@@ -147,7 +133,7 @@ std::vector<std::string> Content::build_check(const std::function<void(ObjectBui
   build(b);
   b.finish();
   uses = b.template_uses();
-  if (made) *made = b.made();
+  if (made) *made = int(scratch.object_count());  // the builder's objects and those its inputs made
   return std::move(b.errors());
 }
 
@@ -290,40 +276,34 @@ GameObject* Content::instantiate(std::string_view path, World& world, GameObject
 // ---------------------------------------------------------------- scenes
 
 std::vector<std::string> Content::check_scene(const std::string& name) {
-  std::string error;
-  auto scene = prepare(name, error);
+  auto scene = prepare(name);
   if (scene) return {};
   std::vector<std::string> out;
-  std::stringstream ss(error);
+  std::stringstream ss(scene.error());
   for (std::string line; std::getline(ss, line);) out.push_back(line);
   return out;
 }
 
-std::unique_ptr<PreparedScene> Content::prepare(const std::string& name, std::string& error) {
+Result<std::unique_ptr<PreparedScene>> Content::prepare(const std::string& name) {
   const std::string shown = "scenes/" + name + ".json";
   ContentError e;
-  if (!source_->kind(shown, e) && e.fault == ContentFault::bad_path) {
-    error = "scene \"" + name + "\": not a path inside content/";
-    return nullptr;
-  }
-  DocPtr doc = read_doc(shown, error);
-  if (!doc) return nullptr;
-  if (auto errors = check_scene_doc(doc); !errors.empty()) {
-    error = join(errors);
-    return nullptr;
-  }
+  if (!source_->kind(shown, e) && e.fault == ContentFault::bad_path)
+    return Error{"scene \"" + name + "\": not a path inside content/"};
+  auto doc = read_doc(shown);
+  if (!doc) return Error{doc.error()};
+  if (auto errors = check_scene_doc(*doc); !errors.empty()) return Error{join(errors)};
   auto scene = std::make_unique<JsonScene>();
-  scene->doc = std::move(doc);
-  return scene;
+  scene->doc = std::move(*doc);
+  return std::unique_ptr<PreparedScene>(std::move(scene));
 }
 
-bool Content::build(PreparedScene& prepared, World& world, std::vector<GameObject*>& roots, std::string& error) {
+Result<> Content::build(PreparedScene& prepared, World& world, std::vector<GameObject*>& roots) {
   auto& scene = static_cast<JsonScene&>(prepared);
   ObjectBuilder b(*this, world);
   b.build_roots(scene.doc, scene.doc->json["objects"], roots);
   b.finish();
-  error = join(b.errors());
-  return b.errors().empty();
+  if (!b.errors().empty()) return Error{join(b.errors())};
+  return {};
 }
 
 // ---------------------------------------------------------------- records
@@ -335,12 +315,12 @@ std::shared_ptr<const Json> Content::record_file(std::string_view path, const st
     log_error("record \"" + std::string(path) + "\": not a path inside content/");
     return nullptr;
   }
-  std::string error;
-  DocPtr doc = read_doc(shown, error);
-  if (!doc) {
-    log_error(error);
+  auto read = read_doc(shown);
+  if (!read) {
+    log_error(read.error());
     return nullptr;
   }
+  const DocPtr& doc = *read;
   const Json& j = doc->json;
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string() || j["type"] != type) {
     log_error(shown + ": not a " + type + " record");
@@ -364,12 +344,12 @@ std::vector<std::pair<std::string, std::shared_ptr<const Json>>> Content::record
   for (const ContentEntry& entry : *entries) {
     if (entry.kind != ContentKind::file || entry.name.size() <= 5 || !entry.name.ends_with(".json")) continue;
     const std::string shown = prefix + entry.name;
-    std::string error;
-    DocPtr doc = read_doc(shown, error);
-    if (!doc) {
-      log_error(error);
+    auto read = read_doc(shown);
+    if (!read) {
+      log_error(read.error());
       continue;
     }
+    const DocPtr& doc = *read;
     const Json& j = doc->json;
     if (!j.is_object() || !j.contains("type") || j["type"] != type) continue;
     if (j.contains("fields") && !j["fields"].is_object()) {
@@ -387,9 +367,9 @@ bool Content::read_record_fields(const TypeInfo& t, void* r, const std::string& 
   bool ok = true;
   for (auto& [name, value] : fields.items()) {
     const FieldInfo* f = t.field(name);
-    std::string e = f ? f->read(r, value, ctx) : "unknown field of " + t.name;
-    if (!e.empty()) {
-      log_error(file + ": field \"" + name + "\": " + e);
+    const Result<> e = f ? f->read(r, value, ctx) : Error{"unknown field of " + t.name};
+    if (!e) {
+      log_error(file + ": field \"" + name + "\": " + e.error());
       ok = false;
     }
   }

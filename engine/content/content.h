@@ -46,7 +46,7 @@ class Content : public SceneSource {
   Content(std::shared_ptr<const ContentSource> source, const Registry& registry, Log& log);
 
   /// Reads project.json (build order, layer names). false with the error logged.
-  bool load_project();
+  [[nodiscard]] bool load_project();
   /// Where every file comes from; readers of assets (pictures, sounds, fonts) read through it.
   const ContentSource& source() const { return *source_; }
   std::shared_ptr<const ContentSource> shared_source() const { return source_; }
@@ -60,13 +60,13 @@ class Content : public SceneSource {
   GameObject* instantiate(const TemplateRef& ref, World& world, GameObject* parent = nullptr) {
     return instantiate(ref.path, world, parent);
   }
-  bool template_exists(std::string_view path) const;
-  bool scene_exists(std::string_view name) const;
+  [[nodiscard]] bool template_exists(std::string_view path) const;
+  [[nodiscard]] bool scene_exists(std::string_view name) const;
   /// A context for reading fields whose object references resolve through `resolve` (none when
   /// empty) and whose template and asset references must name files of this content.
   ReadContext read_context(std::function<bool(std::string_view, GameObject*&)> resolve = {}) const;
   /// An asset path below content/ in its normal form, if it is a safe path to an existing file.
-  std::optional<std::string> asset_file(std::string_view path) const;
+  [[nodiscard]] std::optional<std::string> asset_file(std::string_view path) const;
 
   /// Every record of type R in the folder below resources/, in file-name order. Files of other
   /// types are skipped; bad files are logged and skipped.
@@ -86,7 +86,7 @@ class Content : public SceneSource {
   }
   /// One record by path; nullopt (logged) if missing, bad or of another type.
   template <class R>
-  std::optional<R> load_record(std::string_view path) {
+  [[nodiscard]] std::optional<R> load_record(std::string_view path) {
     const TypeInfo* t = registry_.find(typeid(R));
     if (!t) return std::nullopt;
     auto fields = record_file(path, t->name);
@@ -102,8 +102,8 @@ class Content : public SceneSource {
 
   // ---- SceneSource
   const std::vector<std::string>& build_order() const override { return build_order_; }
-  std::unique_ptr<PreparedScene> prepare(const std::string& name, std::string& error) override;
-  bool build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots, std::string& error) override;
+  Result<std::unique_ptr<PreparedScene>> prepare(const std::string& name) override;
+  Result<> build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots) override;
 
   /// A parsed file; shared by the cache and the builds that use it.
   struct Document {
@@ -111,8 +111,8 @@ class Content : public SceneSource {
     Json json;
   };
   using DocPtr = std::shared_ptr<const Document>;
-  /// Parsed template (cached). nullptr with `error` set.
-  DocPtr template_doc(std::string_view path, std::string& error);
+  /// Parsed template (cached); an error when it is missing or does not parse.
+  Result<DocPtr> template_doc(std::string_view path);
   /// The same checks for a parsed file that need not lie in the content (crewgun-level validate):
   /// an object file as a template, a file of {"objects": [...]} as a scene. The templates it
   /// names come from this content; messages name it by `doc->file`.
@@ -135,12 +135,12 @@ class Content : public SceneSource {
   /// Templates named by fields, as edges from the template holding them to the one named: one
   /// error per use that leads into a cycle, naming it.
   std::vector<std::string> check_cycles(const std::vector<TemplateUse>& uses);
-  /// Reads and parses the file at `path` (below content/); nullptr with `error` naming it.
-  DocPtr read_doc(const std::string& path, std::string& error) const;
+  /// Reads and parses the file at `path` (below content/); the error names it.
+  Result<DocPtr> read_doc(const std::string& path) const;
   std::vector<std::pair<std::string, std::shared_ptr<const Json>>> record_files(std::string_view folder,
                                                                                 const std::string& type);
   std::shared_ptr<const Json> record_file(std::string_view path, const std::string& type);
-  bool read_record_fields(const TypeInfo& t, void* r, const std::string& file, const Json& fields);
+  [[nodiscard]] bool read_record_fields(const TypeInfo& t, void* r, const std::string& file, const Json& fields);
   void log_error(const std::string& text) const;
 
   std::shared_ptr<const ContentSource> source_;

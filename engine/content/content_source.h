@@ -59,26 +59,26 @@ class ContentSource {
   virtual ~ContentSource() = default;
 
   /// The whole file at `path`; nullopt with `error` set.
-  virtual std::optional<ContentBytes> read(std::string_view path, ContentError& error) const = 0;
+  [[nodiscard]] virtual std::optional<ContentBytes> read(std::string_view path, ContentError& error) const = 0;
   /// The entries of the folder at `path`, sorted by name; nullopt with `error` set. Entries a
   /// reader could not open (a link leading outside) are left out.
-  virtual std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const = 0;
+  [[nodiscard]] virtual std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const = 0;
   /// What `path` names; nullopt with `error` set (bad_path, not_found, unreadable).
-  virtual std::optional<ContentKind> kind(std::string_view path, ContentError& error) const = 0;
+  [[nodiscard]] virtual std::optional<ContentKind> kind(std::string_view path, ContentError& error) const = 0;
   /// For messages: "content folder /opt/crewgun/content", "content pack build/content.pack".
   virtual std::string where() const = 0;
 
-  bool is_file(std::string_view path) const;
-  bool is_folder(std::string_view path) const;
+  [[nodiscard]] bool is_file(std::string_view path) const;
+  [[nodiscard]] bool is_folder(std::string_view path) const;
 };
 
 /// A source with nothing in it (a content that could not be opened): every path is not_found.
 class EmptySource final : public ContentSource {
  public:
   explicit EmptySource(std::string why) : why_(std::move(why)) {}
-  std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
-  std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
-  std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
   std::string where() const override { return "no content (" + why_ + ")"; }
 
  private:
@@ -87,7 +87,7 @@ class EmptySource final : public ContentSource {
 
 /// `path` in its one spelling inside the root ("a/./b/" -> "a/b", "" or "." -> ""), or nullopt
 /// when it could leave it (see the banner). Both sources compare paths in this form.
-std::optional<std::string> normal_content_path(std::string_view path);
+[[nodiscard]] std::optional<std::string> normal_content_path(std::string_view path);
 
 /// The bytes as text (JSON files), without a copy.
 inline std::string_view as_text(std::span<const std::uint8_t> bytes) {

@@ -13,14 +13,15 @@
 // Layer names are those of content/project.json's "layers". A reference path starting with "./"
 // or "../" (or "." or ".." alone) is relative to the object holding the component; any other is
 // from the file's top. A relative path that climbs above the file's top is refused.
-// Readers return an empty text on success, else what is wrong (the caller adds file, object path
-// and field). A failed read leaves the field as it was.
+// Readers return a Result<>: on failure, what is wrong (the caller adds file, object path and
+// field). A failed read leaves the field as it was.
 // World range: positions, scales and collider sizes are bounded (WorldLimits) far inside float
 // range, so that the sums and products the transforms and the physics make of them stay finite.
 #pragma once
 
 #include "engine/content/refs.h"
 #include "engine/core/layers.h"
+#include "engine/core/result.h"
 #include "engine/core/text_clip.h"
 #include "engine/core/world.h"
 
@@ -72,36 +73,36 @@ enum class WorldMeasure {
   extent,    ///< a scale or a length: WorldLimits::extent
 };
 
-/// Empty when every component of `v` (n of them) is within the measure's bound, else what is wrong
-/// (the caller adds the value read).
-inline std::string check_world_range(WorldMeasure m, const float* v, int n) {
+/// Whether every component of `v` (n of them) is within the measure's bound; the error says what
+/// is wrong (the caller adds the value read).
+inline Result<> check_world_range(WorldMeasure m, const float* v, int n) {
   const bool point = m == WorldMeasure::position;
   const float bound = point ? WorldLimits::position : WorldLimits::extent;
   for (int i = 0; i < n; ++i)
     if (!(std::abs(v[i]) <= bound))
-      return std::string(point ? "outside the world: each coordinate must be within +-"
-                               : "too large: each component must be within +-") +
-             std::to_string(static_cast<long>(bound));
+      return Error{std::string(point ? "outside the world: each coordinate must be within +-"
+                                     : "too large: each component must be within +-") +
+                   std::to_string(static_cast<long>(bound))};
   return {};
 }
-inline std::string check_world_range(WorldMeasure m, const float& v) { return check_world_range(m, &v, 1); }
+inline Result<> check_world_range(WorldMeasure m, const float& v) { return check_world_range(m, &v, 1); }
 template <int N, class V>
-std::string check_world_range(WorldMeasure m, const V& v) {
+Result<> check_world_range(WorldMeasure m, const V& v) {
   float c[N];
   for (int i = 0; i < N; ++i) c[i] = v[i];
   return check_world_range(m, c, N);
 }
-inline std::string check_world_range(WorldMeasure m, const glm::vec2& v) { return check_world_range<2>(m, v); }
-inline std::string check_world_range(WorldMeasure m, const glm::vec3& v) { return check_world_range<3>(m, v); }
+inline Result<> check_world_range(WorldMeasure m, const glm::vec2& v) { return check_world_range<2>(m, v); }
+inline Result<> check_world_range(WorldMeasure m, const glm::vec3& v) { return check_world_range<3>(m, v); }
 
 /// Bounds of an integer field (pool sizes, counts), both included.
 struct IntRange {
   int min = 0;
   int max = 0;
 };
-inline std::string check_int_range(const IntRange& r, int v) {
+inline Result<> check_int_range(const IntRange& r, int v) {
   if (v >= r.min && v <= r.max) return {};
-  return "out of range: expected " + std::to_string(r.min) + " to " + std::to_string(r.max);
+  return Error{"out of range: expected " + std::to_string(r.min) + " to " + std::to_string(r.max)};
 }
 
 struct WriteContext {
@@ -111,26 +112,26 @@ struct WriteContext {
 std::string describe(const Json& j);
 
 /// Reads or writes a value of a registered record type; defined in registry.cpp.
-std::string read_record(std::type_index type, void* record, const Json& j, ReadContext& ctx);
+Result<> read_record(std::type_index type, void* record, const Json& j, ReadContext& ctx);
 Json write_record(std::type_index type, const void* record, WriteContext& ctx);
 
 template <class M, class = void>
 struct Codec {
   // Any other class type is taken for a registered record type.
   static_assert(std::is_class_v<M>, "no codec for this field type");
-  static std::string read(M& v, const Json& j, ReadContext& ctx) { return read_record(typeid(M), &v, j, ctx); }
+  static Result<> read(M& v, const Json& j, ReadContext& ctx) { return read_record(typeid(M), &v, j, ctx); }
   static Json write(const M& v, WriteContext& ctx) { return write_record(typeid(M), &v, ctx); }
 };
 
 template <>
 struct Codec<int> {
-  static std::string read(int& v, const Json& j, ReadContext&) {
+  static Result<> read(int& v, const Json& j, ReadContext&) {
     if (j.is_number_integer()) {
       const auto i = j.get<std::int64_t>();
       if (j.is_number_unsigned() && j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max()))
-        return "integer out of range: " + describe(j);
+        return Error{"integer out of range: " + describe(j)};
       if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-        return "integer out of range: " + describe(j);
+        return Error{"integer out of range: " + describe(j)};
       v = int(i);
       return {};
     }
@@ -141,14 +142,14 @@ struct Codec<int> {
         return {};
       }
     }
-    return "expected an integer, got " + describe(j);
+    return Error{"expected an integer, got " + describe(j)};
   }
   static Json write(const int& v, WriteContext&) { return v; }
 };
 
 /// A JSON number that fits a float (finite, within range); converting one that does not is
 /// undefined behaviour.
-inline bool fits_float(const Json& j, float& out) {
+[[nodiscard]] inline bool fits_float(const Json& j, float& out) {
   if (!j.is_number()) return false;
   const double d = j.get<double>();
   if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) return false;
@@ -158,11 +159,11 @@ inline bool fits_float(const Json& j, float& out) {
 
 template <class F>
 struct Codec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
-  static std::string read(F& v, const Json& j, ReadContext&) {
-    if (!j.is_number()) return "expected a number, got " + describe(j);
+  static Result<> read(F& v, const Json& j, ReadContext&) {
+    if (!j.is_number()) return Error{"expected a number, got " + describe(j)};
     const double d = j.get<double>();
     if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<F>::max()))
-      return "number out of range: " + describe(j);
+      return Error{"number out of range: " + describe(j)};
     v = F(d);
     return {};
   }
@@ -171,8 +172,8 @@ struct Codec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
 
 template <>
 struct Codec<bool> {
-  static std::string read(bool& v, const Json& j, ReadContext&) {
-    if (!j.is_boolean()) return "expected true or false, got " + describe(j);
+  static Result<> read(bool& v, const Json& j, ReadContext&) {
+    if (!j.is_boolean()) return Error{"expected true or false, got " + describe(j)};
     v = j.get<bool>();
     return {};
   }
@@ -181,8 +182,8 @@ struct Codec<bool> {
 
 template <>
 struct Codec<std::string> {
-  static std::string read(std::string& v, const Json& j, ReadContext&) {
-    if (!j.is_string()) return "expected a text, got " + describe(j);
+  static Result<> read(std::string& v, const Json& j, ReadContext&) {
+    if (!j.is_string()) return Error{"expected a text, got " + describe(j)};
     v = j.get<std::string>();
     return {};
   }
@@ -192,13 +193,13 @@ struct Codec<std::string> {
 template <int N>
 struct VecCodec {
   template <class V>
-  static std::string read(V& v, const Json& j, ReadContext&) {
+  static Result<> read(V& v, const Json& j, ReadContext&) {
     if (!j.is_array() || j.size() != std::size_t(N))
-      return "expected an array of " + std::to_string(N) + " numbers, got " + describe(j);
+      return Error{"expected an array of " + std::to_string(N) + " numbers, got " + describe(j)};
     V tmp{};
     for (int i = 0; i < N; ++i)
       if (!fits_float(j[std::size_t(i)], tmp[i]))
-        return "expected an array of " + std::to_string(N) + " numbers, got " + describe(j);
+        return Error{"expected an array of " + std::to_string(N) + " numbers, got " + describe(j)};
     v = tmp;
     return {};
   }
@@ -217,13 +218,13 @@ template <> struct Codec<glm::vec4> : VecCodec<4> {};
 inline Json ref_path(const GameObject* o) { return o ? Json(o->path()) : Json(nullptr); }
 
 /// Whether a reference path is relative to its holder: "." or "..", or starting "./" or "../".
-inline bool is_relative_ref(std::string_view path) {
+[[nodiscard]] inline bool is_relative_ref(std::string_view path) {
   return path == "." || path == ".." || path.starts_with("./") || path.starts_with("../");
 }
 
 /// The path from the file's top that `rel` names from the object at `holder` ("a/b" with "../c"
 /// gives "a/c"); false when it climbs above the file's top. "." segments stay, ".." drops one.
-inline bool join_relative(std::string_view holder, std::string_view rel, std::string& out) {
+[[nodiscard]] inline bool join_relative(std::string_view holder, std::string_view rel, std::string& out) {
   out.assign(holder);
   while (!rel.empty()) {
     const std::size_t cut = rel.find('/');
@@ -242,34 +243,34 @@ inline bool join_relative(std::string_view holder, std::string_view rel, std::st
   return true;
 }
 
-inline std::string read_ref_path(const Json& j, ReadContext& ctx, GameObject*& target, bool& is_null) {
+inline Result<> read_ref_path(const Json& j, ReadContext& ctx, GameObject*& target, bool& is_null) {
   is_null = j.is_null();
   target = nullptr;
   if (is_null) return {};
   if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1)
-    return "expected {\"ref\": \"path\"} or null, got " + describe(j);
+    return Error{"expected {\"ref\": \"path\"} or null, got " + describe(j)};
   const std::string& written = j["ref"].get_ref<const std::string&>();
   std::string path = written;
   if (is_relative_ref(written)) {
     if (!join_relative(ctx.holder, written, path))
-      return "reference \"" + clip_text(written) + "\" leaves the file (it is relative to \"" +
-             clip_text(ctx.holder) + "\")";
-    if (path.empty()) return "dangling reference: \"" + clip_text(written) + "\" names the file's top, not an object";
+      return Error{"reference \"" + clip_text(written) + "\" leaves the file (it is relative to \"" +
+                   clip_text(ctx.holder) + "\")"};
+    if (path.empty()) return Error{"dangling reference: \"" + clip_text(written) + "\" names the file's top, not an object"};
   }
   if (!ctx.resolve || !ctx.resolve(path, target)) {
     std::string e = "dangling reference: no object \"" + clip_text(written) + "\"";
     if (path != written) e += " (\"" + clip_text(path) + "\")";
-    return e;
+    return Error{e};
   }
   return {};
 }
 
 template <>
 struct Codec<ObjectRef> {
-  static std::string read(ObjectRef& v, const Json& j, ReadContext& ctx) {
+  static Result<> read(ObjectRef& v, const Json& j, ReadContext& ctx) {
     GameObject* target;
     bool is_null;
-    if (auto e = read_ref_path(j, ctx, target, is_null); !e.empty()) return e;
+    if (auto e = read_ref_path(j, ctx, target, is_null); !e) return e;
     v = ObjectRef(target);
     return {};
   }
@@ -278,16 +279,16 @@ struct Codec<ObjectRef> {
 
 template <class T>
 struct Codec<Ref<T>> {
-  static std::string read(Ref<T>& v, const Json& j, ReadContext& ctx) {
+  static Result<> read(Ref<T>& v, const Json& j, ReadContext& ctx) {
     GameObject* target;
     bool is_null;
-    if (auto e = read_ref_path(j, ctx, target, is_null); !e.empty()) return e;
+    if (auto e = read_ref_path(j, ctx, target, is_null); !e) return e;
     if (is_null) {
       v = Ref<T>();
       return {};
     }
     T* c = target ? target->get<T>() : nullptr;
-    if (!c) return "dangling reference: \"" + clip_text(j["ref"].get<std::string>()) + "\" has no component of the field's type";
+    if (!c) return Error{"dangling reference: \"" + clip_text(j["ref"].get<std::string>()) + "\" has no component of the field's type"};
     v = Ref<T>(c);
     return {};
   }
@@ -298,23 +299,23 @@ struct Codec<Ref<T>> {
 };
 
 template <class R>
-inline std::string read_path_ref(R& v, const Json& j, const char* key,
+inline Result<> read_path_ref(R& v, const Json& j, const char* key,
                                  const std::function<bool(std::string_view)>& exists) {
   if (j.is_null()) {
     v = R{};
     return {};
   }
   if (!j.is_object() || j.size() != 1 || !j.contains(key) || !j[key].is_string())
-    return std::string("expected {\"") + key + "\": \"path\"} or null, got " + describe(j);
+    return Error{std::string("expected {\"") + key + "\": \"path\"} or null, got " + describe(j)};
   std::string path = j[key].get<std::string>();
-  if (exists && !exists(path)) return std::string("dangling reference: no ") + key + " \"" + clip_text(path) + "\"";
+  if (exists && !exists(path)) return Error{std::string("dangling reference: no ") + key + " \"" + clip_text(path) + "\""};
   v = R{std::move(path)};
   return {};
 }
 
 template <>
 struct Codec<TemplateRef> {
-  static std::string read(TemplateRef& v, const Json& j, ReadContext& ctx) {
+  static Result<> read(TemplateRef& v, const Json& j, ReadContext& ctx) {
     return read_path_ref(v, j, "template", ctx.template_exists);
   }
   static Json write(const TemplateRef& v, WriteContext&) {
@@ -324,7 +325,7 @@ struct Codec<TemplateRef> {
 
 template <>
 struct Codec<AssetRef> {
-  static std::string read(AssetRef& v, const Json& j, ReadContext& ctx) {
+  static Result<> read(AssetRef& v, const Json& j, ReadContext& ctx) {
     return read_path_ref(v, j, "asset", ctx.asset_exists);
   }
   static Json write(const AssetRef& v, WriteContext&) { return v ? Json{{"asset", v.path}} : Json(nullptr); }
@@ -332,12 +333,12 @@ struct Codec<AssetRef> {
 
 template <class X>
 struct Codec<std::vector<X>> {
-  static std::string read(std::vector<X>& v, const Json& j, ReadContext& ctx) {
-    if (!j.is_array()) return "expected an array, got " + describe(j);
+  static Result<> read(std::vector<X>& v, const Json& j, ReadContext& ctx) {
+    if (!j.is_array()) return Error{"expected an array, got " + describe(j)};
     std::vector<X> tmp(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
       X item{};
-      if (auto e = Codec<X>::read(item, j[i], ctx); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+      if (auto e = Codec<X>::read(item, j[i], ctx); !e) return Error{"item " + std::to_string(i) + ": " + e.error()};
       tmp[i] = std::move(item);
     }
     v = std::move(tmp);
@@ -357,7 +358,7 @@ enum class LayerField {
 };
 
 /// Reads a layer field into `v` (left as it was on failure).
-inline std::string read_layer_field(LayerField kind, int& v, const Json& j, ReadContext& ctx) {
+inline Result<> read_layer_field(LayerField kind, int& v, const Json& j, ReadContext& ctx) {
   static const Layers defaults{};
   const Layers& layers = ctx.layers ? *ctx.layers : defaults;
   auto known = [&] {
@@ -374,25 +375,25 @@ inline std::string read_layer_field(LayerField kind, int& v, const Json& j, Read
     }
     if (j.is_string()) {
       const int i = layers.index(j.get<std::string>());
-      if (i < 0) return "unknown layer " + describe(j) + known();
+      if (i < 0) return Error{"unknown layer " + describe(j) + known()};
       v = i;
       return {};
     }
-    return "expected 0-31 or a layer name, got " + describe(j);
+    return Error{"expected 0-31 or a layer name, got " + describe(j)};
   }
   if (j.is_array()) {
     std::uint32_t mask = 0;
     for (std::size_t k = 0; k < j.size(); ++k) {
-      if (!j[k].is_string()) return "item " + std::to_string(k) + ": expected a layer name, got " + describe(j[k]);
+      if (!j[k].is_string()) return Error{"item " + std::to_string(k) + ": expected a layer name, got " + describe(j[k])};
       const int i = layers.index(j[k].get<std::string>());
-      if (i < 0) return "item " + std::to_string(k) + ": unknown layer " + describe(j[k]) + known();
+      if (i < 0) return Error{"item " + std::to_string(k) + ": unknown layer " + describe(j[k]) + known()};
       mask |= 1u << i;
     }
     v = static_cast<int>(mask);  // bit 31 makes it negative, as a number would
     return {};
   }
-  if (auto e = Codec<int>::read(v, j, ctx); !e.empty())
-    return "expected a layer mask (a number or a list of layer names), got " + describe(j);
+  if (auto e = Codec<int>::read(v, j, ctx); !e)
+    return Error{"expected a layer mask (a number or a list of layer names), got " + describe(j)};
   return {};
 }
 
@@ -400,7 +401,7 @@ inline std::string read_layer_field(LayerField kind, int& v, const Json& j, Read
 template <class E>
 struct EnumCodec {
   std::vector<std::pair<std::string, E>> names;
-  std::string read(E& v, const Json& j) const {
+  Result<> read(E& v, const Json& j) const {
     if (j.is_string())
       for (auto& [n, e] : names)
         if (n == j.get<std::string>()) {
@@ -409,7 +410,7 @@ struct EnumCodec {
         }
     std::string all;
     for (auto& [n, e] : names) all += (all.empty() ? "" : ", ") + n;
-    return "expected one of " + all + ", got " + describe(j);
+    return Error{"expected one of " + all + ", got " + describe(j)};
   }
   Json write(const E& v) const {
     for (auto& [n, e] : names)

@@ -11,12 +11,14 @@
 namespace eng {
 namespace fs = std::filesystem;
 
-std::string unwritable_target(const fs::path& target) {
+Result<> writable_target(const fs::path& target) {
   std::error_code ec;
   const fs::file_status s = fs::symlink_status(target, ec);  // nothing there is an error too
-  if (s.type() == fs::file_type::not_found)
-    return target.filename().empty() ? target.string() + " names a folder, not a file" : std::string();
-  if (ec) return "cannot look at " + target.string() + ": " + ec.message();
+  if (s.type() == fs::file_type::not_found) {
+    if (target.filename().empty()) return Error{target.string() + " names a folder, not a file"};
+    return {};
+  }
+  if (ec) return Error{"cannot look at " + target.string() + ": " + ec.message()};
   const char* what = nullptr;
   switch (s.type()) {
     case fs::file_type::regular: return {};
@@ -28,12 +30,12 @@ std::string unwritable_target(const fs::path& target) {
     case fs::file_type::socket: what = "a socket"; break;
     default: what = "something else"; break;
   }
-  return target.string() + " is " + what + ", not a regular file";
+  return Error{target.string() + " is " + what + ", not a regular file"};
 }
 
 FileWrite::FileWrite(fs::path target) : target_(std::move(target)) {
-  if (std::string why = unwritable_target(target_); !why.empty()) {
-    error_ = why;
+  if (auto writable = writable_target(target_); !writable) {
+    error_ = writable.error();
     return;
   }
   const fs::path dir = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
@@ -77,30 +79,30 @@ bool FileWrite::write(std::string_view text) {
   return write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool FileWrite::commit() {
-  if (!ok()) return false;
+Result<> FileWrite::commit() {
+  if (!ok()) return Error{error_};
   // A full disk may show only here: on the flush, or on the close.
   if (::fsync(fd_) != 0) {
     fail(std::strerror(errno));
-    return false;
+    return Error{error_};
   }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
     fail(std::strerror(errno));
-    return false;
+    return Error{error_};
   }
-  if (std::string why = unwritable_target(target_); !why.empty()) {  // something else came there meanwhile
-    error_ = why;
+  if (auto writable = writable_target(target_); !writable) {  // something else came there meanwhile
+    error_ = writable.error();
     discard();
-    return false;
+    return Error{error_};
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     fail(std::strerror(errno));
-    return false;
+    return Error{error_};
   }
   temp_.clear();
-  return true;
+  return {};
 }
 
 void FileWrite::fail(const std::string& why) {
@@ -115,11 +117,10 @@ void FileWrite::discard() {
   temp_.clear();
 }
 
-bool write_file(const fs::path& target, std::string_view bytes, std::string& error) {
+Result<> write_file(const fs::path& target, std::string_view bytes) {
   FileWrite file(target);
-  if (file.write(bytes) && file.commit()) return true;
-  error = file.error();
-  return false;
+  if (!file.write(bytes)) return Error{file.error()};
+  return file.commit();
 }
 
 }  // namespace eng

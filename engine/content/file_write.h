@@ -11,6 +11,8 @@
 // temporary file (".NAME.part-...") beside the target.
 #pragma once
 
+#include "engine/core/result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -19,10 +21,10 @@
 
 namespace eng {
 
-/// Empty when `target` may be written (a regular file or nothing there); else why not:
+/// Whether `target` may be written (a regular file or nothing there); the error says why not:
 /// "out.pack is a symbolic link, not a regular file". Tools ask before their work starts, to
 /// refuse such an output as bad usage.
-std::string unwritable_target(const std::filesystem::path& target);
+Result<> writable_target(const std::filesystem::path& target);
 
 /// The writer behind write_file, for output made in pieces. Nothing reaches the target before
 /// commit(); a writer dropped uncommitted (or failed) removes its temporary file.
@@ -39,11 +41,11 @@ class FileWrite {
   const std::string& error() const { return error_; }
 
   /// Appends the bytes; false (and ok() false from then on) when any of them was not written.
-  bool write(std::span<const std::uint8_t> bytes);
-  bool write(std::string_view text);
-  /// Flushes to disk, closes, and renames over the target; false with error() set, the target
-  /// untouched.
-  bool commit();
+  [[nodiscard]] bool write(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool write(std::string_view text);
+  /// Flushes to disk, closes, and renames over the target; an error (also in error()) leaves the
+  /// target untouched. After a failed write, the first fault.
+  Result<> commit();
 
  private:
   void fail(const std::string& why);
@@ -54,7 +56,7 @@ class FileWrite {
   std::string error_;
 };
 
-/// `bytes` as the whole of `target`, by FileWrite; false with `error` set, the target untouched.
-bool write_file(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+/// `bytes` as the whole of `target`, by FileWrite; an error leaves the target untouched.
+Result<> write_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace eng

@@ -17,17 +17,17 @@ class FolderSource final : public ContentSource {
  public:
   explicit FolderSource(std::filesystem::path root);
 
-  std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
-  std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
-  std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
   std::string where() const override;
 
   const std::filesystem::path& root() const { return root_; }
 
  private:
   /// The file system path of `path`, links resolved, if it stays inside the root.
-  std::optional<std::filesystem::path> resolve(std::string_view path, ContentError& error) const;
-  bool inside(const std::filesystem::path& real) const;
+  [[nodiscard]] std::optional<std::filesystem::path> resolve(std::string_view path, ContentError& error) const;
+  [[nodiscard]] bool inside(const std::filesystem::path& real) const;
 
   std::filesystem::path root_;
   std::filesystem::path real_root_;  // links resolved, when the folder existed at construction

@@ -104,19 +104,15 @@ class Describer {
 
 }  // namespace
 
-std::optional<Json> parse_json(std::string_view text, std::string& error, int max_depth) {
-  error.clear();
-  if (const std::size_t at = too_deep_at(text, max_depth); at != std::string_view::npos) {
-    error = "arrays and objects nested deeper than " + std::to_string(max_depth) + " levels (" +
-            line_and_column(text, at) + ")";
-    return std::nullopt;
-  }
+Result<Json> parse_json(std::string_view text, int max_depth) {
+  if (const std::size_t at = too_deep_at(text, max_depth); at != std::string_view::npos)
+    return Error{"arrays and objects nested deeper than " + std::to_string(max_depth) + " levels (" +
+                 line_and_column(text, at) + ")"};
   try {
     return Json::parse(text);
   } catch (const std::exception& e) {  // parse_error; out_of_range for a number like 1e400; bad_alloc
     // The parser quotes the token it stopped in, which may be the rest of a huge text.
-    error = "not valid JSON (" + clip_text(e.what(), 240) + ")";
-    return std::nullopt;
+    return Error{"not valid JSON (" + clip_text(e.what(), 240) + ")"};
   }
 }
 

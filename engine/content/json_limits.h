@@ -12,6 +12,8 @@
 // with describe_json, never with dump().
 #pragma once
 
+#include "engine/core/result.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -32,9 +34,9 @@ inline constexpr int json_max_depth = 300;
 inline constexpr std::size_t describe_length = 60;
 inline constexpr int describe_depth = 4;
 
-/// The value of `text`, or nullopt with `error`: "not valid JSON (what the parser said)" or
-/// "arrays and objects nested deeper than N levels (line L, column C)". Never throws.
-std::optional<Json> parse_json(std::string_view text, std::string& error, int max_depth = json_max_depth);
+/// The value of `text`, or an error: "not valid JSON (what the parser said)" or "arrays and
+/// objects nested deeper than N levels (line L, column C)". Never throws.
+Result<Json> parse_json(std::string_view text, int max_depth = json_max_depth);
 
 /// `j` as compact JSON, cut to `max_chars` (ending in "...") and to `max_depth` levels of arrays
 /// and objects (deeper ones shown as "[...]" or "{...}"). A value that fits is exactly j.dump().

@@ -44,20 +44,19 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
       ReadContext ctx{content_.registry(), {}, {}, {}};
       ctx.layers = &content_.layers();
       int layer = o.layer;
-      if (auto e = read_layer_field(LayerField::one, layer, value, ctx); !e.empty()) error(where, "layer: " + e);
+      if (auto e = read_layer_field(LayerField::one, layer, value, ctx); !e) error(where, "layer: " + e.error());
       else o.layer = layer;
     } else if (key == "active") {
       if (value.is_boolean()) o.set_active(value.get<bool>());
       else error(where, "active: expected true or false, got " + describe(value));
     } else if (key == "position" || key == "rotation" || key == "scale") {
       glm::vec3 v;
-      std::string range;
+      Result<> range;
       if (!read_vec3(value, v)) {
         error(where, key + ": expected an array of 3 numbers, got " + describe(value));
       } else if (key != "rotation" &&
-                 !(range = check_world_range(key == "position" ? WorldMeasure::position : WorldMeasure::extent, v))
-                      .empty()) {
-        error(where, key + ": " + range + ", got " + describe(value));
+                 !(range = check_world_range(key == "position" ? WorldMeasure::position : WorldMeasure::extent, v))) {
+        error(where, key + ": " + range.error() + ", got " + describe(value));
       } else if (key == "position") {
         o.transform.local_position = v;
       } else if (key == "rotation") {
@@ -158,14 +157,13 @@ GameObject* ObjectBuilder::expand(std::string_view template_path, GameObject* pa
     error(where, "templates nested deeper than " + std::to_string(max_template_depth) + " levels");
     return nullptr;
   }
-  std::string err;
-  Content::DocPtr doc = content_.template_doc(tp, err);
+  auto doc = content_.template_doc(tp);
   if (!doc) {
-    error(where, err);
+    error(where, doc.error());
     return nullptr;
   }
   stack_.push_back(tp);
-  GameObject* root = build_document(doc, parent);
+  GameObject* root = build_document(*doc, parent);
   stack_.pop_back();
   return root;
 }

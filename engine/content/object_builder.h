@@ -68,7 +68,7 @@ class ObjectBuilder {
                       const std::string& where);
   void add_params(const Json& params, GameObject& root, Scope& scope, const std::string& path,
                   const std::string& where);
-  static bool resolve(const Scope& scope, std::string_view path, GameObject*& out);
+  [[nodiscard]] static bool resolve(const Scope& scope, std::string_view path, GameObject*& out);
   void error(const std::string& where, const std::string& what) { errors_.push_back(where + ": " + what); }
 
   Content& content_;

@@ -61,16 +61,16 @@ ContentError fault(ContentFault f, std::string_view path) { return ContentError{
 // Orders the index's files against a path, for the searches.
 constexpr auto by_path = [](const auto& file, const std::string& path) { return file.path < path; };
 
-// Why `path` may not be in a pack (longer or deeper than its limits), or empty.
-std::string path_over_limits(std::string_view path) {
+// Whether `path` may be in a pack; the error says how it is longer or deeper than the limits.
+Result<> pack_path_within_limits(std::string_view path) {
   const auto shown = [&] { return "\"" + std::string(path.substr(0, 80)) + (path.size() > 80 ? "...\"" : "\""); };
   if (path.size() > PackSource::max_path_bytes)
-    return shown() + " is " + std::to_string(path.size()) + " bytes long, longer than a pack's paths may be (" +
-           std::to_string(PackSource::max_path_bytes) + ")";
+    return Error{shown() + " is " + std::to_string(path.size()) + " bytes long, longer than a pack's paths may be (" +
+                 std::to_string(PackSource::max_path_bytes) + ")"};
   const auto depth = std::size_t(std::count(path.begin(), path.end(), '/'));
   if (depth > PackSource::max_path_depth)
-    return shown() + " lies " + std::to_string(depth) + " folders deep, deeper than a pack's paths may be (" +
-           std::to_string(PackSource::max_path_depth) + ")";
+    return Error{shown() + " lies " + std::to_string(depth) + " folders deep, deeper than a pack's paths may be (" +
+                 std::to_string(PackSource::max_path_depth) + ")"};
   return {};
 }
 
@@ -83,31 +83,23 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   return ~crc;
 }
 
-std::unique_ptr<PackSource> PackSource::open(const fs::path& file, std::string& error) {
+Result<std::unique_ptr<PackSource>> PackSource::open(const fs::path& file) {
   const std::string name = file.string();
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    error = "content pack " + name + ": no such file";
-    return nullptr;
-  }
+  if (!fs::is_regular_file(file, ec)) return Error{"content pack " + name + ": no such file"};
   const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec || size > max_pack_bytes) {
-    error = "content pack " + name + (ec ? ": cannot be read" : ": larger than 1 GiB");
-    return nullptr;
-  }
+  if (ec || size > max_pack_bytes)
+    return Error{"content pack " + name + (ec ? ": cannot be read" : ": larger than 1 GiB")};
   std::ifstream in(file, std::ios::binary);
   ContentBytes bytes(static_cast<std::size_t>(size));
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-    error = "content pack " + name + ": cannot be read";
-    return nullptr;
-  }
-  return from_bytes(std::move(bytes), name, error);
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    return Error{"content pack " + name + ": cannot be read"};
+  return from_bytes(std::move(bytes), name);
 }
 
-std::unique_ptr<PackSource> PackSource::from_bytes(ContentBytes bytes, std::string name, std::string& error) {
-  auto bad = [&](const std::string& why) -> std::unique_ptr<PackSource> {
-    error = "content pack " + name + ": " + why;
-    return nullptr;
+Result<std::unique_ptr<PackSource>> PackSource::from_bytes(ContentBytes bytes, std::string name) {
+  auto bad = [&](const std::string& why) -> Result<std::unique_ptr<PackSource>> {
+    return Error{"content pack " + name + ": " + why};
   };
   const std::span<const std::uint8_t> all(bytes);
   Reader head(all);
@@ -139,7 +131,7 @@ std::unique_ptr<PackSource> PackSource::from_bytes(ContentBytes bytes, std::stri
     std::uint32_t crc = 0;
     if (!r.number(len) || !r.take(len, p) || !r.number(f.offset) || !r.number(f.size) || !r.number(crc))
       return bad("damaged index (record " + std::to_string(i + 1) + " runs past its end)");
-    if (const std::string why = path_over_limits(as_text(p)); !why.empty()) return bad(why);
+    if (auto within = pack_path_within_limits(as_text(p)); !within) return bad(within.error());
     f.path.assign(as_text(p));
     const auto normal = normal_content_path(f.path);
     if (f.path.empty() || !normal || *normal != f.path) return bad("damaged index (a bad path: \"" + f.path.substr(0, 80) + "\")");
@@ -236,48 +228,36 @@ std::optional<std::vector<ContentEntry>> PackSource::list(std::string_view path,
 namespace {
 
 // Every file below `folder`, depth first.
-bool collect(const ContentSource& from, const std::string& folder, std::vector<std::string>& out, std::string& error) {
+Result<> collect(const ContentSource& from, const std::string& folder, std::vector<std::string>& out) {
   ContentError e;
   auto entries = from.list(folder, e);
-  if (!entries) {
-    error = e.message();
-    return false;
-  }
+  if (!entries) return Error{e.message()};
   for (const ContentEntry& entry : *entries) {
     const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
     if (entry.kind == ContentKind::folder) {
-      if (!collect(from, path, out, error)) return false;
+      if (auto below = collect(from, path, out); !below) return below;
     } else {
       out.push_back(path);
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool write_pack(const ContentSource& from, const fs::path& out, std::string& error, std::size_t* files) {
+Result<std::size_t> write_pack(const ContentSource& from, const fs::path& out) {
   std::vector<std::string> paths;
-  if (!collect(from, "", paths, error)) return false;
+  if (auto collected = collect(from, "", paths); !collected) return Error{collected.error()};
   std::sort(paths.begin(), paths.end());  // "a.json" sorts before "a/x.json"
-  if (paths.size() > UINT32_MAX) {
-    error = "too many files for one pack";
-    return false;
-  }
+  if (paths.size() > UINT32_MAX) return Error{"too many files for one pack"};
   std::vector<ContentBytes> data;
   data.reserve(paths.size());
   std::uint64_t index_size = 0;
   for (const std::string& p : paths) {
-    if (const std::string why = path_over_limits(p); !why.empty()) {
-      error = why;
-      return false;
-    }
+    if (auto within = pack_path_within_limits(p); !within) return Error{within.error()};
     ContentError e;
     auto bytes = from.read(p, e);
-    if (!bytes) {
-      error = e.message();
-      return false;
-    }
+    if (!bytes) return Error{e.message()};
     data.push_back(std::move(*bytes));
     index_size += 2 + p.size() + 8 + 8 + 4;
   }
@@ -292,10 +272,7 @@ bool write_pack(const ContentSource& from, const fs::path& out, std::string& err
     put(index, crc32(data[i]));
     offset += data[i].size();
   }
-  if (offset > PackSource::max_pack_bytes) {
-    error = "the content is larger than a pack may be (1 GiB)";
-    return false;
-  }
+  if (offset > PackSource::max_pack_bytes) return Error{"the content is larger than a pack may be (1 GiB)"};
   ContentBytes head(magic, magic + sizeof magic);
   put(head, PackSource::version);
   put(head, std::uint32_t(paths.size()));
@@ -307,12 +284,9 @@ bool write_pack(const ContentSource& from, const fs::path& out, std::string& err
   auto write = [&file](const ContentBytes& b) { return file.write(b); };
   bool written = write(head) && write(index);
   for (std::size_t i = 0; i < data.size() && written; ++i) written = write(data[i]);
-  if (!written || !file.commit()) {
-    error = file.error();
-    return false;
-  }
-  if (files) *files = paths.size();
-  return true;
+  if (!written) return Error{file.error()};
+  if (auto committed = file.commit(); !committed) return Error{committed.error()};
+  return paths.size();
 }
 
 }  // namespace eng

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "engine/content/content_source.h"
+#include "engine/core/result.h"
 
 #include <filesystem>
 #include <memory>
@@ -39,14 +40,14 @@ class PackSource final : public ContentSource {
   static constexpr std::size_t max_path_bytes = 1024;
   static constexpr std::size_t max_path_depth = 32;
 
-  /// Reads and checks the pack at `file`; nullptr with `error` saying what is wrong with it.
-  static std::unique_ptr<PackSource> open(const std::filesystem::path& file, std::string& error);
+  /// Reads and checks the pack at `file`; an error says what is wrong with it.
+  static Result<std::unique_ptr<PackSource>> open(const std::filesystem::path& file);
   /// The same for a pack already in memory; `name` is what messages call it.
-  static std::unique_ptr<PackSource> from_bytes(ContentBytes bytes, std::string name, std::string& error);
+  static Result<std::unique_ptr<PackSource>> from_bytes(ContentBytes bytes, std::string name);
 
-  std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
-  std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
-  std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentBytes> read(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<std::vector<ContentEntry>> list(std::string_view path, ContentError& error) const override;
+  [[nodiscard]] std::optional<ContentKind> kind(std::string_view path, ContentError& error) const override;
   std::string where() const override { return "content pack " + name_; }
 
   std::size_t file_count() const { return files_.size(); }
@@ -59,7 +60,7 @@ class PackSource final : public ContentSource {
   PackSource() = default;
   const File* find(const std::string& path) const;
   /// Whether some file lies below `path` (not the root, ""), which makes it a folder.
-  bool has_files_below(const std::string& path) const;
+  [[nodiscard]] bool has_files_below(const std::string& path) const;
 
   std::string name_;
   ContentBytes bytes_;
@@ -70,9 +71,8 @@ class PackSource final : public ContentSource {
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 /// Every file of `from` in one pack at `out` (by FileWrite, so a failed write leaves the old
-/// file and no half pack; `out` must be a regular file or a new path); false with `error`.
-/// `files`, when given, gets the count.
-bool write_pack(const ContentSource& from, const std::filesystem::path& out, std::string& error,
-                std::size_t* files = nullptr);
+/// file and no half pack; `out` must be a regular file or a new path). The count of files
+/// packed, or the error.
+Result<std::size_t> write_pack(const ContentSource& from, const std::filesystem::path& out);
 
 }  // namespace eng

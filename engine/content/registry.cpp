@@ -14,14 +14,14 @@ namespace {
 const TypeInfo* record_type(const Registry& reg, std::type_index type) { return reg.find(type); }
 }  // namespace
 
-std::string read_record(std::type_index type, void* record, const Json& j, ReadContext& ctx) {
+Result<> read_record(std::type_index type, void* record, const Json& j, ReadContext& ctx) {
   const TypeInfo* t = record_type(ctx.registry, type);
-  if (!t) return "unregistered record type";
-  if (!j.is_object()) return "expected an object of " + t->name + " fields, got " + describe(j);
+  if (!t) return Error{"unregistered record type"};
+  if (!j.is_object()) return Error{"expected an object of " + t->name + " fields, got " + describe(j)};
   for (auto& [name, value] : j.items()) {
     const FieldInfo* f = t->field(name);
-    if (!f) return "unknown field \"" + clip_text(name) + "\" of " + t->name;
-    if (auto e = f->read(record, value, ctx); !e.empty()) return name + ": " + e;
+    if (!f) return Error{"unknown field \"" + clip_text(name) + "\" of " + t->name};
+    if (auto e = f->read(record, value, ctx); !e) return Error{name + ": " + e.error()};
   }
   return {};
 }
@@ -76,7 +76,7 @@ void Registry::read_fields(Component& c, const TypeInfo& t, const Json& fields, 
       continue;
     }
     ctx.field = name;
-    if (auto e = f->read(owner, value, ctx); !e.empty()) errors.push_back("field \"" + name + "\": " + e);
+    if (auto e = f->read(owner, value, ctx); !e) errors.push_back("field \"" + name + "\": " + e.error());
   }
   ctx.field = {};
 }
@@ -95,12 +95,10 @@ bool Registry::dispatch(Component& c, std::string_view name, const MessageArg& a
   if (!t) return false;
   for (auto& h : t->handlers) {
     if (h.name != name) continue;
-    std::string error;
-    if (!h.call(c, arg, error)) {
-      log_.warn("message '" + std::string(name) + "' to " + t->name + " not delivered: " + error);
-      return true;  // the handler exists; the argument was bad
-    }
-    return true;
+    // The sender is outside (a message from the Java side, a script): a bad argument is logged.
+    if (auto called = h.call(c, arg); !called)
+      log_.warn("message '" + std::string(name) + "' to " + t->name + " not delivered: " + called.error());
+    return true;  // the handler exists, whether or not the argument was good
   }
   return false;
 }

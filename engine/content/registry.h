@@ -35,15 +35,15 @@ namespace eng {
 
 struct FieldInfo {
   std::string name;
-  std::function<std::string(void* owner, const Json& value, ReadContext& ctx)> read;
+  std::function<Result<>(void* owner, const Json& value, ReadContext& ctx)> read;
   std::function<Json(const void* owner, WriteContext& ctx)> write;  ///< empty for an input
   bool is_input() const { return !write; }
 };
 
 struct HandlerInfo {
   std::string name;
-  /// Runs the handler; false (with `error`) when the argument does not fit.
-  std::function<bool(Component& c, const MessageArg& arg, std::string& error)> call;
+  /// Runs the handler; an error when the argument does not fit.
+  std::function<Result<>(Component& c, const MessageArg& arg)> call;
 };
 
 struct TypeInfo {
@@ -106,9 +106,9 @@ class TypeBuilder {
   }
 
   /// A build-time input: `apply` turns the value into changes of the component (and of what
-  /// its fields reference), returning what is wrong, or an empty text. It runs in reading order,
-  /// so it sees the fields read before it.
-  TypeBuilder& input(std::string name, std::function<std::string(T&, const Json&, ReadContext&)> apply) {
+  /// its fields reference), or returns what is wrong. It runs in reading order, so it sees the
+  /// fields read before it.
+  TypeBuilder& input(std::string name, std::function<Result<>(T&, const Json&, ReadContext&)> apply) {
     info_.fields.push_back({std::move(name),
                             [apply = std::move(apply)](void* o, const Json& j, ReadContext& ctx) {
                               return apply(*static_cast<T*>(o), j, ctx);
@@ -132,37 +132,35 @@ class TypeBuilder {
   }
 
   TypeBuilder& handler(std::string name, void (T::*fn)()) {
-    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg&, std::string&) {
+    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg&) -> Result<> {
                                 (static_cast<T&>(c).*fn)();
-                                return true;
+                                return {};
                               }});
     return *this;
   }
 
   TypeBuilder& handler(std::string name, void (T::*fn)(std::string)) {
-    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg& a, std::string&) {
+    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg& a) -> Result<> {
                                 std::string text;
                                 if (auto* s = std::get_if<std::string>(&a)) text = *s;
                                 if (auto* i = std::get_if<int>(&a)) text = std::to_string(*i);
                                 (static_cast<T&>(c).*fn)(std::move(text));
-                                return true;
+                                return {};
                               }});
     return *this;
   }
 
   TypeBuilder& handler(std::string name, void (T::*fn)(int)) {
-    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg& a, std::string& error) {
+    info_.handlers.push_back({std::move(name), [fn](Component& c, const MessageArg& a) -> Result<> {
                                 int v = 0;
                                 if (auto* i = std::get_if<int>(&a)) v = *i;
                                 if (auto* s = std::get_if<std::string>(&a)) {
                                   auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
-                                  if (ec != std::errc() || p != s->data() + s->size()) {
-                                    error = "argument \"" + *s + "\" is not an integer";
-                                    return false;
-                                  }
+                                  if (ec != std::errc() || p != s->data() + s->size())
+                                    return Error{"argument \"" + *s + "\" is not an integer"};
                                 }
                                 (static_cast<T&>(c).*fn)(v);
-                                return true;
+                                return {};
                               }});
     return *this;
   }
@@ -175,10 +173,10 @@ class TypeBuilder {
                             [member, check](void* o, const Json& j, ReadContext& ctx) {
                               M& field = static_cast<T*>(o)->*member;
                               M v = field;
-                              if (auto e = Codec<M>::read(v, j, ctx); !e.empty()) return e;
-                              if (auto e = check(v); !e.empty()) return e + ", got " + describe(j);
+                              if (auto e = Codec<M>::read(v, j, ctx); !e) return e;
+                              if (auto e = check(v); !e) return Result<>(Error{e.error() + ", got " + describe(j)});
                               field = std::move(v);
-                              return std::string();
+                              return Result<>();
                             },
                             [member](const void* o, WriteContext& ctx) {
                               return Codec<M>::write(static_cast<const T*>(o)->*member, ctx);
@@ -222,7 +220,7 @@ class Registry : public MessageDispatcher {
                    std::vector<std::string>& errors) const;
   Json write_fields(const Component& c, const TypeInfo& t) const;
 
-  bool dispatch(Component& c, std::string_view name, const MessageArg& arg) override;
+  [[nodiscard]] bool dispatch(Component& c, std::string_view name, const MessageArg& arg) override;
 
   std::vector<std::string> names() const;
 

@@ -33,7 +33,7 @@ class GameObject {
   World& world() const { return *world_; }
 
   bool active_self() const { return active_self_; }
-  bool active_in_hierarchy() const;
+  [[nodiscard]] bool active_in_hierarchy() const;
   /// Runs creation, enable and disable hooks of the subtree as its activity changes.
   void set_active(bool on);
 

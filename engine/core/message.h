@@ -17,7 +17,7 @@ class MessageDispatcher {
  public:
   virtual ~MessageDispatcher() = default;
   /// Runs the handler `name` of component `c` if its type registered one; false otherwise.
-  virtual bool dispatch(Component& c, std::string_view name, const MessageArg& arg) = 0;
+  [[nodiscard]] virtual bool dispatch(Component& c, std::string_view name, const MessageArg& arg) = 0;
 };
 
 }  // namespace eng

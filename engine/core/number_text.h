@@ -35,16 +35,16 @@ class NumberText {
 /// The whole of `text` read as a number: optional '-', digits with an optional '.', an optional
 /// exponent ("e-3"), or inf / infinity / nan (any case). No leading '+' or space, nothing after.
 /// False, with `out` unchanged, for anything else and for a value out of the type's range.
-bool parse_number(std::string_view text, double& out);
-bool parse_number(std::string_view text, float& out);
+[[nodiscard]] bool parse_number(std::string_view text, double& out);
+[[nodiscard]] bool parse_number(std::string_view text, float& out);
 
 /// The portable forms, always compiled; the functions above use them only where the library
 /// lacks its own (the tests hold them to the library's answers).
 namespace portable_number_text {
 std::size_t write(char* out, double value);  // `out` has NumberText::kCapacity chars
 std::size_t write(char* out, float value);
-bool parse(std::string_view text, double& out);
-bool parse(std::string_view text, float& out);
+[[nodiscard]] bool parse(std::string_view text, double& out);
+[[nodiscard]] bool parse(std::string_view text, float& out);
 }  // namespace portable_number_text
 
 }  // namespace eng

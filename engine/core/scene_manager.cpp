@@ -66,12 +66,11 @@ AsyncLoad SceneManager::load_async(const std::string& name) {
   SceneSource* source = source_;
   // The worker only reads and checks the files; the objects are built on the main thread.
   auto read = [raw, source] {
-    std::string error;
-    auto scene = source->prepare(raw->name, error);
+    auto scene = source->prepare(raw->name);
     std::lock_guard lock(raw->mutex);
-    raw->scene = std::move(scene);
-    raw->error = std::move(error);
-    raw->failed = !raw->scene;
+    raw->failed = !scene;
+    if (scene) raw->scene = std::move(*scene);
+    else raw->error = scene.error();
     raw->prepared = true;
   };
   if (reads_on_worker) raw->worker = std::thread(read);
@@ -104,14 +103,13 @@ bool SceneManager::load_now(const std::string& name, bool notify) {
     world_.log().error("no scene source");
     return false;
   }
-  std::string error;
-  auto scene = source_->prepare(name, error);
+  auto scene = source_->prepare(name);
   if (!scene) {
-    if (notify) load_failed(name, error);
-    else world_.log().error("scene '" + name + "' not loaded: " + error);
+    if (notify) load_failed(name, scene.error());
+    else world_.log().error("scene '" + name + "' not loaded: " + scene.error());
     return false;
   }
-  return switch_to(name, *scene);
+  return switch_to(name, **scene);
 }
 
 bool SceneManager::process_pending() {
@@ -159,11 +157,10 @@ bool SceneManager::switch_to(const std::string& name, PreparedScene& scene) {
   active_name_ = name;
   active_index_ = index_of(name);
   std::vector<GameObject*> roots;
-  std::string error;
   world_.begin_build();
-  const bool ok = source_->build(scene, world_, roots, error);
+  const Result<> built = source_->build(scene, world_, roots);
   world_.end_build(roots);
-  if (!ok) world_.log().error("scene '" + name + "' built with errors: " + error);
+  if (!built) world_.log().error("scene '" + name + "' built with errors: " + built.error());
   std::erase_if(listeners_, [&](const Listener& l) { return l.owned && !world_.alive(l.owner); });
   const std::size_t n = listeners_.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -172,7 +169,7 @@ bool SceneManager::switch_to(const std::string& name, PreparedScene& scene) {
     auto fn = l.fn;  // a listener may add listeners
     fn(active_name_, active_index_);
   }
-  return ok;
+  return built.ok();
 }
 
 }  // namespace eng

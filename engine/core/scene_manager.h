@@ -82,9 +82,9 @@ class SceneManager {
   int scene_count() const;
 
   /// Load at the end of this frame. false (and a log line) if the name or index is unknown.
-  bool load(const std::string& name);
-  bool load(int build_index);
-  bool reload_active();
+  [[nodiscard]] bool load(const std::string& name);
+  [[nodiscard]] bool load(int build_index);
+  [[nodiscard]] bool reload_active();
   AsyncLoad load_async(const std::string& name);
 
   /// Called after each scene build. `owner`'s listener is dropped once the owner is gone.
@@ -95,14 +95,14 @@ class SceneManager {
   void on_load_failed(FailedListener listener);
 
   /// Loads and builds `name` now, outside any frame (the host's first scene).
-  bool load_now(const std::string& name);
+  [[nodiscard]] bool load_now(const std::string& name);
   /// End of frame: the pending load, if any. Returns true if a scene was switched.
-  bool process_pending();
-  bool has_pending() const;
+  [[nodiscard]] bool process_pending();
+  [[nodiscard]] bool has_pending() const;
 
  private:
-  bool switch_to(const std::string& name, PreparedScene& scene);
-  bool load_now(const std::string& name, bool notify);
+  [[nodiscard]] bool switch_to(const std::string& name, PreparedScene& scene);
+  [[nodiscard]] bool load_now(const std::string& name, bool notify);
   void load_failed(const std::string& name, const std::string& error);
   World& world_;
   SceneSource* source_ = nullptr;

@@ -4,6 +4,8 @@
 // the main thread and creates the scene's objects inside a World build scope.
 #pragma once
 
+#include "engine/core/result.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +24,11 @@ class SceneSource {
   virtual ~SceneSource() = default;
   /// Scene names by build index.
   virtual const std::vector<std::string>& build_order() const = 0;
-  /// Reads and checks the scene; nullptr with `error` set on failure.
-  virtual std::unique_ptr<PreparedScene> prepare(const std::string& name, std::string& error) = 0;
-  /// Creates the scene's root objects (appending them to `roots`); false with `error` set on failure.
-  virtual bool build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots,
-                     std::string& error) = 0;
+  /// Reads and checks the scene; an error says why it cannot be loaded.
+  virtual Result<std::unique_ptr<PreparedScene>> prepare(const std::string& name) = 0;
+  /// Creates the scene's root objects (appending them to `roots`); an error lists what went wrong
+  /// (the objects that could be made are made).
+  virtual Result<> build(PreparedScene& scene, World& world, std::vector<GameObject*>& roots) = 0;
 };
 
 }  // namespace eng

@@ -228,7 +228,7 @@ void World::destroy_now(ObjectId root, bool detach_root) {
     }
     Slot& s = slots_[it->index];
     s.object.reset();
-    if (++s.generation == 0) s.generation = 1;
+    next_generation(s.generation);
     free_slots_.push_back(it->index);
     --live_objects_;
   }
@@ -458,7 +458,7 @@ void World::step(double unscaled_dt) {
 
   // 9
   flush_destroys();
-  scenes_.process_pending();
+  (void)scenes_.process_pending();  // a switch is news for the scene-loaded listeners, not the frame
   if (updaters_dirty_) {
     std::erase(updaters_, nullptr);
     for (std::size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->update_slot_ = i;

@@ -111,7 +111,7 @@ class World {
   /// Runs once, before the first scene (see start()).
   void add_startup_hook(std::function<void(World&)> hook);
   /// Runs the start-up hooks, then builds the first scene.
-  bool start(const std::string& first_scene);
+  [[nodiscard]] bool start(const std::string& first_scene);
   void step(double unscaled_dt);
   /// Runs trigger-enter hooks on both sides; the physics module calls it after each step.
   void deliver_trigger(Component& self, Component& other);
@@ -166,7 +166,7 @@ class World {
   void detach(GameObject& obj);
   /// After `obj` moved: its subtree's destroy marks follow its new ancestors and the queue.
   void remark_destroys(GameObject& obj);
-  bool destroy_queued(ObjectId id) const;
+  [[nodiscard]] bool destroy_queued(ObjectId id) const;
   void kill_routines_of_object(ObjectId id);
   void end_routine(RoutineEntry& e);
   void park_routine(RoutineEntry& e);
@@ -175,7 +175,7 @@ class World {
   void deliver_external();
   GameObject* find_in(GameObject& o, std::string_view name) const;
   template <class F>
-  bool walk_from(GameObject& o, F& fn) const {
+  [[nodiscard]] bool walk_from(GameObject& o, F& fn) const {
     if (!o.active_self()) return true;
     if (!fn(o)) return false;
     for (std::size_t i = 0; i < o.child_count(); ++i)

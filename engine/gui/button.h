@@ -43,7 +43,7 @@ class Button : public Component {
   /// Live (active and enabled) and interactable.
   bool clickable() const { return is_live() && interactable; }
   /// Runs the targets, then the listeners; false, running nothing, unless clickable().
-  bool click();
+  [[nodiscard]] bool click();
 
  private:
   struct Entry {

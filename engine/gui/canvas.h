@@ -38,7 +38,7 @@ class Canvas : public Component {
   /// The canvas rectangle's size in canvas units: screen() / scale_factor().
   glm::vec2 size() const;
   /// No canvas above this one.
-  bool is_root() const;
+  [[nodiscard]] bool is_root() const;
   /// The root canvas `o` is on (itself or an ancestor), or nullptr.
   static Canvas* root_of(const GameObject& o);
 };

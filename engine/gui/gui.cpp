@@ -49,7 +49,7 @@ void Gui::update(const Input& input) {
     Button* b = pressed_.get();
     pressed_ = {};
     // The release must land on the same button, still clickable and still on top.
-    if (b && button_at(input.pointer_position()) == b) b->click();
+    if (b && button_at(input.pointer_position()) == b) (void)b->click();  // unclickable now: nothing runs
   }
 }
 

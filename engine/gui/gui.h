@@ -55,7 +55,7 @@ class Gui final : public ScreenLocator {
   void update(const Input& input);
 
   // ScreenLocator
-  std::optional<glm::vec2> screen_centre(const GameObject& o) const override;
+  [[nodiscard]] std::optional<glm::vec2> screen_centre(const GameObject& o) const override;
 
  private:
   GameObject* hit_in(GameObject& o, glm::vec2 canvas_point) const;

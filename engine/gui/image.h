@@ -32,10 +32,10 @@ class Image : public Component {
   /// The decoded picture, or nullptr without a picture, a Pictures service or a good file.
   const Picture* picture_data() const;
   /// The picture's size in pixels, or nullopt (as picture_data()).
-  std::optional<glm::ivec2> picture_size() const;
+  [[nodiscard]] std::optional<glm::ivec2> picture_size() const;
   /// Sizes the Rect to the picture's pixels (anchors collapse to anchor_min, so the size
   /// holds whatever the parent's size). false, changing nothing, without a picture size or Rect.
-  bool set_native_size();
+  [[nodiscard]] bool set_native_size();
 };
 
 }  // namespace eng

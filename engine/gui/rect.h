@@ -66,17 +66,17 @@ class Rect : public Component {
 
   // ---- on a live tree
   /// The parent rectangle in the parent's own space; nullopt when no canvas is above.
-  std::optional<Box> parent_box() const;
+  [[nodiscard]] std::optional<Box> parent_box() const;
   /// The rectangle in its own space, pivot at the origin (a root canvas's rect: the whole canvas).
-  std::optional<Box> local_box() const;
+  [[nodiscard]] std::optional<Box> local_box() const;
   /// Width and height in canvas units (unscaled); (0, 0) when no canvas is above.
   glm::vec2 size() const;
   /// Sets the size with the current anchors (size delta = size - the anchors' span).
   void set_size(glm::vec2 size);
   /// On the canvas (canvas units, scales of this rect and its ancestors applied).
-  std::optional<Box> canvas_box() const;
+  [[nodiscard]] std::optional<Box> canvas_box() const;
   /// On the screen in pixels, top-left origin.
-  std::optional<Box> screen_box() const;
+  [[nodiscard]] std::optional<Box> screen_box() const;
   /// The root canvas this rect is drawn on, or nullptr.
   Canvas* canvas() const;
 };

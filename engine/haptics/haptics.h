@@ -25,7 +25,7 @@ const char* to_string(HapticPulse p);
 class HapticsBackend {
  public:
   virtual ~HapticsBackend() = default;
-  virtual bool has_haptic_engine() const = 0;
+  [[nodiscard]] virtual bool has_haptic_engine() const = 0;
   virtual void impact(HapticKind kind) = 0;
   virtual void vibrate() = 0;
 };

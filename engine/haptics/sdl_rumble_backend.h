@@ -43,12 +43,12 @@ class SdlRumbleBackend final : public HapticsBackend {
 
   /// True when impacts are on and a gamepad that can rumble is connected (it is looked for
   /// here when none is open).
-  bool has_haptic_engine() const override;
+  [[nodiscard]] bool has_haptic_engine() const override;
   void impact(HapticKind kind) override;
   void vibrate() override;
 
   /// A gamepad is open now (after looking for one).
-  bool has_gamepad() const;
+  [[nodiscard]] bool has_gamepad() const;
   /// Rumbles sent to a gamepad since creation (pulses without one are not counted).
   int rumbles() const { return rumbles_; }
   /// The subsystem could be started (false: every pulse does nothing).

@@ -3,6 +3,8 @@
 // "12x" or "" is not a number.
 #pragma once
 
+#include "engine/core/result.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,13 +17,13 @@
 namespace eng {
 
 template <class T>
-bool parse_number(const std::string& s, T& out) {
+[[nodiscard]] bool parse_number(const std::string& s, T& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
 
 /// A finite decimal number (seconds, frame times), e.g. "0.5" or "1e-2".
-inline bool parse_double(const std::string& s, double& out) {
+[[nodiscard]] inline bool parse_double(const std::string& s, double& out) {
   try {
     std::size_t used = 0;
     out = std::stod(s, &used);
@@ -32,7 +34,7 @@ inline bool parse_double(const std::string& s, double& out) {
 }
 
 /// "WIDTHxHEIGHT" with both sides from `min` to `max`.
-inline bool parse_size(const std::string& s, int min, int max, int& w, int& h) {
+[[nodiscard]] inline bool parse_size(const std::string& s, int min, int max, int& w, int& h) {
   const auto x = s.find('x');
   return x != std::string::npos && parse_number(s.substr(0, x), w) && parse_number(s.substr(x + 1), h) && w >= min &&
          h >= min && w <= max && h <= max;
@@ -67,35 +69,27 @@ inline ArgOption seed_option(std::uint32_t& out) {
   return {"--seed", "a whole number from 0 to 4294967295", [&out](const std::string& v) { return parse_number(v, out); }};
 }
 
-/// Reads `args` against `options`, in order; false with `error` naming the first fault: an
-/// unknown argument, an option without its value, or a value the option does not take
+/// Reads `args` against `options`, in order; an error names the first fault: an unknown
+/// argument, an option without its value, or a value the option does not take
 /// ("--seed: expected a whole number from 0 to 4294967295, got "-1"").
-inline bool parse_args(const std::vector<std::string>& args, std::span<const ArgOption> options, std::string& error) {
+inline Result<> parse_args(const std::vector<std::string>& args, std::span<const ArgOption> options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const ArgOption* o = nullptr;
     for (const ArgOption& c : options)
       if (c.name == a) o = &c;
-    if (!o) {
-      error = "unknown argument \"" + a + "\"";
-      return false;
-    }
+    if (!o) return Error{"unknown argument \"" + a + "\""};
     if (!o->take) {
       *o->flag = true;
       continue;
     }
     // "--trace --dump x" is a missing value, not a trace file named "--dump".
-    if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
-      error = a + " needs a value";
-      return false;
-    }
+    if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--"))
+      return Error{a + " needs a value"};
     const std::string& v = args[++i];
-    if (!o->take(v)) {
-      error = a + ": expected " + std::string(o->expected) + ", got \"" + v + "\"";
-      return false;
-    }
+    if (!o->take(v)) return Error{a + ": expected " + std::string(o->expected) + ", got \"" + v + "\""};
   }
-  return true;
+  return {};
 }
 
 }  // namespace eng

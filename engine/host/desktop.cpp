@@ -51,8 +51,8 @@ struct SdlVideo {
   }
 };
 
-// Opens the window and makes a GL 3.3 core context current; empty text, or what failed.
-std::string open_window(SdlVideo& v, const DesktopOptions& o) {
+// Opens the window and makes a GL 3.3 core context current.
+Result<> open_window(SdlVideo& v, const DesktopOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -64,21 +64,21 @@ std::string open_window(SdlVideo& v, const DesktopOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   v.window = SDL_CreateWindow("crewgun", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (!v.window) return std::string("cannot open a window: ") + SDL_GetError();
+  if (!v.window) return Error{std::string("cannot open a window: ") + SDL_GetError()};
   v.context = SDL_GL_CreateContext(v.window);
-  if (!v.context) return std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-  if (SDL_GL_MakeCurrent(v.window, v.context) != 0) return std::string("cannot use the GL context: ") + SDL_GetError();
+  if (!v.context) return Error{std::string("no OpenGL 3.3 core context: ") + SDL_GetError()};
+  if (SDL_GL_MakeCurrent(v.window, v.context) != 0) return Error{std::string("cannot use the GL context: ") + SDL_GetError()};
   return {};
 }
 
-// The last frame the renderer drew, as a PNG; empty text, or what failed.
-std::string write_screenshot(const Renderer& renderer, const std::string& file) {
+// The last frame the renderer drew, as a PNG.
+Result<> write_screenshot(const Renderer& renderer, const std::string& file) {
   std::vector<std::uint8_t> rgba;
   glm::ivec2 size{0};
   if (!renderer.read_pixels(rgba, size) || size.x <= 0 || size.y <= 0 ||
       rgba.size() < std::size_t(size.x) * std::size_t(size.y) * 4)
-    return "no frame to write (the renderer could not draw)";
-  if (!stbi_write_png(file.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) return "cannot write " + file;
+    return Error{"no frame to write (the renderer could not draw)"};
+  if (!stbi_write_png(file.c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) return Error{"cannot write " + file};
   return {};
 }
 
@@ -107,10 +107,10 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
   if (const int rc = check_desktop_inputs(o, game, steps, ro); rc != 0) return rc;
   const bool screenshot = !o.screenshot.empty();
 
-  if (auto why = display_missing(); !why.empty()) return missing_display(why);
+  if (auto display = display_available(); !display) return missing_display(display.error());
   SdlVideo video;
   if (!video.ok) return missing_display(std::string("SDL video: ") + SDL_GetError());
-  if (auto error = open_window(video, o); !error.empty()) return host_fault(error, 1);
+  if (auto opened = open_window(video, o); !opened) return host_fault(opened.error(), 1);
   // A screenshot run goes as fast as it can; a played one waits for the display.
   std::string no_vsync;
   if (screenshot) SDL_GL_SetSwapInterval(0);
@@ -146,7 +146,7 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
   } source_reset{rt};
 
   Renderer renderer(rt.world(), rt.log());
-  renderer.init();  // a failure is logged; the game runs on, undrawn
+  (void)renderer.init();  // a failure is logged; the game runs on, undrawn
   GuiPass gui_pass(rt.world(), rt.log(), rt.content());
   gui_pass.install();
   struct PassReset {  // nothing finds the pass once it is gone
@@ -199,7 +199,7 @@ int run_desktop(const DesktopOptions& o, const GameHooks& game, std::string* no_
     renderer.draw(px);
 
     if (screenshot && frame == shot_frame) {
-      if (auto error = write_screenshot(renderer, o.screenshot); !error.empty()) rc = host_fault(error, 1);
+      if (auto written = write_screenshot(renderer, o.screenshot); !written) rc = host_fault(written.error(), 1);
       break;
     }
     SDL_GL_SwapWindow(video.window);

@@ -22,7 +22,7 @@ std::string desktop_usage() {
          "               [--dump FILE|-] [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]";
 }
 
-std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error) {
+Result<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args) {
   DesktopOptions o;
   const ArgOption options[] = {
       {"--size", "WIDTHxHEIGHT from 16x16 to 16384x16384",
@@ -41,44 +41,37 @@ std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>&
       text_option("--dump", o.dump),
       text_option("--screenshot", o.screenshot),
   };
-  if (!parse_args(args, options, error)) return std::nullopt;
+  if (auto read = parse_args(args, options); !read) return Error{read.error()};
   // A valid --at is above 0, so 0 is "not given".
-  if (!o.screenshot.empty() && o.at == 0.0) {
-    error = "--screenshot needs --at SECONDS";
-    return std::nullopt;
-  }
-  if (o.screenshot.empty() && o.at != 0.0) {
-    error = "--at is the moment of a --screenshot FILE";
-    return std::nullopt;
-  }
+  if (!o.screenshot.empty() && o.at == 0.0) return Error{"--screenshot needs --at SECONDS"};
+  if (o.screenshot.empty() && o.at != 0.0) return Error{"--at is the moment of a --screenshot FILE"};
   return o;
 }
 
 int check_desktop_inputs(const DesktopOptions& o, const GameHooks& game, std::vector<ScriptStep>& steps,
                          RuntimeOptions& ro) {
   if (!o.script.empty()) {
-    std::string error;
-    auto parsed = read_script_file(o.script, game.script_actions, error);
-    if (!parsed) return host_fault("--script: " + error, 2, desktop_usage());
+    auto parsed = read_script_file(o.script, game.script_actions);
+    if (!parsed) return host_fault("--script: " + parsed.error(), 2, desktop_usage());
     steps = std::move(*parsed);
   }
-  if (auto fault = use_content(ro, o.content, o.content_pack); !fault.empty())
-    return host_fault(fault, 2, desktop_usage());
-  if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
+  if (auto used = use_content(ro, o.content, o.content_pack); !used)
+    return host_fault(used.error(), 2, desktop_usage());
+  if (auto used = use_java_side(ro, o.java); !used) return host_fault(used.error(), 2);
   ro.prefs_file = o.prefs;
-  if (auto fault = check_outputs(ro, o.script, {{"--dump", o.dump}, {"--screenshot", o.screenshot}}); !fault.empty())
-    return host_fault(fault, 2, desktop_usage());
+  if (auto checked = check_outputs(ro, o.script, {{"--dump", o.dump}, {"--screenshot", o.screenshot}}); !checked)
+    return host_fault(checked.error(), 2, desktop_usage());
   use_disk_steps(ro, steps);
   return 0;
 }
 
-std::string display_missing() {
+Result<> display_available() {
 #if defined(__linux__) && !defined(__ANDROID__)
   auto set = [](const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
   };
-  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return "DISPLAY and WAYLAND_DISPLAY are unset";
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return Error{"DISPLAY and WAYLAND_DISPLAY are unset"};
 #endif
   return {};
 }

@@ -5,6 +5,7 @@
 //           [--quit-after SECONDS] [--screenshot FILE.png --at SECONDS]
 #pragma once
 
+#include "engine/core/result.h"
 #include "engine/host/runtime.h"
 
 #include <cstdint>
@@ -24,13 +25,13 @@ struct DesktopOptions {
   double quit_after = 0.0;   ///< unscaled seconds after which the window closes itself; 0: never
 };
 
-/// Parses the desktop host's arguments; nullopt with `error` naming the fault.
-std::optional<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args, std::string& error);
+/// Parses the desktop host's arguments; an error names the fault.
+Result<DesktopOptions> parse_desktop_args(const std::vector<std::string>& args);
 std::string desktop_usage();
 
-/// Why no window can be opened here ("DISPLAY and WAYLAND_DISPLAY are unset"), or empty.
-/// Checks the environment only; run_desktop also reports a failing video init.
-std::string display_missing();
+/// Whether a window can be opened here; the error says why not ("DISPLAY and WAYLAND_DISPLAY
+/// are unset"). Checks the environment only; run_desktop also reports a failing video init.
+Result<> display_available();
 
 /// What a desktop run checks before it opens a window, in every build (one without the window
 /// too): the script, the content folder, the Java side, and that --dump and --screenshot name

@@ -22,20 +22,17 @@ namespace {
 class Trace {
  public:
   explicit Trace(double dt) : dt_(dt) {}
-  bool open(const std::string& where, std::string& error) {
+  Result<> open(const std::string& where) {
     where_ = where;
-    if (where.empty()) return true;
+    if (where.empty()) return {};
     if (where == "-") {
       out_ = &std::cout;
-      return true;
+      return {};
     }
     file_.open(where, std::ios::trunc);
-    if (!file_) {
-      error = "cannot write the trace file " + where;
-      return false;
-    }
+    if (!file_) return Error{"cannot write the trace file " + where};
     out_ = &file_;
-    return true;
+    return {};
   }
   bool on() const { return out_ != nullptr; }
   void write(const World& w, const char* kind, Json fields) {
@@ -120,7 +117,7 @@ void ScriptPlayer::run(const ScriptStep& s) {
     case ScriptStep::Action::game: {
       const ScriptAction& a = game_actions_[s.game_action];
       if (!a.run) return;
-      if (auto e = a.run(w, s.value); !e.empty()) fail(a.name + ": " + e);
+      if (auto ran = a.run(w, s.value); !ran) fail(a.name + ": " + ran.error());
       break;
     }
     case ScriptStep::Action::set: {
@@ -142,19 +139,14 @@ void ScriptPlayer::run(const ScriptStep& s) {
   }
 }
 
-std::optional<std::vector<ScriptStep>> read_script_file(const std::string& path,
-                                                        const std::vector<ScriptAction>& game_actions,
-                                                        std::string& error) {
+Result<std::vector<ScriptStep>> read_script_file(const std::string& path,
+                                                 const std::vector<ScriptAction>& game_actions) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = "cannot read the script " + path;
-    return std::nullopt;
-  }
+  if (!f) return Error{"cannot read the script " + path};
   std::stringstream ss;
   ss << f.rdbuf();
-  std::string fault;
-  auto parsed = parse_script(ss.str(), fault, game_actions);
-  if (!parsed) error = "bad script " + path + ": " + fault;
+  auto parsed = parse_script(ss.str(), game_actions);
+  if (!parsed) return Error{"bad script " + path + ": " + parsed.error()};
   return parsed;
 }
 
@@ -172,7 +164,7 @@ std::uint64_t HeadlessOptions::frame_count() const {
   return default_frames;
 }
 
-std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error) {
+Result<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args) {
   using H = HeadlessOptions;
   H o;
   const ArgOption options[] = {
@@ -196,22 +188,17 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
       text_option("--language", o.language),
       flag_option("--timing", o.timing),
   };
-  if (!parse_args(args, options, error)) return std::nullopt;
+  if (auto read = parse_args(args, options); !read) return Error{read.error()};
   // Valid values are above 0, so 0 is "not given".
-  if (o.frames != 0 && o.seconds != 0.0) {
-    error = "--frames and --seconds exclude each other";
-    return std::nullopt;
-  }
+  if (o.frames != 0 && o.seconds != 0.0) return Error{"--frames and --seconds exclude each other"};
   // Each bound holds however the run's length is asked for (--seconds rounds to whole frames).
   if (o.frame_count() > H::max_frames) {
-    error = "--seconds " + shown(o.seconds) + " in frames of --dt " + shown(o.dt) + " is " +
-            std::to_string(o.frame_count()) + " frames; a run is at most 600000000";
-    return std::nullopt;
+    return Error{"--seconds " + shown(o.seconds) + " in frames of --dt " + shown(o.dt) + " is " +
+                 std::to_string(o.frame_count()) + " frames; a run is at most 600000000"};
   }
   if (o.frames != 0 && double(o.frames) * o.dt > H::max_seconds) {
-    error = "--frames " + std::to_string(o.frames) + " of --dt " + shown(o.dt) + " is " +
-            shown(double(o.frames) * o.dt) + " s of game time; a run is at most 10000000 s";
-    return std::nullopt;
+    return Error{"--frames " + std::to_string(o.frames) + " of --dt " + shown(o.dt) + " is " +
+                 shown(double(o.frames) * o.dt) + " s of game time; a run is at most 10000000 s"};
   }
   return o;
 }
@@ -219,10 +206,9 @@ std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string
 int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   auto usage_fault = [](const std::string& what) { return host_fault(what, 2, headless_usage()); };
   std::vector<ScriptStep> steps;
-  std::string error;
   if (!o.script.empty()) {
-    auto parsed = read_script_file(o.script, game.script_actions, error);
-    if (!parsed) return usage_fault(error);
+    auto parsed = read_script_file(o.script, game.script_actions);
+    if (!parsed) return usage_fault(parsed.error());
     steps = std::move(*parsed);
   }
   RuntimeOptions ro;
@@ -232,13 +218,13 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   ro.launch.channel = o.channel;
   ro.device.language = o.language.empty() ? system_language() : o.language;
   ro.console_log = o.trace != "-";
-  if (auto fault = use_content(ro, o.content, o.content_pack); !fault.empty()) return usage_fault(fault);
-  if (auto fault = use_java_side(ro, o.java); !fault.empty()) return host_fault(fault, 2);
-  if (auto fault = check_outputs(ro, o.script, {{"--trace", o.trace}, {"--dump", o.dump}}); !fault.empty())
-    return usage_fault(fault);
+  if (auto used = use_content(ro, o.content, o.content_pack); !used) return usage_fault(used.error());
+  if (auto used = use_java_side(ro, o.java); !used) return host_fault(used.error(), 2);
+  if (auto checked = check_outputs(ro, o.script, {{"--trace", o.trace}, {"--dump", o.dump}}); !checked)
+    return usage_fault(checked.error());
   use_disk_steps(ro, steps);
   Trace trace(o.dt);
-  if (!trace.open(o.trace, error)) return host_fault(error, 2);
+  if (auto opened = trace.open(o.trace); !opened) return host_fault(opened.error(), 2);
 
   std::string scene_fault;  // outlives the runtime, whose teardown may still report a load
   Runtime rt(ro, game);
@@ -335,15 +321,13 @@ int run_main(int argc, char** argv, const GameHooks& game) {
     return 0;
   }
   if (args.front() != "--headless") {
-    std::string error;
-    auto options = parse_desktop_args(args, error);
-    if (!options) return host_fault(error, 2, desktop_usage() + "\n" + headless_usage());
+    auto options = parse_desktop_args(args);
+    if (!options) return host_fault(options.error(), 2, desktop_usage() + "\n" + headless_usage());
     return run_desktop(*options, game);
   }
   args.erase(args.begin());
-  std::string error;
-  auto options = parse_headless_args(args, error);
-  if (!options) return host_fault(error, 2, headless_usage());
+  auto options = parse_headless_args(args);
+  if (!options) return host_fault(options.error(), 2, headless_usage());
   return run_headless(*options, game);
 }
 

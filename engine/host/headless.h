@@ -24,6 +24,7 @@
 // exit 2.
 #pragma once
 
+#include "engine/core/result.h"
 #include "engine/host/runtime.h"
 
 #include <cstddef>
@@ -78,13 +79,12 @@ class ScriptPlayer {
   bool release_pending_ = false;
 };
 
-/// Reads and parses a script file; nullopt with `error` naming the file and the fault.
-std::optional<std::vector<ScriptStep>> read_script_file(const std::string& path,
-                                                        const std::vector<ScriptAction>& game_actions,
-                                                        std::string& error);
+/// Reads and parses a script file; an error names the file and the fault.
+Result<std::vector<ScriptStep>> read_script_file(const std::string& path,
+                                                 const std::vector<ScriptAction>& game_actions);
 
-/// Parses the arguments after "--headless"; nullopt with `error` naming the fault.
-std::optional<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args, std::string& error);
+/// Parses the arguments after "--headless"; an error names the fault.
+Result<HeadlessOptions> parse_headless_args(const std::vector<std::string>& args);
 std::string headless_usage();
 
 /// Runs the game headless; returns the process exit code: 0, 2 for a usage fault, 1 when the

@@ -46,47 +46,46 @@ int host_fault(const std::string& what, int code, std::string_view usage) {
   return code;
 }
 
-std::string use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack) {
-  if (!content.empty() && !pack.empty()) return "--content and --content-pack exclude each other";
+Result<> use_content(RuntimeOptions& ro, const std::string& content, const std::string& pack) {
+  if (!content.empty() && !pack.empty()) return Error{"--content and --content-pack exclude each other"};
   if (!pack.empty()) {
     ro.content_pack = pack;
-    std::string error;
-    ro.content_source = open_content_source(ro, error);
-    if (!ro.content_source) return "--content-pack: " + error;
-    if (!ro.content_source->is_file("project.json")) return "--content-pack: no project.json in " + pack;
+    auto source = open_content_source(ro);
+    if (!source) return Error{"--content-pack: " + source.error()};
+    ro.content_source = std::move(*source);
+    if (!ro.content_source->is_file("project.json")) return Error{"--content-pack: no project.json in " + pack};
     return {};
   }
   ro.content_dir = content.empty() ? default_content_dir() : std::filesystem::path(content);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(ro.content_dir / "project.json", ec))
-    return "--content: no project.json in " + ro.content_dir.string();
+    return Error{"--content: no project.json in " + ro.content_dir.string()};
   return {};
 }
 
-std::string use_java_side(RuntimeOptions& ro, bool java) {
+Result<> use_java_side(RuntimeOptions& ro, bool java) {
   if (!java) return {};
   const auto classes = default_java_classes_dir();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(classes / "com/crewgun/engine/NativeBridge.class", ec))
-    return "--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)";
+    return Error{"--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)"};
   ro.java.class_path = classes.string();
   return {};
 }
 
-std::string check_outputs(const RuntimeOptions& ro, const std::string& script,
-                          const std::vector<OutputFile>& outputs) {
+Result<> check_outputs(const RuntimeOptions& ro, const std::string& script, const std::vector<OutputFile>& outputs) {
   const fs::path store = ro.prefs_file.empty() ? Prefs::default_path() : ro.prefs_file;
   for (const OutputFile& out : outputs) {
     if (out.path.empty() || out.path == "-") continue;
     const std::string named = std::string(out.option) + " " + out.path;
     for (const char* side : {"", "-wal", "-shm", "-journal"})
       if (same_file(out.path, store.string() + side))
-        return named + " would overwrite the preference store " + store.string() + side;
+        return Error{named + " would overwrite the preference store " + store.string() + side};
     if (!ro.content_pack.empty() && same_file(out.path, ro.content_pack))
-      return named + " would overwrite the content pack " + ro.content_pack.string();
+      return Error{named + " would overwrite the content pack " + ro.content_pack.string()};
     if (ro.content_pack.empty() && inside(out.path, ro.content_dir))
-      return named + " is inside the content folder " + ro.content_dir.string();
-    if (!script.empty() && same_file(out.path, script)) return named + " would overwrite the script";
+      return Error{named + " is inside the content folder " + ro.content_dir.string()};
+    if (!script.empty() && same_file(out.path, script)) return Error{named + " would overwrite the script"};
   }
   return {};
 }

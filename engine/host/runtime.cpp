@@ -21,22 +21,25 @@ std::filesystem::path default_content_dir() {
   return "/usr/share/crewgun/content";
 }
 
-std::shared_ptr<const ContentSource> open_content_source(const RuntimeOptions& options, std::string& error) {
+Result<std::shared_ptr<const ContentSource>> open_content_source(const RuntimeOptions& options) {
   if (options.content_source) return options.content_source;
-  if (!options.content_pack.empty()) return PackSource::open(options.content_pack, error);
-  return std::make_shared<FolderSource>(options.content_dir);
+  if (!options.content_pack.empty()) {
+    auto pack = PackSource::open(options.content_pack);
+    if (!pack) return Error{pack.error()};
+    return std::shared_ptr<const ContentSource>(std::move(*pack));
+  }
+  return std::shared_ptr<const ContentSource>(std::make_shared<FolderSource>(options.content_dir));
 }
 
 namespace {
 
 // The options' source; one that cannot be opened is logged and leaves the content empty.
 std::shared_ptr<const ContentSource> content_for(const RuntimeOptions& options, Log& log, bool& opened) {
-  std::string error;
-  auto source = open_content_source(options, error);
-  opened = source != nullptr;
-  if (source) return source;
-  log.error(error);
-  return std::make_shared<EmptySource>(error);
+  auto source = open_content_source(options);
+  opened = source.ok();
+  if (source) return std::move(*source);
+  log.error(source.error());
+  return std::make_shared<EmptySource>(source.error());
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ class Runtime {
   /// false when the project could not be loaded (logged); the runtime then runs nothing.
   bool ok() const { return ok_; }
   /// Start-up hooks, then the named scene (empty: build index 0).
-  bool start(const std::string& first_scene = {});
+  [[nodiscard]] bool start(const std::string& first_scene = {});
   void step(double dt);
 
   Log& log() { return log_; }
@@ -124,9 +124,9 @@ class Runtime {
 /// content through a bare Registry call it too.
 void register_engine_types(Registry& registry);
 
-/// The content source the options name (see RuntimeOptions); nullptr with `error` when the pack
-/// cannot be opened.
-std::shared_ptr<const ContentSource> open_content_source(const RuntimeOptions& options, std::string& error);
+/// The content source the options name (see RuntimeOptions); an error when the pack cannot be
+/// opened.
+Result<std::shared_ptr<const ContentSource>> open_content_source(const RuntimeOptions& options);
 
 /// The checkout's or the installed content folder: $CREWGUN_CONTENT, else the build's content/.
 std::filesystem::path default_content_dir();

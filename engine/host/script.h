@@ -13,6 +13,7 @@
 // PATH is a path from a root ("Canvas/ingame/play") or a bare name (first active object).
 #pragma once
 
+#include "engine/core/result.h"
 #include "engine/input/input.h"
 
 #include <nlohmann/json.hpp>
@@ -28,13 +29,13 @@ namespace eng {
 class World;
 
 /// A step action the game adds to the script format: {"at": seconds, "NAME": VALUE}. The engine
-/// knows only its name; `check` validates VALUE when the script is parsed (empty text: valid,
-/// else the fault), `run` performs it when its time comes (empty text, or what went wrong, which
-/// the host logs as a script error). The built-in actions keep their names.
+/// knows only its name; `check` validates VALUE when the script is parsed (an error: the fault),
+/// `run` performs it when its time comes (an error: what went wrong, which the host logs as a
+/// script error). The built-in actions keep their names.
 struct ScriptAction {
   std::string name;
-  std::function<std::string(const nlohmann::ordered_json& value)> check;
-  std::function<std::string(World& world, const nlohmann::ordered_json& value)> run;
+  std::function<Result<>(const nlohmann::ordered_json& value)> check;
+  std::function<Result<>(World& world, const nlohmann::ordered_json& value)> run;
 };
 
 struct ScriptStep {
@@ -49,9 +50,9 @@ struct ScriptStep {
   bool disk_full = false;       ///< Action::disk: "full" (else "ok")
 };
 
-/// Parses and checks a script; nullopt with `error` naming the step and the fault. Steps may use
-/// the actions in `game_actions` besides the built-in ones.
-std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std::string& error,
-                                                    const std::vector<ScriptAction>& game_actions = {});
+/// Parses and checks a script; an error names the step and the fault. Steps may use the actions
+/// in `game_actions` besides the built-in ones.
+Result<std::vector<ScriptStep>> parse_script(const std::string& text,
+                                             const std::vector<ScriptAction>& game_actions = {});
 
 }  // namespace eng

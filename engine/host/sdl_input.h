@@ -52,6 +52,6 @@ class SdlInput final : public InputSource {
 };
 
 /// The Key of an SDL key code (SDL_Keycode), if it is one the game knows.
-std::optional<Key> key_from_sdl(std::int32_t keycode);
+[[nodiscard]] std::optional<Key> key_from_sdl(std::int32_t keycode);
 
 }  // namespace eng

@@ -89,10 +89,10 @@ class WebGame {
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
 
-  // SDL and a WebGL 2 (OpenGL ES 3.0) context on the page's canvas; empty text, or what failed.
-  std::string open() {
+  // SDL and a WebGL 2 (OpenGL ES 3.0) context on the page's canvas.
+  Result<> open() {
     sdl_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (!sdl_) return std::string("SDL video: ") + SDL_GetError();
+    if (!sdl_) return Error{std::string("SDL video: ") + SDL_GetError()};
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -102,10 +102,11 @@ class WebGame {
     // The page's CSS sizes the canvas; with a resizable high-DPI window SDL keeps its pixels at
     // CSS size x devicePixelRatio, on every resize too.
     window_ = SDL_CreateWindow("crewgun", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return std::string("no canvas: ") + SDL_GetError();
+    if (!window_) return Error{std::string("no canvas: ") + SDL_GetError()};
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) return std::string("no WebGL 2 context: ") + SDL_GetError();
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) return std::string("cannot use the WebGL 2 context: ") + SDL_GetError();
+    if (!context_) return Error{std::string("no WebGL 2 context: ") + SDL_GetError()};
+    if (SDL_GL_MakeCurrent(window_, context_) != 0)
+      return Error{std::string("cannot use the WebGL 2 context: ") + SDL_GetError()};
     return {};
   }
 
@@ -114,9 +115,8 @@ class WebGame {
     store_kept_ = store_kept;
     std::vector<ScriptStep> steps;
     if (!o_.script.empty()) {
-      std::string error;
-      auto parsed = read_script_file(o_.script, game_.script_actions, error);
-      if (!parsed) return fault("--script: " + error);
+      auto parsed = read_script_file(o_.script, game_.script_actions);
+      if (!parsed) return fault("--script: " + parsed.error());
       steps = std::move(*parsed);
     }
     RuntimeOptions ro;
@@ -144,7 +144,7 @@ class WebGame {
     input_->set_sizes(window_units(), drawable_px());
     rt_->input().set_source(input_.get());
     renderer_ = std::make_unique<Renderer>(rt_->world(), rt_->log());
-    renderer_->init();  // a failure is logged; the game runs on, undrawn
+    (void)renderer_->init();  // a failure is logged; the game runs on, undrawn
     gui_pass_ = std::make_unique<GuiPass>(rt_->world(), rt_->log(), rt_->content());
     gui_pass_->install();
     if (!rt_->start(o_.scene)) return fault(scene_fault_.empty() ? "the first scene did not start" : scene_fault_);
@@ -285,16 +285,15 @@ int run_web(const std::vector<std::string>& args, const GameHooks& game) {
                                text_option("--language", o.language), text_option("--scene", o.scene),
                                text_option("--script", o.script),
                                flag_option("--fixed-frames", o.fixed_frames)};
-  std::string error;
-  if (!parse_args(args, options, error)) {
-    js_page_event("fault", error.c_str());
-    return host_fault(error, 2, web_usage());
+  if (auto read = parse_args(args, options); !read) {
+    js_page_event("fault", read.error().c_str());
+    return host_fault(read.error(), 2, web_usage());
   }
   auto& g = the_game();
   g = std::make_unique<WebGame>(o, game);
-  if (auto why = g->open(); !why.empty()) {
-    js_page_event("fault", why.c_str());
-    return host_fault(why, 1);
+  if (auto opened = g->open(); !opened) {
+    js_page_event("fault", opened.error().c_str());
+    return host_fault(opened.error(), 1);
   }
   web_store::load(
       web_store_dir,

@@ -22,6 +22,6 @@ void load(const std::string& dir, Loaded loaded, Lost lost);
 /// Copies the folder to IndexedDB (coalesced while one copy is running).
 void flush();
 /// A flush is running or waiting (tests wait on it before a reload).
-bool flushing();
+[[nodiscard]] bool flushing();
 
 }  // namespace eng::web_store

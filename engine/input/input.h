@@ -26,7 +26,7 @@ enum class Key : int {
 };
 
 /// "U", "7", "Space", "Escape", "Backspace", ... (case-insensitive for letters).
-std::optional<Key> key_from_name(std::string_view name);
+[[nodiscard]] std::optional<Key> key_from_name(std::string_view name);
 std::string_view key_name(Key k);
 
 /// One raw input event, as a source reports it.

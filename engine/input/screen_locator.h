@@ -14,7 +14,7 @@ class ScreenLocator {
  public:
   virtual ~ScreenLocator() = default;
   /// Centre of the object's rectangle in screen pixels (top-left origin), if it has one.
-  virtual std::optional<glm::vec2> screen_centre(const GameObject& o) const = 0;
+  [[nodiscard]] virtual std::optional<glm::vec2> screen_centre(const GameObject& o) const = 0;
 };
 
 }  // namespace eng

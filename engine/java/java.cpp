@@ -64,22 +64,25 @@ std::uint32_t Java::add(JavaBackend::Token token, std::uint32_t& generation) {
   return index;
 }
 
-JavaBackend::Token Java::token_of(std::uint32_t index, std::uint32_t generation, std::string_view what) const {
-  if (index == 0) return 0;
-  if (index >= slots_.size() || slots_[index].generation != generation || !slots_[index].token) {
+template <class Tag>
+JavaBackend::Token Java::token_of(Handle<Tag> handle, std::string_view what) const {
+  if (!handle) return 0;
+  const std::uint32_t index = handle.index;
+  if (index >= slots_.size() || slots_[index].generation != handle.generation || !slots_[index].token) {
     log_.warn("java: " + std::string(what) + ": the handle was released (stale); skipped");
     return 0;
   }
   return slots_[index].token;
 }
 
-void Java::drop(std::uint32_t index, std::uint32_t generation) {
-  const JavaBackend::Token t = token_of(index, generation, "release");
+template <class Tag>
+void Java::drop(Handle<Tag> handle) {
+  const JavaBackend::Token t = token_of(handle, "release");
   if (!t) return;
   backend_->release(t);
-  slots_[index].token = 0;
-  ++slots_[index].generation;
-  free_.push_back(index);
+  slots_[handle.index].token = 0;
+  next_generation(slots_[handle.index].generation);
+  free_.push_back(handle.index);
 }
 
 bool Java::skipped(std::string_view method) const {
@@ -102,7 +105,7 @@ JavaClass Java::find_class(std::string_view name) {
 
 JavaObject Java::static_field(JavaClass cls, std::string_view field) {
   if (skipped(field)) return {};
-  const JavaBackend::Token c = token_of(cls.index, cls.generation, field);
+  const JavaBackend::Token c = token_of(cls, field);
   if (!c) return {};
   const JavaBackend::Token t = backend_->static_object(c, field);
   if (!t) return {};
@@ -111,35 +114,36 @@ JavaObject Java::static_field(JavaClass cls, std::string_view field) {
   return o;
 }
 
-bool Java::invoke(std::uint32_t index, std::uint32_t generation, bool is_static, std::string_view method,
-                  JavaArgs args, std::string* text, bool observe) {
+template <class Tag>
+bool Java::invoke(Handle<Tag> target, bool is_static, std::string_view method, JavaArgs args, std::string* text,
+                  bool observe) {
   if (skipped(method)) return false;
-  const JavaBackend::Token target = token_of(index, generation, method);
-  if (!target) return false;
+  const JavaBackend::Token token = token_of(target, method);
+  if (!token) return false;
   if (observe && on_call) on_call(method, args);
-  return backend_->call(target, is_static, method, args, text);
+  return backend_->call(token, is_static, method, args, text);
 }
 
 bool Java::call(JavaObject target, std::string_view method, JavaArgs args) {
-  return invoke(target.index, target.generation, false, method, args, nullptr, true);
+  return invoke(target, false, method, args, nullptr, true);
 }
 
 std::optional<std::string> Java::call_text(JavaObject target, std::string_view method, JavaArgs args) {
   std::string out;
-  if (!invoke(target.index, target.generation, false, method, args, &out, true)) return std::nullopt;
+  if (!invoke(target, false, method, args, &out, true)) return std::nullopt;
   return out;
 }
 
 bool Java::call_static(JavaClass cls, std::string_view method, std::initializer_list<JavaArg> args) {
-  return invoke(cls.index, cls.generation, true, method, JavaArgs(args.begin(), args.size()), nullptr, true);
+  return invoke(cls, true, method, JavaArgs(args.begin(), args.size()), nullptr, true);
 }
 
 bool Java::call_quiet(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args) {
-  return invoke(target.index, target.generation, false, method, JavaArgs(args.begin(), args.size()), nullptr, false);
+  return invoke(target, false, method, JavaArgs(args.begin(), args.size()), nullptr, false);
 }
 
-void Java::release(JavaClass cls) { drop(cls.index, cls.generation); }
-void Java::release(JavaObject obj) { drop(obj.index, obj.generation); }
+void Java::release(JavaClass cls) { drop(cls); }
+void Java::release(JavaObject obj) { drop(obj); }
 
 void Java::deliver_to(World* world) {
   if (!world) {

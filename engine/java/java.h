@@ -14,6 +14,7 @@
 // are reported as leaks.
 #pragma once
 
+#include "engine/core/handle.h"
 #include "engine/core/message.h"
 
 #include <cstdint>
@@ -40,21 +41,10 @@ inline constexpr std::string_view java_current_activity = "currentActivity";
 using JavaArg = std::variant<std::string, std::int32_t>;
 using JavaArgs = std::span<const JavaArg>;
 
-/// Handle to a Java class held by the bridge. Zero is null.
-struct JavaClass {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  explicit operator bool() const { return index != 0; }
-  friend bool operator==(const JavaClass&, const JavaClass&) = default;
-};
-
-/// Handle to a Java object held by the bridge (a global reference on the JNI side). Zero is null.
-struct JavaObject {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  explicit operator bool() const { return index != 0; }
-  friend bool operator==(const JavaObject&, const JavaObject&) = default;
-};
+/// Handle to a Java class held by the bridge.
+using JavaClass = Handle<struct JavaClassTag>;
+/// Handle to a Java object held by the bridge (a global reference on the JNI side).
+using JavaObject = Handle<struct JavaObjectTag>;
 
 /// JNI signature of a method taking `args` and returning void (or String when `text_result`).
 std::string java_signature(JavaArgs args, bool text_result = false);
@@ -69,7 +59,7 @@ class JavaBackend {
 
   virtual ~JavaBackend() = default;
   /// A Java side is present (false for the none backend).
-  virtual bool present() const = 0;
+  [[nodiscard]] virtual bool present() const = 0;
   /// A class by its binary name ("com.crewgun.engine.Player"); 0 (logged) when missing.
   virtual Token find_class(std::string_view name) = 0;
   /// The object in the static field `field` of class `cls`; 0 (logged) when missing or null.
@@ -77,7 +67,7 @@ class JavaBackend {
   /// Calls `method` on `target` (on the class `target` with `is_static`). With `text_result`
   /// the method returns a String, written there (a Java null as ""). false (logged) when the
   /// method is missing or threw.
-  virtual bool call(Token target, bool is_static, std::string_view method, JavaArgs args,
+  [[nodiscard]] virtual bool call(Token target, bool is_static, std::string_view method, JavaArgs args,
                     std::string* text_result) = 0;
   virtual void release(Token token) = 0;
   /// Where messages from the Java side go; an empty inbox drops them. Once this returns, the
@@ -98,7 +88,7 @@ class Java {
   Java& operator=(const Java&) = delete;
 
   /// A Java side is present: the game runs on Android (or with the test activity).
-  bool present() const;
+  [[nodiscard]] bool present() const;
 
   /// A handle to a class by binary name ("com.crewgun.engine.Player"); null when missing.
   JavaClass find_class(std::string_view name);
@@ -107,20 +97,20 @@ class Java {
 
   /// Calls the void method `method` of `target` with `args`.
   /// false when skipped (no Java side, null or stale handle), missing or throwing.
-  bool call(JavaObject target, std::string_view method, JavaArgs args);
-  bool call(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {}) {
+  [[nodiscard]] bool call(JavaObject target, std::string_view method, JavaArgs args);
+  [[nodiscard]] bool call(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {}) {
     return call(target, method, JavaArgs(args.begin(), args.size()));
   }
   /// Calls a method returning String; nullopt when skipped, missing or throwing.
-  std::optional<std::string> call_text(JavaObject target, std::string_view method, JavaArgs args);
-  std::optional<std::string> call_text(JavaObject target, std::string_view method,
+  [[nodiscard]] std::optional<std::string> call_text(JavaObject target, std::string_view method, JavaArgs args);
+  [[nodiscard]] std::optional<std::string> call_text(JavaObject target, std::string_view method,
                                        std::initializer_list<JavaArg> args = {}) {
     return call_text(target, method, JavaArgs(args.begin(), args.size()));
   }
   /// Calls a static void method of `cls`.
-  bool call_static(JavaClass cls, std::string_view method, std::initializer_list<JavaArg> args = {});
+  [[nodiscard]] bool call_static(JavaClass cls, std::string_view method, std::initializer_list<JavaArg> args = {});
   /// A call kept out of `on_call` (the host's per-frame clock of the test activity).
-  bool call_quiet(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {});
+  [[nodiscard]] bool call_quiet(JavaObject target, std::string_view method, std::initializer_list<JavaArg> args = {});
 
   void release(JavaClass cls);
   void release(JavaObject obj);
@@ -143,12 +133,16 @@ class Java {
     std::uint32_t generation = 1;
   };
   std::uint32_t add(JavaBackend::Token token, std::uint32_t& generation);
-  JavaBackend::Token token_of(std::uint32_t index, std::uint32_t generation, std::string_view what) const;
-  void drop(std::uint32_t index, std::uint32_t generation);
-  bool skipped(std::string_view method) const;
+  // Defined in java.cpp, for JavaClass and JavaObject alike.
+  template <class Tag>
+  JavaBackend::Token token_of(Handle<Tag> handle, std::string_view what) const;
+  template <class Tag>
+  void drop(Handle<Tag> handle);
+  [[nodiscard]] bool skipped(std::string_view method) const;
   /// Skips with no Java side or a null or stale target; `observe`: shown to on_call first.
-  bool invoke(std::uint32_t index, std::uint32_t generation, bool is_static, std::string_view method, JavaArgs args,
-              std::string* text, bool observe);
+  template <class Tag>
+  [[nodiscard]] bool invoke(Handle<Tag> target, bool is_static, std::string_view method, JavaArgs args, std::string* text,
+              bool observe);
 
   Log& log_;
   std::unique_ptr<JavaBackend> backend_;

@@ -19,7 +19,7 @@ struct JniInbox {
 };
 
 /// Registers the natives on the NativeBridge class; false with a pending Java exception.
-bool register_bridge_natives(JNIEnv* env, jclass bridge);
+[[nodiscard]] bool register_bridge_natives(JNIEnv* env, jclass bridge);
 
 /// A Java string as UTF-8 (null as "").
 std::string java_text(JNIEnv* env, jstring s);

@@ -40,7 +40,7 @@ class RecordingJava final : public JavaBackend {
   bool present() const override { return true; }
   Token find_class(std::string_view name) override;
   Token static_object(Token cls, std::string_view field) override;
-  bool call(Token target, bool is_static, std::string_view method, JavaArgs args, std::string* text) override;
+  [[nodiscard]] bool call(Token target, bool is_static, std::string_view method, JavaArgs args, std::string* text) override;
   void release(Token token) override;
   void set_inbox(Inbox inbox) override;
 

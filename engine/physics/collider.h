@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 #include <glm/vec3.hpp>
 
@@ -23,14 +24,8 @@ namespace eng {
 class Physics;
 class RigidBody;
 
-/// A collider in a Physics world: slot index + generation (0 = none); stale once it leaves.
-struct ColliderHandle {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-
-  explicit operator bool() const { return generation != 0; }
-  friend bool operator==(ColliderHandle, ColliderHandle) = default;
-};
+/// A collider in a Physics world; stale once it leaves.
+using ColliderHandle = Handle<struct ColliderTag>;
 
 class Collider : public Component {
  public:

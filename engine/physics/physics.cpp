@@ -521,7 +521,7 @@ struct Physics::Impl {
   // Frees a slot for the next collider; handles to it go stale.
   void release(Entry& e) {
     e.collider = nullptr;
-    if (++e.generation == 0) e.generation = 1;
+    next_generation(e.generation);
     e.body = nullptr;
     e.chain_length = -1;
     free.push_back(std::uint32_t(e.object.getUserIndex()));

@@ -141,7 +141,9 @@ int v_time64(sqlite3_vfs* v, sqlite3_int64* out) { return real_vfs(v)->xCurrentT
 }  // namespace
 
 FullDiskVfs::FullDiskVfs(std::shared_ptr<const DiskSwitch> state) : impl_(std::make_unique<Impl>()) {
-  use_recycling_sqlite_memory();  // before SQLite's first use, which finding a layer is
+  // Before SQLite's first use, which finding a layer is; SQLite set up elsewhere keeps its own
+  // allocator, which only costs allocations.
+  (void)use_recycling_sqlite_memory();
   Impl& m = *impl_;
   m.state = std::move(state);
   m.real = sqlite3_vfs_find(nullptr);

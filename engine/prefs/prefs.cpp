@@ -480,7 +480,7 @@ class SqlitePrefs final : public Prefs {
       if (!parent.empty()) fs::create_directories(parent, ec);
       if (ec) return {Failure::unusable, "creating " + parent.string() + ": " + ec.message()};
     }
-    use_recycling_sqlite_memory();
+    (void)use_recycling_sqlite_memory();  // else SQLite's own allocator: only allocations differ
     int flags = ask_read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const char* vfs = vfs_ && !memory ? vfs_->name() : nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db_, flags, vfs);

@@ -68,7 +68,7 @@ class Prefs {
 
   virtual int get_int(std::string_view key, int fallback = 0) const = 0;
   virtual std::string get_string(std::string_view key, std::string_view fallback = {}) const = 0;
-  virtual bool has_key(std::string_view key) const = 0;
+  [[nodiscard]] virtual bool has_key(std::string_view key) const = 0;
   virtual void set_int(std::string_view key, int value) = 0;
   virtual void set_string(std::string_view key, std::string_view value) = 0;
   virtual void delete_key(std::string_view key) = 0;
@@ -80,7 +80,7 @@ class Prefs {
   /// false while changes do not reach the file: from a commit that could not write them until
   /// one that could, and for the whole session when the file can only be read, or no file could
   /// be used at all.
-  virtual bool saving() const = 0;
+  [[nodiscard]] virtual bool saving() const = 0;
   /// Changes made in the session that are not in the file: those waiting for a commit that
   /// works, and those a store that cannot write kept in memory only. 0: everything is saved.
   virtual std::size_t unsaved() const = 0;

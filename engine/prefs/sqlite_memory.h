@@ -14,7 +14,7 @@ namespace eng {
 
 /// Installs the recycling allocator; the first call does it, later calls do nothing. false when
 /// SQLite was already initialised by someone else (its own allocator stays).
-bool use_recycling_sqlite_memory();
+[[nodiscard]] bool use_recycling_sqlite_memory();
 
 /// Blocks the recycler has taken from malloc so far (a steady session adds none).
 std::size_t sqlite_blocks_from_system();

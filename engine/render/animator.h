@@ -33,7 +33,7 @@ class Animator : public Component {
   /// Starts the named state from its beginning.
   void play(std::string_view state);
   const std::string& current_state() const { return current_; }
-  bool has_state(std::string_view state) const;
+  [[nodiscard]] bool has_state(std::string_view state) const;
   /// Every state played since creation, in order (the entry state is not a play).
   const std::vector<Played>& played() const { return played_; }
 

@@ -68,9 +68,9 @@ class FontLibrary {
   float advance(FontId font, char32_t c);
   /// Renders `c` at `pixel_size` (pixels per em) into `out`; false (out empty) for no_font.
   /// Whitespace renders as an empty bitmap.
-  bool render(FontId font, char32_t c, int pixel_size, GlyphBitmap& out);
+  [[nodiscard]] bool render(FontId font, char32_t c, int pixel_size, GlyphBitmap& out);
   /// Whether the font has a glyph of its own for `c`.
-  bool has_glyph(FontId font, char32_t c) const;
+  [[nodiscard]] bool has_glyph(FontId font, char32_t c) const;
 
  private:
   struct Impl;

@@ -14,7 +14,7 @@
 namespace eng::gl {
 
 /// Desktop OpenGL (true) or OpenGL ES (false) in the current context.
-inline bool is_desktop() {
+[[nodiscard]] inline bool is_desktop() {
 #ifdef __EMSCRIPTEN__
   return false;
 #else

@@ -56,11 +56,11 @@ class GlBackend {
   GlBackend(const GlBackend&) = delete;
   GlBackend& operator=(const GlBackend&) = delete;
 
-  bool init();
+  [[nodiscard]] bool init();
   /// Draws the frame into the off-screen buffer, then copies it to the frame buffer bound at
   /// the call. Fills `stats` (all but instance counts, which the Renderer knows).
   void draw(const FrameInput& frame, RenderStats& stats);
-  bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+  [[nodiscard]] bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
 
  private:
   struct Impl;

@@ -87,7 +87,7 @@ class GuiPass final : public OverlayPass {
     unsigned texture;
     int first, count;  // vertices
   };
-  bool ensure_gl();
+  [[nodiscard]] bool ensure_gl();
   /// `spin`: the turn of the rects above about their pivots, in drawable pixels (identity: none).
   void walk(GameObject& o, glm::vec2 to_drawable, const glm::mat3& spin);
   /// Turns the corners of the vertices from `first` on by `spin`.

@@ -26,7 +26,7 @@ class ParticleEffect : public Component {
   /// Plays for `seconds` instead of `duration` (this play only).
   void play(float seconds);
   void stop();
-  bool is_playing() const;
+  [[nodiscard]] bool is_playing() const;
   /// Plays started since creation.
   int play_count() const { return plays_; }
   /// Scaled game time (seconds) the current or last play started at.

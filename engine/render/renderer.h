@@ -69,8 +69,8 @@ class Renderer {
   /// With the GL context current: compiles the shaders, builds the meshes. False (and one log
   /// line naming the reason) when the context lacks what the renderer needs; draw() then does
   /// nothing.
-  bool init();
-  bool ready() const;
+  [[nodiscard]] bool init();
+  [[nodiscard]] bool ready() const;
 
   /// Draws one frame into a `drawable_px` frame buffer and copies it to the bound window's.
   /// Without a main camera only the background is drawn (logged once).
@@ -80,7 +80,7 @@ class Renderer {
 
   /// The last frame's pixels, RGBA 8 bits a channel, the top row first. False before the
   /// first frame.
-  bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
+  [[nodiscard]] bool read_pixels(std::vector<std::uint8_t>& rgba, glm::ivec2& size) const;
 
   RenderSettings settings;
 

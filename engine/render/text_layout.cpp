@@ -296,7 +296,7 @@ bool TextLayout::place(const TextLayoutParams& p, float size_pt) {
 const LaidText& TextLayout::layout(std::string_view text, const TextLayoutParams& p) {
   parse(text, p);
   if (!p.auto_size) {
-    place(p, p.font_size);
+    (void)place(p, p.font_size);  // whether it fits is kept in out_.fits
     return out_;
   }
   const float lo = std::max(p.min_size, 0.0f);
@@ -315,7 +315,7 @@ const LaidText& TextLayout::layout(std::string_view text, const TextLayoutParams
       low = mid + 1;
     }
   }
-  place(p, best > 0 ? hi - static_cast<float>(best) : lo);
+  (void)place(p, best > 0 ? hi - static_cast<float>(best) : lo);  // the smallest may not fit: out_.fits says
   return out_;
 }
 

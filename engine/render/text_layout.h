@@ -87,7 +87,7 @@ class TextLayout {
   };
   void parse(std::string_view text, const TextLayoutParams& p);
   /// Breaks and places the items at `size_pt` into out_; true when they fit the box.
-  bool place(const TextLayoutParams& p, float size_pt);
+  [[nodiscard]] bool place(const TextLayoutParams& p, float size_pt);
 
   FontLibrary& fonts_;
   std::vector<Item> items_;

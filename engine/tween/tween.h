@@ -28,12 +28,8 @@ enum class LoopType {
 /// Counted loops: loops(3); endless loops: loops(infinite_loops, LoopType::yoyo).
 inline constexpr int infinite_loops = -1;
 
-struct TweenId {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;  ///< 0 = null
-  explicit operator bool() const { return generation != 0; }
-  friend bool operator==(TweenId, TweenId) = default;
-};
+/// A tween or a sequence in its Tweens pool (each kind has its own slots).
+using TweenId = Handle<struct TweenTag>;
 
 class Tween {
  public:
@@ -55,9 +51,9 @@ class Tween {
   Tween& play();
 
   /// Active and not paused (a tween waiting for its delay or its first frame counts).
-  bool is_playing() const;
+  [[nodiscard]] bool is_playing() const;
   /// Still in the pool (playing, paused or waiting for its delay).
-  bool is_active() const;
+  [[nodiscard]] bool is_active() const;
   /// Stops it where it is; with complete = true it first jumps to its end and runs its callback.
   void kill(bool complete = false);
   /// Jumps to the end value and runs the completion callback.
@@ -93,8 +89,8 @@ class Sequence {
   Sequence& pause();
   Sequence& play();
 
-  bool is_playing() const;
-  bool is_active() const;
+  [[nodiscard]] bool is_playing() const;
+  [[nodiscard]] bool is_active() const;
   /// Total length in seconds of what was added (delays of the items included).
   float duration() const;
   void kill(bool complete = false);

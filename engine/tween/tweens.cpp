@@ -21,10 +21,6 @@ namespace {
 // 0.1 s frames ends on the fourth frame whatever the rounding of the sum.
 constexpr double time_epsilon = 1e-6;
 
-void bump(std::uint32_t& generation) {
-  if (++generation == 0) generation = 1;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ pool
@@ -153,7 +149,7 @@ void Tweens::release_tween(std::uint32_t index) {
   s.on_complete.reset();
   s.state = State::free;
   s.parent = s.next = 0;
-  bump(s.generation);
+  next_generation(s.generation);
   free_tweens_.push_back(index);
   --active_tweens_;
 }
@@ -169,7 +165,7 @@ void Tweens::release_sequence(std::uint32_t index) {
   q.first = 0;
   q.on_complete.reset();
   q.state = State::free;
-  bump(q.generation);
+  next_generation(q.generation);
   free_sequences_.push_back(index);
   --active_sequences_;
 }
@@ -374,7 +370,7 @@ void Tweens::end_tween(TweenId id, bool complete) {
 void Tweens::end_sequence(TweenId id, bool complete) {
   if (!seq(id)) return;
   if (complete)
-    drive_sequence(id, 0.0, true);
+    (void)drive_sequence(id, 0.0, true);  // driven to its end: it is over either way
   else
     release_sequence(id.index);
 }

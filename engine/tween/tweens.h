@@ -133,7 +133,7 @@ class Tweens {
   int kill(ObjectId target, bool complete = false);
   void kill_all();
   /// Whether `target` has a tween (or is in a sequence) that is still active.
-  bool is_tweening(ObjectId target) const;
+  [[nodiscard]] bool is_tweening(ObjectId target) const;
 
   /// The tween step: scaled tweens advance by `scaled_dt`, real-time ones by `unscaled_dt`.
   /// The frame hook calls it once per frame, after the World's clock has advanced; tweens
@@ -172,21 +172,21 @@ class Tweens {
   const SequenceSlot* seq(TweenId id) const;
   void grow_tweens(std::size_t to);
   void grow_sequences(std::size_t to);
-  bool target_alive(ObjectId id) const;
-  bool tween_alive(const TweenSlot& s) const;
+  [[nodiscard]] bool target_alive(ObjectId id) const;
+  [[nodiscard]] bool tween_alive(const TweenSlot& s) const;
   double tween_span(const TweenSlot& s) const;
   // Drives a tween to `local` seconds since it began moving (or to its end).
   Drive drive(TweenSlot& s, double local, bool to_end);
   // Marks it done (or releases it) and runs its callback if its target lives. Call last.
   void finish_tween(std::uint32_t index);
   // false once the sequence is over (completed or ended silently).
-  bool drive_sequence(TweenId id, double local, bool to_end);
+  [[nodiscard]] bool drive_sequence(TweenId id, double local, bool to_end);
   void release_tween(std::uint32_t index);
   void release_sequence(std::uint32_t index);
   void end_tween(TweenId id, bool complete);
   void end_sequence(TweenId id, bool complete);
   void seq_add(TweenId seq_id, TweenId tween_id, double at, AddMode mode);
-  bool touches(const Entry& e, ObjectId target) const;
+  [[nodiscard]] bool touches(const Entry& e, ObjectId target) const;
   void warn(const char* text) const;
 
   World& world_;

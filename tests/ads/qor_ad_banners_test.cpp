@@ -99,7 +99,7 @@ TEST(AdBanners, NothingWithoutBannerManagement) {
   QorAdManager& m = run.manager();
   run.take_calls();
   m.ShowBannerAble({"b", true});
-  run.world().scenes().load("second");
+  (void)run.world().scenes().load("second");  // a scene of the build order
   run.seconds(5);
   EXPECT_THAT(run.take_calls(), IsEmpty());
   EXPECT_EQ(m.ShowBannerAble(), (std::pair<std::string, bool>("b", true)));
@@ -112,7 +112,7 @@ TEST(AdBanners, SceneBannersFollowTheLoadedScene) {
                          {"3", banner("b", 3, "initNativeBanner", {{"isBannerRefreshForScene", true}, {"sceneName", "second"}})}}});
   // The first scene loads after the manager exists: its banner is up from the start.
   EXPECT_THAT(run.take_calls(), ElementsAre("showBanner(1)"));
-  run.world().scenes().load("second");
+  (void)run.world().scenes().load("second");  // a scene of the build order
   run.frames(1);
   EXPECT_THAT(run.take_calls(), ElementsAre("closeBanner(1)", "showBanner(2)", "closeBanner(2)", "showNativeBanner(3)"));
   EXPECT_EQ(run.manager().bannerParam->key, "b");

@@ -180,7 +180,7 @@ TEST(AdStartup, ManagerIsMadeOnceAndSurvivesSceneLoads) {
   EXPECT_TRUE(m.qorToolsObj->get<QorTools>());
 
   QorInit::AdManageInit(w);
-  w.scenes().load("second");
+  (void)w.scenes().load("second");  // a scene of the build order
   run.frames(2);
   EXPECT_EQ(w.scenes().active_name(), "second");
   ASSERT_EQ(w.find_all_by_type<QorAdManager>().size(), 1u);

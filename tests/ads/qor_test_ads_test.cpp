@@ -33,7 +33,7 @@ TEST(TestAdsSetup, MadeFromTheTemplateWhenNotOnAndroidAndKeptAcrossSceneLoads) {
   ASSERT_NE(desktop.test_ads(), nullptr);
   EXPECT_NE(desktop.test_ads()->object().name, "QorTestAds") << "the start check would remove it";
   EXPECT_TRUE(desktop.test_ads()->object().persistent());
-  desktop.world().scenes().load("loader");
+  (void)desktop.world().scenes().load("loader");  // a scene of the build order
   desktop.frames(2);
   EXPECT_NE(desktop.test_ads(), nullptr);
   EXPECT_GE(desktop.test_ads()->ads.size(), 4u);

@@ -145,23 +145,26 @@ TEST(QorBridgeDecoding, MissingOrNonTextMembersAreLeftEmptyAndLogged) {
 }
 
 TEST(QorBridgeDecoding, DecodeFillsTheTextMembersOfTheSameNames) {
-  std::string error;
-  auto info = DecodeCallBackInfo(R"({"msg":"广告","param":"12","type":"40","other":1})", error);
-  ASSERT_TRUE(info);
+  auto decoded = DecodeCallBackInfo(R"({"msg":"广告","param":"12","type":"40","other":1})");
+  ASSERT_TRUE(decoded);
+  const CallBackInfo* info = &decoded->info;
   EXPECT_EQ(info->type, "40");
   EXPECT_EQ(info->param, "12");
   EXPECT_EQ(info->msg, "广告");
-  EXPECT_TRUE(error.empty());
+  EXPECT_TRUE(decoded->left_empty.empty());
   // A record of exactly the limit is read; one byte more is refused before parsing.
   const std::string head = R"({"type":"40","param":"12","msg":")", tail = R"("})";
   const std::string longest = head + std::string(max_callback_record - head.size() - tail.size(), 'x') + tail;
   ASSERT_EQ(longest.size(), max_callback_record);
-  info = DecodeCallBackInfo(longest, error);
-  ASSERT_TRUE(info) << error;
+  decoded = DecodeCallBackInfo(longest);
+  ASSERT_TRUE(decoded) << decoded.error();
+  info = &decoded->info;
   EXPECT_EQ(info->msg.size(), max_callback_record - head.size() - tail.size());
-  EXPECT_FALSE(DecodeCallBackInfo(longest + " ", error)) << "one byte over the limit";
+  const auto over = DecodeCallBackInfo(longest + " ");
+  const std::string& error = over.error();
+  EXPECT_FALSE(over) << "one byte over the limit";
   EXPECT_NE(error.find("too long"), std::string::npos) << error;
-  EXPECT_FALSE(DecodeCallBackInfo(std::string(30000, '[') + std::string(30000, ']'), error)) << "deep, not an object";
+  EXPECT_FALSE(DecodeCallBackInfo(std::string(30000, '[') + std::string(30000, ']'))) << "deep, not an object";
 }
 
 // ---------------------------------------------------------------- the two flags

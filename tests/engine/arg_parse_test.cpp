@@ -26,20 +26,22 @@ struct Fault {
   std::vector<std::string> named;  // each must appear in the error
 };
 
-using Reader = std::function<bool(const std::vector<std::string>&, std::string&)>;
+using Reader = std::function<eng::Result<>(const std::vector<std::string>&)>;
 
-bool headless_reader(const std::vector<std::string>& args, std::string& error) {
-  return bool(parse_headless_args(args, error));
+template <class T>
+eng::Result<> status(const eng::Result<T>& r) {
+  if (!r) return eng::Error{r.error()};
+  return {};
 }
-bool desktop_reader(const std::vector<std::string>& args, std::string& error) {
-  return bool(parse_desktop_args(args, error));
-}
+eng::Result<> headless_reader(const std::vector<std::string>& args) { return status(parse_headless_args(args)); }
+eng::Result<> desktop_reader(const std::vector<std::string>& args) { return status(parse_desktop_args(args)); }
 
 void expect_faults(const Reader& read, const std::vector<Fault>& faults) {
   for (const Fault& f : faults) {
     SCOPED_TRACE(joined(f.args));
-    std::string error;
-    EXPECT_FALSE(read(f.args, error));
+    const auto result = read(f.args);
+    const std::string& error = result.error();
+    EXPECT_FALSE(result);
     for (auto& n : f.named) EXPECT_NE(error.find(n), std::string::npos) << error;
   }
 }
@@ -115,9 +117,8 @@ TEST(HeadlessArgParse, TakesTheRunLimitsAtTheirBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.args));
-    std::string error;
-    auto o = parse_headless_args(c.args, error);
-    ASSERT_TRUE(o) << error;
+    auto o = parse_headless_args(c.args);
+    ASSERT_TRUE(o) << o.error();
     EXPECT_EQ(o->frame_count(), c.frames);
   }
 }

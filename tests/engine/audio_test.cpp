@@ -70,9 +70,8 @@ TEST(WavHeader, ReadsFormatAndLengthPastOtherChunks) {
   list += '\0';  // odd chunk sizes are padded
   const std::string file = wav({.seconds = 1.5, .rate = 44100, .bits = 8, .channels = 2, .before_data = list});
   std::ofstream(dir.path() / "a.wav", std::ios::binary) << file;
-  std::string error;
-  auto info = read_clip(FolderSource(dir.path()), "a.wav", error);
-  ASSERT_TRUE(info) << error;
+  auto info = read_clip(FolderSource(dir.path()), "a.wav");
+  ASSERT_TRUE(info) << info.error();
   EXPECT_EQ(info->name, "a");
   EXPECT_EQ(info->path, "a.wav");
   ASSERT_TRUE(info->bytes);
@@ -104,13 +103,15 @@ TEST(WavHeader, RejectsEachBadFileNamingTheFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    std::string error;
-    EXPECT_FALSE(read_wav_header({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, error));
+    const auto header = read_wav_header({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()});
+    const std::string& error = header.error();
+    EXPECT_FALSE(header);
     EXPECT_NE(error.find(c.fault), std::string::npos) << error;
   }
   test_support::TempDir dir;
-  std::string error;
-  EXPECT_FALSE(read_clip(FolderSource(dir.path()), "missing.wav", error));
+  const auto missing = read_clip(FolderSource(dir.path()), "missing.wav");
+  const std::string& error = missing.error();
+  EXPECT_FALSE(missing);
   EXPECT_NE(error.find("no such file"), std::string::npos) << error;
 }
 

@@ -60,10 +60,11 @@ Made folder() {
 Made pack() {
   Made m = folder();
   const fs::path file = m.dir->content() / "../content.pack";
-  std::string error;
-  EXPECT_TRUE(write_pack(*m.source, file, error)) << error;
-  m.source = PackSource::open(file, error);
-  EXPECT_TRUE(m.source) << error;
+  const auto written = write_pack(*m.source, file);
+  EXPECT_TRUE(written) << written.error();
+  auto opened = PackSource::open(file);
+  EXPECT_TRUE(opened) << opened.error();
+  if (opened) m.source = std::move(*opened);
   return m;
 }
 
@@ -181,10 +182,11 @@ class DamagedPack : public testing::Test {
   void SetUp() override {
     dir_.write({{"project.json", R"({"scenes": []})"}, {"resources/a.json", "{}"}, {"resources/b.json", "[1, 2]"}});
     const fs::path file = dir_.content() / "../small.pack";
-    std::string error;
-    ASSERT_TRUE(write_pack(FolderSource(dir_.content()), file, error)) << error;
+    const auto written = write_pack(FolderSource(dir_.content()), file);
+    ASSERT_TRUE(written) << written.error();
     good_ = bytes_of(test_support::read_file(file));
-    ASSERT_TRUE(PackSource::from_bytes(good_, "small.pack", error)) << error;
+    const auto pack = PackSource::from_bytes(good_, "small.pack");
+    ASSERT_TRUE(pack) << pack.error();
   }
 
   std::uint64_t index_size() const { return number<std::uint64_t>(good_, 16); }
@@ -271,8 +273,9 @@ TEST_F(DamagedPack, EachDamageIsRefusedAtOpenNamingIt) {
     SCOPED_TRACE(c.what);
     ContentBytes b = good_;
     c.damage(b);
-    std::string error;
-    EXPECT_EQ(PackSource::from_bytes(std::move(b), "small.pack", error), nullptr);
+    const auto pack = PackSource::from_bytes(std::move(b), "small.pack");
+    const std::string& error = pack.error();
+    EXPECT_FALSE(pack);
     EXPECT_NE(error.find("content pack small.pack: "), std::string::npos) << error;
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
   }
@@ -280,18 +283,17 @@ TEST_F(DamagedPack, EachDamageIsRefusedAtOpenNamingIt) {
 
 TEST_F(DamagedPack, EveryCutOfThePackIsRefused) {
   for (std::size_t n = 0; n < good_.size(); ++n) {
-    std::string error;
-    EXPECT_EQ(PackSource::from_bytes(ContentBytes(good_.begin(), good_.begin() + std::ptrdiff_t(n)), "cut", error), nullptr)
-        << n << " bytes";
-    EXPECT_FALSE(error.empty());
+    const auto pack = PackSource::from_bytes(ContentBytes(good_.begin(), good_.begin() + std::ptrdiff_t(n)), "cut");
+    EXPECT_FALSE(pack) << n << " bytes";
+    EXPECT_FALSE(pack.error().empty());
   }
 }
 
 TEST_F(DamagedPack, AFileAndAFolderOfOneNameAreRefused) {
   // Written by hand: the packer cannot make it from a folder. "a!" sorts between the two.
-  std::string error;
-  EXPECT_EQ(PackSource::from_bytes(test_support::crafted_pack({{"a", "1"}, {"a!", "2"}, {"a/b", "3"}}), "mixed", error),
-            nullptr);
+  const auto pack = PackSource::from_bytes(test_support::crafted_pack({{"a", "1"}, {"a!", "2"}, {"a/b", "3"}}), "mixed");
+  const std::string& error = pack.error();
+  EXPECT_FALSE(pack);
   EXPECT_NE(error.find("\"a\" is both a file and a folder"), std::string::npos) << error;
 }
 
@@ -303,13 +305,12 @@ TEST(PackLimits, PathsPastTheLimitsAreRefusedAtOpenAndNeverPacked) {
   using test_support::deep_path;
   const std::string deepest = deep_path(PackSource::max_path_depth, "x.json");
   const std::string longest = deep_path(2, std::string(PackSource::max_path_bytes - 4, 'n'));
-  std::string error;
-  const auto at_limits = PackSource::from_bytes(crafted_pack({{deepest, "1"}, {longest, "2"}}), "limits", error);
-  ASSERT_TRUE(at_limits) << error;
+  const auto at_limits = PackSource::from_bytes(crafted_pack({{deepest, "1"}, {longest, "2"}}), "limits");
+  ASSERT_TRUE(at_limits) << at_limits.error();
   ContentError e;
-  EXPECT_EQ(at_limits->list(deep_path(PackSource::max_path_depth - 1, "a"), e),
+  EXPECT_EQ((*at_limits)->list(deep_path(PackSource::max_path_depth - 1, "a"), e),
             (std::vector<ContentEntry>{{"x.json", ContentKind::file}}));
-  EXPECT_EQ(at_limits->list("a", e), (std::vector<ContentEntry>{{"a", ContentKind::folder}}));
+  EXPECT_EQ((*at_limits)->list("a", e), (std::vector<ContentEntry>{{"a", ContentKind::folder}}));
 
   const struct {
     const char* what;
@@ -330,7 +331,9 @@ TEST(PackLimits, PathsPastTheLimitsAreRefusedAtOpenAndNeverPacked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(PackSource::from_bytes(crafted_pack(c.files), "deep.pack", error), nullptr);
+    const auto pack = PackSource::from_bytes(crafted_pack(c.files), "deep.pack");
+    const std::string& error = pack.error();
+    EXPECT_FALSE(pack);
     EXPECT_NE(error.find("content pack deep.pack: \"a/a/"), std::string::npos) << error;
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_NE(error.find("than a pack's paths may be"), std::string::npos) << error;
@@ -338,19 +341,20 @@ TEST(PackLimits, PathsPastTheLimitsAreRefusedAtOpenAndNeverPacked) {
 
   test_support::ContentDir dir;
   dir.write({{"project.json", "{}"}, {deep_path(PackSource::max_path_depth + 1, "x.json"), "{}"}});
-  EXPECT_FALSE(write_pack(FolderSource(dir.content()), dir.content() / "../deep.pack", error));
-  EXPECT_NE(error.find("33 folders deep"), std::string::npos) << error;
+  const auto written = write_pack(FolderSource(dir.content()), dir.content() / "../deep.pack");
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.error().find("33 folders deep"), std::string::npos) << written.error();
   EXPECT_FALSE(fs::exists(dir.content() / "../deep.pack"));
 }
 
 TEST(PackFile, AMissingOrUnreadablePackIsAFaultNotACrash) {
   test_support::TempDir dir;
-  std::string error;
-  EXPECT_EQ(PackSource::open(dir.path() / "none.pack", error), nullptr);
-  EXPECT_NE(error.find("no such file"), std::string::npos) << error;
-  EXPECT_EQ(PackSource::open(dir.path(), error), nullptr) << "a folder is not a pack";
+  const auto none = PackSource::open(dir.path() / "none.pack");
+  EXPECT_FALSE(none);
+  EXPECT_NE(none.error().find("no such file"), std::string::npos) << none.error();
+  EXPECT_FALSE(PackSource::open(dir.path())) << "a folder is not a pack";
   // A failed write leaves no half pack behind.
-  EXPECT_FALSE(write_pack(FolderSource(dir.path() / "no-content"), dir.path() / "out.pack", error));
+  EXPECT_FALSE(write_pack(FolderSource(dir.path() / "no-content"), dir.path() / "out.pack"));
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
@@ -360,8 +364,8 @@ TEST(RuntimeContent, ThePackNamedIsTheSourceAndOneThatCannotOpenRunsNothing) {
   test_support::ContentDir dir;
   dir.write({{"project.json", R"({"scenes": ["main"]})"}, {"scenes/main.json", R"({"objects": [{"name": "Here"}]})"}});
   const fs::path file = dir.content().parent_path() / "content.pack";
-  std::string error;
-  ASSERT_TRUE(write_pack(FolderSource(dir.content()), file, error)) << error;
+  const auto written = write_pack(FolderSource(dir.content()), file);
+  ASSERT_TRUE(written) << written.error();
   fs::remove_all(dir.content());  // the pack alone
   for (const bool good : {true, false}) {
     SCOPED_TRACE(good ? "a good pack" : "a damaged pack");
@@ -391,9 +395,9 @@ TEST(RuntimeContent, ThePackNamedIsTheSourceAndOneThatCannotOpenRunsNothing) {
 
 // Every file of content/ is in the build's content.pack with the same bytes, and nothing else.
 TEST(BuiltPack, HoldsEveryContentFileAsItIs) {
-  std::string error;
-  auto pack = PackSource::open(CREWGUN_CONTENT_PACK, error);
-  ASSERT_TRUE(pack) << error;
+  auto opened = PackSource::open(CREWGUN_CONTENT_PACK);
+  ASSERT_TRUE(opened) << opened.error();
+  const auto& pack = *opened;
   const FolderSource folder(CREWGUN_CONTENT_DIR);
   std::size_t files = 0;
   std::function<void(const std::string&)> walk = [&](const std::string& dir) {

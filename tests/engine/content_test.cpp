@@ -321,7 +321,9 @@ TEST_F(ContentTest, BadContentIsRefusedNamingFileObjectAndField) {
     const std::size_t logged_before = logged.count();
     std::string text;
     if (c.scene) {
-      EXPECT_EQ(content.prepare(c.target, text), nullptr);
+      const auto prepared = content.prepare(c.target);
+      EXPECT_FALSE(prepared);
+      text = prepared.error();
     } else {
       EXPECT_EQ(content.instantiate(c.target, world), nullptr);
       EXPECT_EQ(world.object_count(), 0u) << "a template with an error is not built at all";
@@ -523,9 +525,9 @@ TEST_F(ContentTest, PathsOutsideContentAreRefused) {
   for (const std::string bad : {"../x", "/x", abs_scene.c_str(), "sub\\x"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(content->scene_exists(bad));
-    std::string error;
-    EXPECT_EQ(content->prepare(bad, error), nullptr);
-    EXPECT_FALSE(error.empty());
+    const auto prepared = content->prepare(bad);
+    EXPECT_FALSE(prepared);
+    EXPECT_FALSE(prepared.error().empty());
   }
   const std::string abs_asset = (dir.content() / "sprites" / "x.png").string();
   for (const std::string bad : {"../x.png", "sprites/../../x.png", "/sprites/x.png", abs_asset.c_str(), "sprites\\x.png"}) {

@@ -261,9 +261,8 @@ class DesktopWindow : public testing::Test {
 // in arg_parse_test.cpp.
 
 TEST(DesktopArgs, FillsTheOptionsOverTheirDefaults) {
-  std::string error;
-  auto d = parse_desktop_args({}, error);
-  ASSERT_TRUE(d) << error;
+  auto d = parse_desktop_args({});
+  ASSERT_TRUE(d) << d.error();
   EXPECT_EQ(d->width, 540);
   EXPECT_EQ(d->height, 960);
   EXPECT_EQ(d->seed, Random::default_seed);
@@ -272,9 +271,8 @@ TEST(DesktopArgs, FillsTheOptionsOverTheirDefaults) {
 
   auto o = parse_desktop_args({"--size", "300x600", "--seed", "7", "--prefs", "p.db", "--content", "c", "--scene", "levels",
                                "--script", "s.json", "--channel", "FENDRA", "--java", "--language", "Chinese", "--dump",
-                               "-", "--quit-after", "2.5", "--screenshot", "x.png", "--at", "1.5"},
-                              error);
-  ASSERT_TRUE(o) << error;
+                               "-", "--quit-after", "2.5", "--screenshot", "x.png", "--at", "1.5"});
+  ASSERT_TRUE(o) << o.error();
   EXPECT_EQ(o->width, 300);
   EXPECT_EQ(o->height, 600);
   EXPECT_EQ(o->seed, 7u);

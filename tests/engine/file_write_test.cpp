@@ -27,11 +27,12 @@ using test_support::TempDir;
 TEST(FileWrite, WritesANewFileOrReplacesAnOldOneKeepingItsPermissions) {
   TempDir dir;
   const fs::path file = dir.path() / "out.json";
-  std::string error;
-  ASSERT_TRUE(write_file(file, "first", error)) << error;
+  auto written = write_file(file, "first");
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(read_file(file), "first");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_TRUE(write_file(file, std::string(100000, 'x'), error)) << error;
+  written = write_file(file, std::string(100000, 'x'));
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(read_file(file), std::string(100000, 'x'));
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"out.json"});
@@ -44,7 +45,9 @@ TEST(FileWrite, WritesANewFileOrReplacesAnOldOneKeepingItsPermissions) {
   EXPECT_EQ(read_file(file), std::string(100000, 'x'));
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"out.json"});
 
-  EXPECT_FALSE(write_file(dir.path() / "no-folder/out.json", "x", error));
+  written = write_file(dir.path() / "no-folder/out.json", "x");
+  const std::string& error = written.error();
+  EXPECT_FALSE(written);
   EXPECT_NE(error.find("cannot write " + (dir.path() / "no-folder/out.json").string()), std::string::npos) << error;
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
@@ -72,15 +75,15 @@ TEST(FileWrite, RefusesEveryTargetButARegularFileLeavingItAsItWas) {
     SCOPED_TRACE(c.name);
     const fs::path target = d / c.name;
     const fs::file_status was = fs::symlink_status(target);
-    EXPECT_EQ(unwritable_target(target), target.string() + " is " + c.is + ", not a regular file");
-    std::string error;
-    EXPECT_FALSE(write_file(target, "written", error));
-    EXPECT_EQ(error, unwritable_target(target));
+    EXPECT_EQ(writable_target(target).error(), target.string() + " is " + c.is + ", not a regular file");
+    const auto written = write_file(target, "written");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.error(), writable_target(target).error());
     EXPECT_EQ(fs::symlink_status(target).type(), was.type());
   }
-  EXPECT_EQ(unwritable_target(d / "kept.txt"), "");
-  EXPECT_EQ(unwritable_target(d / "new.txt"), "");
-  EXPECT_NE(unwritable_target(d.string() + "/"), "");
+  EXPECT_TRUE(writable_target(d / "kept.txt"));
+  EXPECT_TRUE(writable_target(d / "new.txt"));
+  EXPECT_FALSE(writable_target(d.string() + "/"));
   EXPECT_EQ(read_file(d / "kept.txt"), "kept");
   EXPECT_EQ(fs::read_symlink(d / "to-null"), "/dev/null");
   EXPECT_EQ(names_in(d), before);
@@ -97,9 +100,8 @@ TEST(FileWrite, AFailedWriteLeavesTheOldFileAndNoPart) {
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = 4096;
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::string error;
-    const bool written = write_file(file, std::string(10000, 'x'), error);
-    std::_Exit(!written && error.find("cannot write " + file.string() + ": File too large") == 0 ? 0 : 1);
+    const auto written = write_file(file, std::string(10000, 'x'));
+    std::_Exit(!written && written.error().find("cannot write " + file.string() + ": File too large") == 0 ? 0 : 1);
   };
   EXPECT_EXIT(write_past_the_limit(), testing::ExitedWithCode(0), "");
   EXPECT_EQ(read_file(file), "old");

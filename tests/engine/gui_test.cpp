@@ -514,7 +514,7 @@ TEST_F(ButtonClick, ListenersMayChangeTheListWhileAClickRuns) {
   EXPECT_EQ(order, (std::vector<std::string>{"once", "second"})) << "listeners added meanwhile wait";
   EXPECT_EQ(b.listener_count(), 41u);
   order.clear();
-  b.click();
+  (void)b.click();  // what ran is the check
   EXPECT_EQ(order.size(), 41u);
   EXPECT_EQ(order.front(), "second");
   b.remove_all_listeners();

@@ -32,9 +32,8 @@ using test_support::joined;
 // The fault rows of both hosts' option readers are in arg_parse_test.cpp.
 
 TEST(HeadlessArgs, FillsTheOptionsOverTheirDefaults) {
-  std::string error;
-  auto d = parse_headless_args({}, error);
-  ASSERT_TRUE(d) << error;
+  auto d = parse_headless_args({});
+  ASSERT_TRUE(d) << d.error();
   EXPECT_EQ(d->frames, 0u);
   EXPECT_EQ(d->seconds, 0.0);
   EXPECT_DOUBLE_EQ(d->dt, 1.0 / 60.0);
@@ -46,9 +45,8 @@ TEST(HeadlessArgs, FillsTheOptionsOverTheirDefaults) {
 
   auto o = parse_headless_args({"--frames", "3", "--dt", "1", "--seed", "4294967295", "--screen", "720x1280",
                                 "--prefs", "p.db", "--content", "c", "--scene", "levels", "--script", "s.json",
-                                "--trace", "-", "--dump", "d.json"},
-                               error);
-  ASSERT_TRUE(o) << error;
+                                "--trace", "-", "--dump", "d.json"});
+  ASSERT_TRUE(o) << o.error();
   EXPECT_EQ(o->frames, 3u);
   EXPECT_EQ(o->dt, 1.0);
   EXPECT_EQ(o->seed, 4294967295u);
@@ -61,8 +59,8 @@ TEST(HeadlessArgs, FillsTheOptionsOverTheirDefaults) {
   EXPECT_EQ(o->trace, "-");
   EXPECT_EQ(o->dump, "d.json");
 
-  auto s = parse_headless_args({"--seconds", "2.5", "--dt", "0.02"}, error);
-  ASSERT_TRUE(s) << error;
+  auto s = parse_headless_args({"--seconds", "2.5", "--dt", "0.02"});
+  ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->seconds, 2.5);
   EXPECT_EQ(s->frames, 0u);
   EXPECT_EQ(s->dt, 0.02);
@@ -102,8 +100,9 @@ TEST(ScriptParse, RejectsEachBadScriptNamingTheStepAndTheFault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::string error;
-    EXPECT_FALSE(parse_script(c.text, error));
+    const auto result = parse_script(c.text);
+    const std::string& error = result.error();
+    EXPECT_FALSE(result);
     for (auto& n : c.named) EXPECT_NE(error.find(n), std::string::npos) << error;
   }
 }
@@ -119,9 +118,8 @@ TEST(ScriptParse, ReadsEveryActionInTimeOrderKeepingTiesInFileOrder) {
     {"at": 0.5, "message": {"object": "A", "handler": "h", "arg": "x"}},
     {"at": 3, "set": {"object": "Load", "component": "Load", "field": "time", "value": [1, 2]}}
   ]})";
-  std::string error;
-  auto steps = parse_script(text, error);
-  ASSERT_TRUE(steps) << error;
+  auto steps = parse_script(text);
+  ASSERT_TRUE(steps) << steps.error();
   using A = ScriptStep::Action;
   const std::vector<std::pair<double, A>> order = {{0, A::release}, {0.5, A::message}, {1, A::press}, {1, A::move},
                                                    {1, A::click},   {2, A::key},       {2, A::message}, {3, A::set}};
@@ -145,8 +143,8 @@ TEST(ScriptParse, ReadsEveryActionInTimeOrderKeepingTiesInFileOrder) {
   EXPECT_EQ(s[7].field, "time");
   EXPECT_EQ(s[7].value, nlohmann::ordered_json::parse("[1, 2]"));
 
-  auto empty = parse_script(R"({"steps": []})", error);
-  ASSERT_TRUE(empty) << error;
+  auto empty = parse_script(R"({"steps": []})");
+  ASSERT_TRUE(empty) << empty.error();
   EXPECT_TRUE(empty->empty());
 }
 

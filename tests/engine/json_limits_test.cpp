@@ -56,8 +56,8 @@ TEST(JsonRead, RefusesNestingBeyondTheLimitAndBadTextWithAClearError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));
-    std::string error;
-    const auto j = parse_json(c.text, error);
+    const auto j = parse_json(c.text);
+    const std::string& error = j.error();
     if (!c.error) {
       EXPECT_TRUE(j) << error;
       EXPECT_EQ(error, "");
@@ -70,8 +70,9 @@ TEST(JsonRead, RefusesNestingBeyondTheLimitAndBadTextWithAClearError) {
 
 TEST(JsonRead, ErrorOnAHugeTextQuotesABoundedPart) {
   // The parser names the token it stopped in: here, all of an unterminated long text.
-  std::string error;
-  EXPECT_FALSE(parse_json("{\"key\": \"" + std::string(100000, 'k'), error));
+  const auto j = parse_json("{\"key\": \"" + std::string(100000, 'k'));
+  const std::string& error = j.error();
+  EXPECT_FALSE(j);
   EXPECT_NE(error.find("not valid JSON"), std::string::npos);
   EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
 }
@@ -139,8 +140,9 @@ TEST(JsonLimitsAtTheReaders, ScriptWithADeepOrHugeValueGetsAShortError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named.back());
-    std::string error;
-    EXPECT_FALSE(parse_script(c.text, error));
+    const auto result = parse_script(c.text);
+    const std::string& error = result.error();
+    EXPECT_FALSE(result);
     for (auto& n : c.named) EXPECT_NE(error.find(n), std::string::npos) << error.substr(0, 300);
     EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
   }

@@ -54,11 +54,11 @@ void register_types(Registry& reg) {
       .field("to", &Pointer::to)
       .field("list", &Pointer::list)
       .field("layered", &Pointer::layered);
-  reg.component<Counter>("Counter").field("value", &Counter::value).input("bump", [](Counter& c, const Json& j, ReadContext&) {
-    if (!j.is_number_integer()) return std::string("expected an integer");
+  reg.component<Counter>("Counter").field("value", &Counter::value).input("bump", [](Counter& c, const Json& j, ReadContext&) -> Result<> {
+    if (!j.is_number_integer()) return Error{"expected an integer"};
     c.value += j.get<int>();
     ++c.applied;
-    return std::string();
+    return {};
   });
 }
 
@@ -158,12 +158,12 @@ TEST_F(ContentForms, ATemplatesRelativeReferencesFollowEachInstanceAndOverridesR
               {"template": "gun", "name": "Right", "overrides": [
                 {"path": "Muzzle", "components": {"Pointer": {"to": {"ref": "../../Left/Muzzle"}}}}]}]},
             {"name": "Deck", "components": [{"type": "Pointer", "fields": {"list": [{"ref": "../Ship/Right/Muzzle"}]}}]}]})"}});
-  std::string error;
-  auto scene = content->prepare("s", error);
-  ASSERT_NE(scene, nullptr) << error;
+  auto scene = content->prepare("s");
+  ASSERT_TRUE(scene) << scene.error();
   std::vector<GameObject*> roots;
   world.begin_build();
-  ASSERT_TRUE(content->build(*scene, world, roots, error)) << error;
+  const auto built = content->build(**scene, world, roots);
+  ASSERT_TRUE(built) << built.error();
   world.end_build(roots);
   GameObject* left = world.find_path("Ship/Left");
   GameObject* right = world.find_path("Ship/Right");
@@ -221,8 +221,8 @@ struct GateForms : ::testing::Test {
     EXPECT_EQ(creator["components"][0]["type"], "CreateLevel");
     Material red, blue;
     ReadContext ctx{reg, {}, {}, {}};
-    EXPECT_EQ(Codec<Material>::read(red, fields["red_mat"], ctx), "");
-    EXPECT_EQ(Codec<Material>::read(blue, fields["blue_mat"], ctx), "");
+    EXPECT_EQ(Codec<Material>::read(red, fields["red_mat"], ctx).error(), "");
+    EXPECT_EQ(Codec<Material>::read(blue, fields["blue_mat"], ctx).error(), "");
     return {red, blue};
   }
 
@@ -246,6 +246,7 @@ TEST_F(GateForms, AGatePlacedByItsSidesIsWhatTheAuthoringOperationMakes) {
     // The form: a template whose root is the real gate placed by its sides.
     test_support::ContentDir files;
     files.write({{"resources/track/gate.json", shipped("resources/track/gate.json")},
+                 {"resources/track/gate_side.json", shipped("resources/track/gate_side.json")},
                  {"resources/placed.json", std::string(R"({"template": "track/gate", "params": {"left": ")") + c.left +
                                                R"(", "right": ")" + c.right + R"("}})"}});
     Content content(files.content(), reg, log);
@@ -354,6 +355,7 @@ TEST_F(GateForms, ASideNotWrittenAsSignAndNumberIsRefused) {
     SCOPED_TRACE(c.value);
     test_support::ContentDir files;
     files.write({{"resources/track/gate.json", shipped("resources/track/gate.json")},
+                 {"resources/track/gate_side.json", shipped("resources/track/gate_side.json")},
                  {"resources/level.json", std::string(R"({"name": "level", "children": [{"template": "track/gate",
                       "name": "gate_0", "params": {"left": "+1", "right": )") + c.value + "}}]}"}});
     Content content(files.content(), reg, log);

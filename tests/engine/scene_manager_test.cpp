@@ -158,7 +158,7 @@ TEST_F(SceneTest, PersistentObjectsSurviveALoadWhileTheRestGoes) {
   EXPECT_EQ(carried.parent(), nullptr);
   const ObjectId holder_id = holder.id(), carried_id = carried.id();
 
-  world.scenes().load("level");
+  (void)world.scenes().load("level");  // a scene of the build order
   world.step(dt);
 
   EXPECT_EQ(world.find("Menu"), nullptr);

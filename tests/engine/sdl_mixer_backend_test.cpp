@@ -26,9 +26,8 @@ namespace {
 const std::filesystem::path sounds = std::filesystem::path(CREWGUN_CONTENT_DIR) / "resources" / "sounds";
 
 ClipInfo real_clip(const char* name) {
-  std::string error;
-  auto info = read_clip(FolderSource(CREWGUN_CONTENT_DIR), "resources/sounds/" + std::string(name) + ".wav", error);
-  EXPECT_TRUE(info) << error;
+  auto info = read_clip(FolderSource(CREWGUN_CONTENT_DIR), "resources/sounds/" + std::string(name) + ".wav");
+  EXPECT_TRUE(info) << info.error();
   return info ? *info : ClipInfo{};
 }
 

@@ -429,7 +429,7 @@ TEST_F(WorldTest, OneFrameRunsItsStepsInOrder) {
       if (h == "create") self.start_routine(push_next_frame(&trace, "routine"));
       if (h == "update") {
         self.world().destroy(*self.world().find("Doomed"));
-        self.world().scenes().load("b");
+        (void)self.world().scenes().load("b");  // a scene of the build order
       }
     });
   });

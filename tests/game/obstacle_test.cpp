@@ -66,6 +66,24 @@ class Scene : public test_support::StoredScene {
   }
 };
 
+// Each hazard of game/level_kinds.h goes by one name: the level creator holds track/<name> as
+// pref_<name>, which is a hazard, and the table above has a row for it.
+TEST(Hazards, EachListedHazardIsTheTemplateOfItsOneName) {
+  Scene s;
+  ASSERT_NE(CreateLevel::instance, nullptr);
+  struct Row {
+    const char* name;
+    eng::TemplateRef CreateLevel::*ref;
+  };
+#define CREWGUN_HAZARD_ROW(name, placeholder, tried) Row{#name, &CreateLevel::pref_##name},
+  for (const Row& row : {CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_ROW)}) {
+#undef CREWGUN_HAZARD_ROW
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ((CreateLevel::instance->*row.ref).path, std::string("track/") + row.name);
+    EXPECT_TRUE(std::any_of(std::begin(kinds), std::end(kinds), [&](const Kind& k) { return k.ref == row.ref; }));
+  }
+}
+
 TEST(Hazards, EachIsAnObstacleOnTheTrackThatActsOnceAndKnocksThirtyPercentOff) {
   Scene s;
   PlayerController& p = s.player();

@@ -140,7 +140,10 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
   EXPECT_EQ(CreateLevel::level_number(2 * shipped_levels - 1, shipped_levels), shipped_levels);
   const float speed = s.player().speed_player;
   ASSERT_GT(speed, 0.0f);
-  int hazard_lists[6] = {}, safes = 0, giants = 0, barrels = 0;
+#define CREWGUN_HAZARD_NAME(name, placeholder, tried) #name,
+  const char* const hazard_names[] = {CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_NAME)};
+#undef CREWGUN_HAZARD_NAME
+  int hazard_lists[std::size(hazard_names)] = {}, safes = 0, giants = 0, barrels = 0;
   for (int n = 1; n <= shipped_levels; ++n) {
     const std::string name = "level_" + std::to_string(n);
     SCOPED_TRACE(name);
@@ -170,9 +173,10 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
     listed_as<GateOperation>(lists->gates, "gate", name);
     listed_as<CollectMoney>(lists->money, "coin", name);
     listed_as<CollectableStickman>(lists->collectable_stickman, "stickman", name);
-    const ManageLevel::List* hazards[] = {&lists->obstacle_double_pipe, &lists->obstacle_pipe, &lists->pipe_obstacle,
-                                          &lists->spike_obstacle, &lists->spinning_sticks, &lists->turn_platform};
-    for (int i = 0; i < 6; ++i) {
+#define CREWGUN_HAZARD_LIST(name, placeholder, tried) &lists->name,
+    const ManageLevel::List* hazards[] = {CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_LIST)};
+#undef CREWGUN_HAZARD_LIST
+    for (std::size_t i = 0; i < std::size(hazards); ++i) {
       listed_as<Obstacle>(*hazards[i], "hazard", name);
       hazard_lists[i] += int(hazards[i]->size());
     }
@@ -236,7 +240,7 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
     s.run().frames(1);
   }
   // Across the levels: every hazard, the barrels, the giant and the safe.
-  for (int i = 0; i < 6; ++i) EXPECT_GT(hazard_lists[i], 0) << "hazard list " << i;
+  for (std::size_t i = 0; i < std::size(hazard_names); ++i) EXPECT_GT(hazard_lists[i], 0) << hazard_names[i];
   EXPECT_GT(barrels, 0);
   EXPECT_GT(giants, 0);
   EXPECT_GT(safes, 0);

@@ -116,8 +116,8 @@ TEST(PackedContent, APackThatCannotRunIsAUsageFaultOfEitherHost) {
   std::ofstream(dir.path() / "text.pack") << "just some words";
   fs::create_directories(dir.path() / "no-project/resources");
   std::ofstream(dir.path() / "no-project/resources/a.json") << "{}";
-  std::string error;
-  ASSERT_TRUE(eng::write_pack(eng::FolderSource(dir.path() / "no-project"), dir.path() / "no-project.pack", error)) << error;
+  const auto written = eng::write_pack(eng::FolderSource(dir.path() / "no-project"), dir.path() / "no-project.pack");
+  ASSERT_TRUE(written) << written.error();
   // Checksums right, and a path deeper than a pack may hold.
   const eng::ContentBytes deep = test_support::crafted_pack(
       {{test_support::deep_path(eng::PackSource::max_path_depth + 8, "x.json"), "{}"}, {"project.json", R"({"scenes": []})"}});

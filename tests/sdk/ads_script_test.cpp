@@ -20,8 +20,8 @@ class AdsScript : public testing::Test {
   /// Checks and runs one step value; both must succeed.
   void step(const char* value) {
     const Json v = Json::parse(value);
-    ASSERT_EQ(ads_.check(v), "") << value;
-    EXPECT_EQ(ads_.run(run_.world(), v), "") << value;
+    ASSERT_EQ(ads_.check(v).error(), "") << value;
+    EXPECT_EQ(ads_.run(run_.world(), v).error(), "") << value;
   }
 
   test_support::AdRun run_;
@@ -51,14 +51,14 @@ TEST_F(AdsScript, CancelEndsOneScheduledPlacementAndLeavesTheOthers) {
 
 TEST_F(AdsScript, ACancelWithoutAKeyIsRejectedWhenChecked) {
   for (const char* bad : {R"({"cancel": ""})", R"({"cancel": 5})", R"({"cancel": ["sf"]})", R"({"cancel": null})"}) {
-    const std::string fault = ads_.check(Json::parse(bad));
+    const std::string fault = ads_.check(Json::parse(bad)).error();
     EXPECT_NE(fault.find("\"cancel\": expected a placement key"), std::string::npos) << bad << ": " << fault;
   }
 }
 
 TEST_F(AdsScript, AnUnknownOperationIsNamedInAShortFault) {
   const std::string huge(100000, 'q');
-  const std::string fault = ads_.check(Json{{huge, "sf"}});
+  const std::string fault = ads_.check(Json{{huge, "sf"}}).error();
   EXPECT_NE(fault.find("unknown operation \"qqqq"), std::string::npos) << fault.substr(0, 200);
   EXPECT_LT(fault.size(), 300u);
 }

@@ -244,7 +244,7 @@ TEST(PanelLife, MadeOnceClosedByItsButtonShownAgainAsItWasAndKeptAcrossScenes) {
   EXPECT_EQ(panel->content->text, "read so far");
 
   // It survives scene loads with the tools.
-  run.world().scenes().load("levels");
+  (void)run.world().scenes().load("levels");  // a scene of the build order
   run.frames(2);
   EXPECT_EQ(panel_of<QorPanel>(run, "PrivacyPolicy"), panel);
 

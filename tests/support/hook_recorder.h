@@ -114,7 +114,7 @@ class FakeSceneSource : public eng::SceneSource {
 
   const std::vector<std::string>& build_order() const override { return order_; }
 
-  std::unique_ptr<eng::PreparedScene> prepare(const std::string& name, std::string& error) override {
+  eng::Result<std::unique_ptr<eng::PreparedScene>> prepare(const std::string& name) override {
     {
       std::unique_lock lock(mutex_);
       ++prepares_entered_;
@@ -122,25 +122,18 @@ class FakeSceneSource : public eng::SceneSource {
       gate_cv_.wait(lock, [&] { return gate_open_; });
     }
     auto it = builders_.find(name);
-    if (it == builders_.end()) {
-      error = "cannot read '" + name + "'";
-      return nullptr;
-    }
+    if (it == builders_.end()) return eng::Error{"cannot read '" + name + "'"};
     auto p = std::make_unique<Prepared>();
     p->name = name;
-    return p;
+    return std::unique_ptr<eng::PreparedScene>(std::move(p));
   }
 
-  bool build(eng::PreparedScene& scene, eng::World& world, std::vector<eng::GameObject*>& roots,
-             std::string& error) override {
+  eng::Result<> build(eng::PreparedScene& scene, eng::World& world, std::vector<eng::GameObject*>& roots) override {
     auto& p = static_cast<Prepared&>(scene);
     auto it = builders_.find(p.name);
-    if (it == builders_.end()) {
-      error = "no builder";
-      return false;
-    }
+    if (it == builders_.end()) return eng::Error{"no builder"};
     it->second(world, roots);
-    return true;
+    return {};
   }
 
   /// While closed, prepare() blocks (on whatever thread calls it).

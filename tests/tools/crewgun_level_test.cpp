@@ -93,6 +93,8 @@ const std::vector<PlaceholderCase> placeholder_cases = {
     {"Obstacles", "Obstacle Pipe", "pref_obstacle_pipe", -1, "obstacle_pipe"},
     {"Obstacles", "SpikesObstacle", "pref_spike_obstacle", -1, "spike_obstacle"},
     {"Obstacles", "PipeObstacle (3)", "pref_pipe_obstacle", -1, "pipe_obstacle"},
+    // "SpikesObstacle" is tried before "PipeObstacle", whatever order their lists stand in.
+    {"Obstacles", "PipeObstacle SpikesObstacle", "pref_spike_obstacle", -1, "spike_obstacle"},
     {"Obstacles", "Spinning Sticks With Spikes", "pref_spinning_sticks", -1, "spinning_sticks"},
     {"Obstacles", "Cone", "", -1, ""},
     {"Money", "coin here", "pref_money", -1, "money"},
@@ -381,10 +383,9 @@ TEST(ContentSchema, EveryContentFileValidates) {
     if (e.path().parent_path().filename() == "schema") continue;
     ++files;
     SCOPED_TRACE(e.path().string());
-    std::string error;
-    auto json = read_json_file(e.path(), error);
-    ASSERT_TRUE(json) << error;
-    EXPECT_EQ(schema_errors(schema, *json), "");
+    auto json = read_json_file(e.path());
+    ASSERT_TRUE(json) << json.error();
+    EXPECT_EQ(check_schema(schema, *json).error(), "");
   }
   EXPECT_GT(files, 20);
 }
@@ -435,15 +436,15 @@ TEST(ContentSchema, TakesWhatTheLoaderTakesAndRefusesItsPlainSlips) {
     SCOPED_TRACE(c.object);
     const Json doc = with(c.object);
     const bool loader = loads(doc);
-    const std::string schema_says = schema_errors(schema, doc);
+    const std::string schema_says = check_schema(schema, doc).error();
     EXPECT_EQ(loader, !c.refused);
     if (c.refused) EXPECT_NE(schema_says, "");
     else EXPECT_EQ(schema_says, "");
   }
   // The validator says where and what: the path into the file and the name it does not know.
-  EXPECT_EQ(schema_errors(schema, with(R"({"name": "a", "components": [{"type": "BoxColider"}]})")),
+  EXPECT_EQ(check_schema(schema, with(R"({"name": "a", "components": [{"type": "BoxColider"}]})")).error(),
             "/children/0/components/0/type: \"BoxColider\" is none of the names allowed here");
-  EXPECT_EQ(schema_errors(schema, with(R"({"name": "a", "position": [0, 0, 200000]})")),
+  EXPECT_EQ(check_schema(schema, with(R"({"name": "a", "position": [0, 0, 200000]})")).error(),
             "/children/0/position/2: above 100000.0");
 }
 

@@ -36,16 +36,15 @@ class GatedSource final : public eng::SceneSource {
   }
 
   const std::vector<std::string>& build_order() const override { return inner_.build_order(); }
-  std::unique_ptr<eng::PreparedScene> prepare(const std::string& name, std::string& error) override {
+  eng::Result<std::unique_ptr<eng::PreparedScene>> prepare(const std::string& name) override {
     {
       std::unique_lock lock(mutex_);
       cv_.wait(lock, [this] { return open_; });
     }
-    return inner_.prepare(name, error);
+    return inner_.prepare(name);
   }
-  bool build(eng::PreparedScene& scene, eng::World& world, std::vector<eng::GameObject*>& roots,
-             std::string& error) override {
-    return inner_.build(scene, world, roots, error);
+  eng::Result<> build(eng::PreparedScene& scene, eng::World& world, std::vector<eng::GameObject*>& roots) override {
+    return inner_.build(scene, world, roots);
   }
 
  private:
@@ -134,7 +133,7 @@ TEST_F(Loader, TheBannerAndTheScheduleStartOnceAndRunOnInTheGameEvenAfterAnother
 
   // Back to the loader (nothing in the game does this; the loader must not stack a second
   // schedule if something does): it hands over again, and the pool still holds one "sf".
-  run->world().scenes().load("loader");
+  (void)run->world().scenes().load("loader");  // a scene of the build order
   run->seconds(5.2);
   ASSERT_EQ(scene(), "levels");
   EXPECT_EQ(run->tools()->EventCount(), 1u);

@@ -241,7 +241,7 @@ TEST_F(SoundSettings, ASecondSoundPlayerFromALaterSceneRemovesItselfAndTheFirstP
   SoundManager* first = SoundManager::instance;
   eng::GameObject& player = first->object();
   first->Play("win");
-  world().scenes().load("second");
+  (void)world().scenes().load("second");  // a scene of the build order
   frames(2);  // the load, then the removal of the copy
   ASSERT_EQ(world().scenes().active_name(), "second");
   EXPECT_EQ(SoundManager::instance, first);
@@ -270,7 +270,7 @@ TEST(SoundPlayerInTheGame, SurvivesTheGameSceneReloadWhileItsCopyRemovesItself) 
   auto& sounds = dynamic_cast<eng::RecordingAudioBackend&>(run.rt().audio().backend());
   sounds.clear();
   first->Play("win");
-  run.world().scenes().reload_active();
+  (void)run.world().scenes().reload_active();  // the run is in a scene
   run.frames(2);
   EXPECT_EQ(run.scenes, (std::vector<std::string>{"levels", "levels"}));
   EXPECT_EQ(SoundManager::instance, first);

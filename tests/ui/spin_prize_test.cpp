@@ -350,7 +350,7 @@ TEST(SpinClaim, AGrantArrivingAfterTheSceneWasReloadedReachesNothing) {
   s.scene.seconds(kToJava);
   ASSERT_THAT(s.scene.take_calls(), Contains("showRewardVideo(102)"));
   const int builds = s.scene.scene_builds;
-  s.scene.world().scenes().reload_active();
+  (void)s.scene.world().scenes().reload_active();  // the run is in a scene
   s.scene.frames(1);
   ASSERT_EQ(s.scene.scene_builds, builds + 1);
   const int coins = s.scene.coins();

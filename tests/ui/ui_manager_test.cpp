@@ -520,7 +520,7 @@ TEST(WinBonus, AGameClosedOnTheWinPanelPaysTheBonusAtTheNextStartOnce) {
                             [](const std::string& l) { return l.find("paid the completion bonus") != std::string::npos; }),
               paid_late ? 1 : 0);
     // A second start owes nothing more.
-    again.world().scenes().reload_active();
+    (void)again.world().scenes().reload_active();  // the run is in a scene
     again.frames(2);
     EXPECT_EQ(again.prefs().get_int("coin"), c.coins_after_restart);
   }

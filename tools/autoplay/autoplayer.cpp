@@ -150,7 +150,7 @@ void Autoplayer::on_main() {
       return;
     }
   }
-  tap(play_path);
+  (void)tap(play_path);  // not there yet: tried again next frame
 }
 
 void Autoplayer::on_win_spin() {
@@ -158,10 +158,10 @@ void Autoplayer::on_win_spin() {
     const SpinPrize* spin = rt_.world().find_by_type<SpinPrize>();
     if (spin && !spin->active) return;  // claimed: the video and the payout follow
     const bool wait_for_best = options_.skill.aims_spin && spin && spin->multi != 5 && since_ < settle_spin + 6;
-    if (!wait_for_best) tap(claim_path);
+    if (!wait_for_best) (void)tap(claim_path);  // not there yet: tried again next frame
     return;
   }
-  if (since_ < settle_spin + 10) tap(decline_path);
+  if (since_ < settle_spin + 10) (void)tap(decline_path);  // not there yet: tried again next frame
 }
 
 void Autoplayer::on_run(double dt) {

@@ -63,9 +63,9 @@ class Autoplayer {
 
  private:
   Screen look() const;
-  bool shown(std::string_view path) const;
+  [[nodiscard]] bool shown(std::string_view path) const;
   /// Presses on the object now and releases next frame; false if it is not there to tap.
-  bool tap(std::string_view path);
+  [[nodiscard]] bool tap(std::string_view path);
   void on_main();
   void on_run(double dt);
   void on_win_spin();

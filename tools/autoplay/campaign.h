@@ -66,7 +66,7 @@ class Campaign : public AutoplayObserver {
   ~Campaign() override;
 
   /// Before a frame of `dt` seconds: the autoplayer acts; false once the campaign is over.
-  bool before_frame(double dt);
+  [[nodiscard]] bool before_frame(double dt);
   /// After that frame: what it changed is noted.
   void after_frame(double dt);
 
@@ -75,15 +75,15 @@ class Campaign : public AutoplayObserver {
   const std::string& error() const { return error_; }
 
   /// One frame; false once the campaign is over (done, given up or stuck).
-  bool step();
+  [[nodiscard]] bool step();
   /// Runs to its end; whether every level from `from` to `to` was won.
-  bool run();
+  [[nodiscard]] bool run();
 
   bool over() const { return over_; }
   /// Every level of the range was won.
   bool finished() const { return finished_; }
   /// A run has been on for over a second and is still on: the frames that must not allocate.
-  bool steady() const;
+  [[nodiscard]] bool steady() const;
   const std::vector<LevelRecord>& levels() const { return levels_; }
   /// The shipped levels, after which the cycle starts again.
   int authored_levels() const { return authored_; }

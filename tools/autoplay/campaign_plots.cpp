@@ -472,12 +472,13 @@ bool complete_png(const std::string& bytes) {
          std::string_view(bytes).substr(bytes.size() - kEnd.size()) == kEnd;
 }
 
-// Draws into `part` (PLplot writes to a file of its own), then takes the picture into `png` and
-// removes the part; errors name `target`, the file the caller sees.
-std::string draw_one(const fs::path& part, const fs::path& target, const std::function<void()>& draw, std::string& png) {
+// Draws into `part` (PLplot writes to a file of its own), then takes the picture (the PNG's
+// bytes) and removes the part; errors name `target`, the file the caller sees.
+eng::Result<std::string> draw_one(const fs::path& part, const fs::path& target, const std::function<void()>& draw) {
   std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (!file) return "cannot write " + target.string() + ": " + std::error_code(errno, std::generic_category()).message();
-  std::string error;
+  if (!file)
+    return eng::Error{"cannot write " + target.string() + ": " + std::error_code(errno, std::generic_category()).message()};
+  std::string error, png;
   {
     PlotStream stream(file);
     if (!stream.failed()) draw();
@@ -490,7 +491,8 @@ std::string draw_one(const fs::path& part, const fs::path& target, const std::fu
   }
   std::error_code ignored;
   fs::remove(part, ignored);
-  return error;
+  if (!error.empty()) return eng::Error{std::move(error)};
+  return png;
 }
 
 bool pngcairo_installed() {
@@ -546,19 +548,23 @@ PlotResult write_campaign_plots(const std::vector<LevelRecord>& rows, const fs::
       [&] { draw_tries(sorted, title); },
   };
   for (const char* name : kNames)
-    if (std::string why = eng::unwritable_target(dir / name); !why.empty()) {
-      result.error = why;
+    if (auto writable = eng::writable_target(dir / name); !writable) {
+      result.error = writable.error();
       return result;
     }
   std::array<std::string, kNames.size()> pngs;
   {
     std::lock_guard lock(plplot_lock());
-    for (std::size_t i = 0; i < kNames.size() && result.error.empty(); ++i)
-      result.error = draw_one(dir / (std::string(".") + kNames[i] + ".part"), dir / kNames[i], drawings[i], pngs[i]);
+    for (std::size_t i = 0; i < kNames.size() && result.error.empty(); ++i) {
+      auto drawn = draw_one(dir / (std::string(".") + kNames[i] + ".part"), dir / kNames[i], drawings[i]);
+      if (drawn) pngs[i] = std::move(*drawn);
+      else result.error = drawn.error();
+    }
   }
   for (std::size_t i = 0; i < kNames.size() && result.error.empty(); ++i) {
     const fs::path target = dir / kNames[i];
-    if (eng::write_file(target, pngs[i], result.error)) result.written.push_back(target);
+    if (auto written = eng::write_file(target, pngs[i]); written) result.written.push_back(target);
+    else result.error = written.error();
   }
   return result;
 }

@@ -32,7 +32,7 @@ inline constexpr int kPlotHeight = 800;
 inline constexpr char kPlotLeakSuppressions[] = "leak:libfontconfig.so\nleak:libpango\n";
 
 /// True when this build draws with PLplot and its PNG driver (pngcairo) is installed.
-bool campaign_plots_available();
+[[nodiscard]] bool campaign_plots_available();
 
 /// Writes difficulty.png, coins.png and tries.png into `dir` (made when missing), replacing
 /// older ones. `title` heads each picture (plain ASCII is drawn; anything else shows as '?').

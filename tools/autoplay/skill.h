@@ -21,7 +21,7 @@ struct Skill {
   static Skill good();
   static Skill average();
   /// "good" or "average"; nullopt for any other name.
-  static std::optional<Skill> named(std::string_view name);
+  [[nodiscard]] static std::optional<Skill> named(std::string_view name);
 };
 
 }  // namespace crewgun::autoplay

@@ -17,7 +17,7 @@ using Prices = std::array<int, upgrades::count>;
 
 /// The offer to buy with `coins`, or none when no price is covered. Prices below 1 are never
 /// bought (a damaged store must not make the policy loop).
-std::optional<Offer> next_purchase(const Prices& prices, int coins);
+[[nodiscard]] std::optional<Offer> next_purchase(const Prices& prices, int coins);
 
 const char* offer_name(Offer o);
 

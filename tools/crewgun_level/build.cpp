@@ -155,42 +155,21 @@ class Writer {
   std::string level_;
 };
 
-eng::Json refs(const ManageLevel::List& list) {
-  eng::Json out = eng::Json::array();
-  for (const eng::ObjectRef& r : list)
-    if (eng::GameObject* o = r.get(); o && !o->is_destroyed()) out.push_back({{"ref", o->path()}});
-  return out;
-}
-
-eng::Json lists_of(const ManageLevel& m) {
-  eng::Json f = eng::Json::object();
-  f["collectable_stickman"] = refs(m.collectable_stickman);
-  f["breakable_obstacle"] = refs(m.breakable_obstacle);
-  f["breakable_obstacle_stickman"] = refs(m.breakable_obstacle_stickman);
-  f["breakable_obstacle_money"] = refs(m.breakable_obstacle_money);
-  f["escaping_giant"] = refs(m.escaping_giant);
-  f["explosive_barrel"] = refs(m.explosive_barrel);
-  eng::GameObject* finish = m.finish.get();
-  f["finish"] = finish && !finish->is_destroyed() ? eng::Json{{"ref", finish->path()}} : eng::Json(nullptr);
-  f["gates"] = refs(m.gates);
-  f["money"] = refs(m.money);
-  f["obstacle_double_pipe"] = refs(m.obstacle_double_pipe);
-  f["obstacle_pipe"] = refs(m.obstacle_pipe);
-  f["pipe_obstacle"] = refs(m.pipe_obstacle);
-  f["spike_obstacle"] = refs(m.spike_obstacle);
-  f["spinning_sticks"] = refs(m.spinning_sticks);
-  f["turn_platform"] = refs(m.turn_platform);
-  f["removed_list"] = eng::Json::array();  // the placeholders are not written
+// ManageLevel's lists as the registry writes them (every list it declares, in order), each
+// reference back in content form; the placeholders are not written.
+eng::Json lists_of(const eng::Registry& registry, const ManageLevel& m, const std::string& level) {
+  eng::Json f = registry.write_fields(m, *registry.of(m));
+  as_refs(f, level);
+  f["removed_list"] = eng::Json::array();
   return f;
 }
 
 }  // namespace
 
 int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
-  std::string error;
-  auto sketch = read_json_file(o.sketch, error);
+  auto sketch = read_json_file(o.sketch);
   if (!sketch) {
-    err << "crewgun-level build: " << error << "\n";
+    err << "crewgun-level build: " << sketch.error() << "\n";
     return 1;
   }
   if (!sketch->is_object() || !(*sketch)["name"].is_string() || sketch->contains("template")) {
@@ -264,12 +243,12 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
   if (file.contains("components") && file["components"].is_array())
     for (auto& c : file["components"]) {
       if (c.is_object() && c.value("type", "") == "ManageLevel") {
-        c["fields"] = lists_of(*lists);
+        c["fields"] = lists_of(session.registry(), *lists, level.name);
         listed = true;
       }
       components.push_back(c);
     }
-  if (!listed) components.insert(components.begin(), eng::Json{{"type", "ManageLevel"}, {"fields", lists_of(*lists)}});
+  if (!listed) components.insert(components.begin(), eng::Json{{"type", "ManageLevel"}, {"fields", lists_of(session.registry(), *lists, level.name)}});
   eng::Json ordered = eng::Json::object();
   ordered["name"] = file["name"];
   for (auto& [k, v] : file.items())
@@ -287,8 +266,8 @@ int build_level(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     for (auto& e : check.errors) err << "  " << e << "\n";
     return 1;
   }
-  if (!eng::write_file(o.output, ordered.dump(2) + "\n", error)) {
-    err << "crewgun-level build: " << error << "\n";
+  if (auto written = eng::write_file(o.output, ordered.dump(2) + "\n"); !written) {
+    err << "crewgun-level build: " << written.error() << "\n";
     return 1;
   }
 

@@ -41,8 +41,8 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
   // The table is written at the end, whole; its temporary file made now shows a folder that
   // cannot take it before the campaign is played.
   const fs::path csv_path = o.output / "campaign.csv";
-  if (const std::string why = eng::unwritable_target(csv_path); !why.empty()) {
-    err << "crewgun-level campaign: " << why << "\n";
+  if (auto writable = eng::writable_target(csv_path); !writable) {
+    err << "crewgun-level campaign: " << writable.error() << "\n";
     return 2;
   }
   eng::FileWrite csv(csv_path);
@@ -103,7 +103,7 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
     }
   } else {
     played = std::make_unique<autoplay::Campaign>(c);
-    if (played->ok()) played->run();
+    if (played->ok()) (void)played->run();  // the outcome is read from the campaign below
   }
   autoplay::Campaign& campaign = *played;
   if (!campaign.ok()) {
@@ -114,7 +114,7 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
 
   std::ostringstream table;
   autoplay::write_campaign_csv(campaign.levels(), table);
-  if (!csv.write(table.str()) || !csv.commit()) {
+  if (!csv.write(table.str()) || !csv.commit()) {  // commit's error is csv.error() too
     err << "crewgun-level campaign: " << csv.error() << "\n";
     return 1;
   }

@@ -58,12 +58,12 @@ int check_levels(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
   const std::filesystem::path dir = o.dir.empty() ? o.content / "resources/_levels" : o.dir;
-  std::string error;
-  LevelFiles files = find_level_files(dir, error);
-  if (!error.empty()) {
-    err << "crewgun-level check: " << error << "\n";
+  auto found = find_level_files(dir);
+  if (!found) {
+    err << "crewgun-level check: " << found.error() << "\n";
     return 1;
   }
+  const LevelFiles& files = *found;
   const PlayerSetup player = read_player_setup(o.content);
   std::vector<std::string> faults = files.faults;
   std::vector<Row> rows;

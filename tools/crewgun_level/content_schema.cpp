@@ -16,7 +16,7 @@ namespace crewgun::level_tool {
 namespace {
 
 using eng::Json;
-using Read = std::function<std::string(const Json&)>;  // empty: the value is accepted
+using Read = std::function<eng::Result<>(const Json&)>;  // the schema is learnt from its errors
 
 constexpr const char* probe_key = "\x01probe";
 constexpr const char* probe_text = "\x01text";
@@ -129,7 +129,7 @@ class Prober {
   }
 
  private:
-  static bool ok(const Read& read, const Json& j) { return read(j).empty(); }
+  static bool ok(const Read& read, const Json& j) { return bool(read(j)); }
 
   // Bounds of the numbers `read` takes, from an accepted `seed`: bisected, then rounded where
   // the round value is taken too.
@@ -181,8 +181,9 @@ class Prober {
   }
 
   Json strings(const Read& read, const Json& initial) {
-    const std::string fault = read(Json(probe_text));
-    if (fault.empty()) return {{"type", "string"}};
+    const auto probed = read(Json(probe_text));
+    if (probed) return {{"type", "string"}};
+    const std::string& fault = probed.error();
     std::vector<std::string> tried = offered_names(fault);
     for (auto& n : layer_names_) tried.push_back(n);
     if (initial.is_string()) tried.push_back(initial.get<std::string>());
@@ -218,12 +219,12 @@ class Prober {
     // References by path: {"ref": ...}, {"template": ...}, {"asset": ...} and any other key a
     // reader names in its error ("expected {\"record\": \"path\"} or null").
     std::vector<std::string> keys = {"ref", "template", "asset", "record"};
-    for (const std::string& k : path_keys(read(Json{{probe_key, 0}})))
+    for (const std::string& k : path_keys(read(Json{{probe_key, 0}}).error()))
       if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
     for (const std::string& k : keys)
       if (ok(read, Json{{k, "probe"}})) forms.push_back(ref_form(k.c_str()));
     if (ok(read, Json::object())) {
-      const std::string name = record_named(read(Json{{probe_key, 0}}));
+      const std::string name = record_named(read(Json{{probe_key, 0}}).error());
       const eng::TypeInfo* t = registry_.find(name);
       if (t && !t->is_component) forms.push_back({{"$ref", "#/$defs/record." + name}});
       else forms.push_back({{"type", "object"}});

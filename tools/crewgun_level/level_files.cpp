@@ -19,22 +19,16 @@ int level_number_of(const std::string& name) {
   return n;
 }
 
-LevelFiles find_level_files(const fs::path& dir, std::string& error) {
+eng::Result<LevelFiles> find_level_files(const fs::path& dir) {
   LevelFiles out;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    error = "no folder " + dir.string();
-    return out;
-  }
+  if (!fs::is_directory(dir, ec)) return eng::Error{"no folder " + dir.string()};
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = it->path().filename().string();
     if (const int n = level_number_of(name)) out.by_number[n] = it->path();
   }
-  if (ec) {
-    error = dir.string() + ": " + ec.message();
-    return out;
-  }
+  if (ec) return eng::Error{dir.string() + ": " + ec.message()};
   int expected = 1;
   for (const auto& [n, file] : out.by_number) {
     if (n != expected) {

@@ -2,6 +2,8 @@
 // missing from 1..N leaves every level after it unplayed: the game counts levels up to the first gap).
 #pragma once
 
+#include "engine/core/result.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,8 +16,8 @@ struct LevelFiles {
   std::vector<std::string> faults;
 };
 
-/// `error` set when the folder cannot be read.
-LevelFiles find_level_files(const std::filesystem::path& dir, std::string& error);
+/// An error when the folder cannot be read.
+eng::Result<LevelFiles> find_level_files(const std::filesystem::path& dir);
 /// N of a file name "level_N.json" (N decimal, from 1, no leading zero), else 0.
 int level_number_of(const std::string& file_name);
 

@@ -41,8 +41,8 @@ int LevelScan::count(Kind k) const {
 
 PlayerSetup read_player_setup(const std::filesystem::path& content_dir) {
   PlayerSetup p;
-  std::string error;
-  auto scene = read_json_file(content_dir / "scenes/levels.json", error);
+  // A scene that cannot be read leaves the defaults: the loader reports that file itself.
+  auto scene = read_json_file(content_dir / "scenes/levels.json");
   if (!scene || !scene->is_object() || !(*scene)["objects"].is_array()) return p;
   auto number = [](const eng::Json& j, const char* key, float& out) {
     if (j.contains(key) && j[key].is_number()) out = j[key].get<float>();

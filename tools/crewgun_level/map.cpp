@@ -208,9 +208,8 @@ int map_level(const MapOptions& o, std::ostream& out, std::ostream& err) {
   }
   Raster r(w, h, background);
   draw(r, scan, player, f, "level " + std::to_string(o.level) + "  (" + built.root->name + ")");
-  std::string error;
-  if (!r.write_png(o.output.string(), error)) {
-    err << "crewgun-level map: " << error << "\n";
+  if (auto written = r.write_png(o.output.string()); !written) {
+    err << "crewgun-level map: " << written.error() << "\n";
     return 1;
   }
   out << "wrote " << o.output.string() << " (" << w << " x " << h << " px, " << o.scale << " px/m)\n";

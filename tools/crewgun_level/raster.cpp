@@ -115,16 +115,14 @@ void Raster::text_centred(int cx, int cy, const std::string& s, Rgba c, int size
   text(x, y, s, c, size);
 }
 
-bool Raster::write_png(const std::string& file, std::string& error) const {
+eng::Result<> Raster::write_png(const std::string& file) const {
   std::string png;
   const auto append = [](void* into, void* data, int size) {
     static_cast<std::string*>(into)->append(static_cast<const char*>(data), std::size_t(size));
   };
-  if (!stbi_write_png_to_func(append, &png, w_, h_, 4, px_.data(), w_ * 4)) {
-    error = "cannot write " + file + ": the picture could not be encoded";
-    return false;
-  }
-  return eng::write_file(file, png, error);
+  if (!stbi_write_png_to_func(append, &png, w_, h_, 4, px_.data(), w_ * 4))
+    return eng::Error{"cannot write " + file + ": the picture could not be encoded"};
+  return eng::write_file(file, png);
 }
 
 }  // namespace crewgun::level_tool

@@ -2,6 +2,8 @@
 // text in the small built-in bitmap font — written as a PNG.
 #pragma once
 
+#include "engine/core/result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,8 +36,8 @@ class Raster {
   /// Text centred on (cx, cy), over a backing box when `backing` is given.
   void text_centred(int cx, int cy, const std::string& s, Rgba c, int size = 1, const Rgba* backing = nullptr);
 
-  /// Writes the PNG whole or not at all (eng::write_file); false with `error` set.
-  bool write_png(const std::string& file, std::string& error) const;
+  /// Writes the PNG whole or not at all (eng::write_file).
+  eng::Result<> write_png(const std::string& file) const;
 
  private:
   int w_, h_;

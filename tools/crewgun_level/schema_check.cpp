@@ -60,24 +60,27 @@ struct Checker {
     return false;
   }
 
-  // Empty when valid; else "path: why".
-  std::string check(const Json& s, const Json& v, const std::string& at) {
-    if (s.is_boolean()) return s.get<bool>() ? "" : at + ": no value is allowed here";
+  // The error: "path: why".
+  eng::Result<> check(const Json& s, const Json& v, const std::string& at) {
+    if (s.is_boolean()) {
+      if (s.get<bool>()) return {};
+      return eng::Error{at + ": no value is allowed here"};
+    }
     if (!s.is_object()) return {};
     if (++depth > 400) {
       --depth;
-      return at + ": nested too deeply";
+      return eng::Error{at + ": nested too deeply"};
     }
-    std::string e = check_object(s, v, at);
+    auto e = check_object(s, v, at);
     --depth;
     return e;
   }
 
-  std::string check_object(const Json& s, const Json& v, const std::string& at) {
+  eng::Result<> check_object(const Json& s, const Json& v, const std::string& at) {
     if (s.contains("$ref")) {
       const Json* target = resolve(s["$ref"].get<std::string>());
-      if (!target) return at + ": the schema's reference " + s["$ref"].dump() + " is unknown";
-      if (auto e = check(*target, v, at); !e.empty()) return e;
+      if (!target) return eng::Error{at + ": the schema's reference " + s["$ref"].dump() + " is unknown"};
+      if (auto e = check(*target, v, at); !e) return e;
     }
     if (s.contains("type")) {
       const Json& t = s["type"];
@@ -85,49 +88,50 @@ struct Checker {
       if (t.is_string()) ok = is_type(v, t.get<std::string>());
       else
         for (auto& one : t) ok = ok || is_type(v, one.get<std::string>());
-      if (!ok) return at + ": expected " + t.dump() + ", got " + v.dump().substr(0, 60);
+      if (!ok) return eng::Error{at + ": expected " + t.dump() + ", got " + v.dump().substr(0, 60)};
     }
-    if (s.contains("const") && s["const"] != v) return at + ": expected " + s["const"].dump();
+    if (s.contains("const") && s["const"] != v) return eng::Error{at + ": expected " + s["const"].dump()};
     if (s.contains("enum")) {
       bool found = false;
       for (auto& e : s["enum"]) found = found || e == v;
-      if (!found) return at + ": expected one of " + s["enum"].dump().substr(0, 200) + ", got " + v.dump().substr(0, 60);
+      if (!found)
+        return eng::Error{at + ": expected one of " + s["enum"].dump().substr(0, 200) + ", got " + v.dump().substr(0, 60)};
     }
     if (v.is_number()) {
       const double d = v.get<double>();
-      if (s.contains("minimum") && d < s["minimum"].get<double>()) return at + ": below " + s["minimum"].dump();
-      if (s.contains("maximum") && d > s["maximum"].get<double>()) return at + ": above " + s["maximum"].dump();
+      if (s.contains("minimum") && d < s["minimum"].get<double>()) return eng::Error{at + ": below " + s["minimum"].dump()};
+      if (s.contains("maximum") && d > s["maximum"].get<double>()) return eng::Error{at + ": above " + s["maximum"].dump()};
     }
     if (v.is_array()) {
       if (s.contains("minItems") && v.size() < s["minItems"].get<std::size_t>())
-        return at + ": expected at least " + s["minItems"].dump() + " items";
+        return eng::Error{at + ": expected at least " + s["minItems"].dump() + " items"};
       if (s.contains("maxItems") && v.size() > s["maxItems"].get<std::size_t>())
-        return at + ": expected at most " + s["maxItems"].dump() + " items";
+        return eng::Error{at + ": expected at most " + s["maxItems"].dump() + " items"};
       if (s.contains("items"))
         for (std::size_t i = 0; i < v.size(); ++i)
-          if (auto e = check(s["items"], v[i], at + "/" + std::to_string(i)); !e.empty()) return e;
+          if (auto e = check(s["items"], v[i], at + "/" + std::to_string(i)); !e) return e;
     }
     if (v.is_object()) {
       if (s.contains("required"))
         for (auto& r : s["required"])
-          if (!v.contains(r.get<std::string>())) return at + ": \"" + r.get<std::string>() + "\" is required";
+          if (!v.contains(r.get<std::string>())) return eng::Error{at + ": \"" + r.get<std::string>() + "\" is required"};
       for (auto& [key, value] : v.items()) {
         const std::string here = at + "/" + key;
         bool matched = false;
         if (s.contains("properties") && s["properties"].contains(key)) {
           matched = true;
-          if (auto e = check(s["properties"][key], value, here); !e.empty()) return e;
+          if (auto e = check(s["properties"][key], value, here); !e) return e;
         }
         if (s.contains("patternProperties"))
           for (auto& [pattern, sub] : s["patternProperties"].items())
             if (std::regex_search(key, std::regex(pattern))) {
               matched = true;
-              if (auto e = check(sub, value, here); !e.empty()) return e;
+              if (auto e = check(sub, value, here); !e) return e;
             }
         if (!matched && s.contains("additionalProperties")) {
           const Json& extra = s["additionalProperties"];
-          if (extra.is_boolean() && !extra.get<bool>()) return here + ": unknown key";
-          if (auto e = check(extra, value, here); !e.empty()) return e;
+          if (extra.is_boolean() && !extra.get<bool>()) return eng::Error{here + ": unknown key"};
+          if (auto e = check(extra, value, here); !e) return e;
         }
       }
     }
@@ -137,14 +141,14 @@ struct Checker {
       for (auto& branch : s["anyOf"]) {
         if (excluded_by_const(branch, v, key)) continue;
         all_excluded = false;
-        std::string e = check(branch, v, at);
-        if (e.empty()) return {};
+        const auto e = check(branch, v, at);
+        if (e) return {};
         // The branch that got furthest into the value explains the fault best.
-        if (best.empty() || e.find(':') > best.find(':')) best = e;
+        if (best.empty() || e.error().find(':') > best.find(':')) best = e.error();
       }
       if (all_excluded && !key.empty())
-        return at + "/" + key + ": " + v[key].dump().substr(0, 60) + " is none of the names allowed here";
-      return best.empty() ? at + ": matches none of the allowed forms" : best;
+        return eng::Error{at + "/" + key + ": " + v[key].dump().substr(0, 60) + " is none of the names allowed here"};
+      return eng::Error{best.empty() ? at + ": matches none of the allowed forms" : best};
     }
     return {};
   }
@@ -152,7 +156,7 @@ struct Checker {
 
 }  // namespace
 
-std::string schema_errors(const Json& root, const Json& value) {
+eng::Result<> check_schema(const Json& root, const Json& value) {
   Checker c{root, 0, {}};
   return c.check(root, value, "");
 }

@@ -3,14 +3,16 @@
 // patternProperties, items, minItems, maxItems and anyOf. Other keywords are ignored.
 #pragma once
 
+#include "engine/core/result.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
 
 namespace crewgun::level_tool {
 
-/// Empty when `value` is valid against `schema` (whose $refs resolve in `root`), else where and
-/// why it is not ("/children/0/position: expected at most 3 items").
-std::string schema_errors(const nlohmann::ordered_json& root, const nlohmann::ordered_json& value);
+/// Whether `value` is valid against the schema `root` (whose $refs resolve in it); the error
+/// says where and why it is not ("/children/0/position: expected at most 3 items").
+eng::Result<> check_schema(const nlohmann::ordered_json& root, const nlohmann::ordered_json& value);
 
 }  // namespace crewgun::level_tool

@@ -47,17 +47,13 @@ ToolSession::~ToolSession() {
 
 std::vector<std::string> ToolSession::take_errors() { return std::exchange(errors_, {}); }
 
-std::optional<eng::Json> read_json_file(const fs::path& file, std::string& error) {
+eng::Result<eng::Json> read_json_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return std::nullopt;
-  }
+  if (!in) return eng::Error{file.string() + ": cannot be read"};
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string fault;
-  auto json = eng::parse_json(ss.str(), fault);
-  if (!json) error = file.string() + ": " + fault;
+  auto json = eng::parse_json(ss.str());
+  if (!json) return eng::Error{file.string() + ": " + json.error()};
   return json;
 }
 
@@ -82,9 +78,8 @@ BuiltFile build_json(eng::Content& content, eng::World& world, const eng::Json& 
 
 BuiltFile build_file(eng::Content& content, eng::World& world, const fs::path& file, const std::string& shown,
                      bool run_hooks) {
-  std::string error;
-  auto json = read_json_file(file, error);
-  if (!json) return {nullptr, {error}};
+  auto json = read_json_file(file);
+  if (!json) return {nullptr, {json.error()}};
   if (!json->is_object()) return {nullptr, {shown + ": expected a level object, got " + eng::describe(*json)}};
   return build_json(content, world, *json, shown, run_hooks);
 }

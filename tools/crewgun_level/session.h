@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/content/content.h"
+#include "engine/core/result.h"
 #include "engine/host/runtime.h"
 
 #include <filesystem>
@@ -56,7 +57,7 @@ BuiltFile build_file(eng::Content& content, eng::World& world, const std::filesy
 BuiltFile build_json(eng::Content& content, eng::World& world, const eng::Json& level, const std::string& shown,
                      bool run_hooks);
 
-/// Reads a JSON file through the bounded reader; nullopt with `error` set.
-std::optional<eng::Json> read_json_file(const std::filesystem::path& file, std::string& error);
+/// Reads a JSON file through the bounded reader; the error names the file.
+eng::Result<eng::Json> read_json_file(const std::filesystem::path& file);
 
 }  // namespace crewgun::level_tool

@@ -1,6 +1,7 @@
 // The command line of crewgun-level: options, usage and dispatch to the commands.
 #include "engine/content/file_write.h"
 #include "engine/host/runtime.h"
+#include "game/level_kinds.h"
 #include "tools/crewgun_level/commands.h"
 #include "tools/crewgun_level/content_schema.h"
 #include "tools/crewgun_level/session.h"
@@ -10,12 +11,14 @@
 
 #include <charconv>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace crewgun::level_tool {
 
 namespace {
 
-constexpr const char* usage_text =
+constexpr const char* usage_form =
     "usage: crewgun-level [--content DIR] COMMAND ...\n"
     "\n"
     "  build SKETCH.json -o FILE [--seed N]\n"
@@ -24,8 +27,8 @@ constexpr const char* usage_text =
     "        Breakables    its children by name: \"BreakableObstacle Money 1\" ... \"Money 6\",\n"
     "                      \"BreakableObstacle Stickman 1\" ... \"Stickman 6\", \"BreakableObstacle\",\n"
     "                      \"EscapingGiant\", \"ExplosiveBarrel\"\n"
-    "        Obstacles     its children by name: \"Obstacle Double Pipe\", \"Obstacle Pipe\",\n"
-    "                      \"SpikesObstacle\", \"PipeObstacle\", \"Spinning Sticks With Spikes\"\n"
+    "        Obstacles     its children by name:\n"
+    "@HAZARDS@"
     "        Gates         each child a gate; a side adds when the first material of the mesh at\n"
     "                      child 1 / side / child 0 is named \"Glass\", else subtracts (1 to 3, drawn\n"
     "                      from --seed, default 1)\n"
@@ -69,6 +72,18 @@ constexpr const char* usage_text =
     "                  build's content/\n"
     "Exit status: 0 done, 1 a fault in the content or the files, 2 bad usage.\n";
 
+// The usage, with the hazards' placeholder names from their list (game/level_kinds.h).
+std::string usage_text() {
+  std::string names;
+#define CREWGUN_HAZARD_HELP(name, placeholder, tried) \
+  if (std::string_view(placeholder).size()) names += std::string("                      \"") + placeholder + "\"\n";
+  CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_HELP)
+#undef CREWGUN_HAZARD_HELP
+  std::string text = usage_form;
+  text.replace(text.find("@HAZARDS@"), 9, names);
+  return text;
+}
+
 bool parse_int(const std::string& s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
@@ -81,9 +96,8 @@ int print_text(const char* command, const std::string& text, const std::filesyst
     out << text;
     return 0;
   }
-  std::string error;
-  if (!eng::write_file(output, text, error)) {
-    err << "crewgun-level " << command << ": " << error << "\n";
+  if (auto written = eng::write_file(output, text); !written) {
+    err << "crewgun-level " << command << ": " << written.error() << "\n";
     return 1;
   }
   return 0;
@@ -129,11 +143,11 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     else positional.push_back(a);
   }
   if (help) {
-    out << usage_text;
+    out << usage_text();
     return 0;
   }
   auto usage = [&](const std::string& why) {
-    err << "crewgun-level: " << why << "\n\n" << usage_text;
+    err << "crewgun-level: " << why << "\n\n" << usage_text();
     return 2;
   };
   if (!fault.empty()) return usage(fault);
@@ -142,7 +156,7 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   // A file output that is not a regular file (a link, a device) is refused before any work.
   if (!output.empty() && (command == "map" || command == "build" || command == "schema" ||
                            command == "upgrades"))
-    if (const std::string why = eng::unwritable_target(output); !why.empty()) return usage("-o: " + why);
+    if (auto writable = eng::writable_target(output); !writable) return usage("-o: " + writable.error());
 
   if (command == "check") {
     if (positional.size() > 1) return usage("check takes at most one folder");

@@ -15,10 +15,9 @@ namespace {
 
 // The faults of one file; none when it is valid.
 std::vector<std::string> file_faults(eng::Content& content, const eng::Json& schema, const std::string& file) {
-  std::string error;
-  auto json = read_json_file(file, error);
-  if (json) error = schema_errors(schema, *json);
-  if (!error.empty()) return {file + ": " + error};
+  auto json = read_json_file(file);
+  if (!json) return {file + ": " + json.error()};
+  if (auto valid = check_schema(schema, *json); !valid) return {file + ": " + valid.error()};
   auto doc = std::make_shared<eng::Content::Document>();
   doc->file = file;
   doc->json = std::move(*json);

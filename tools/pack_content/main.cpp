@@ -38,18 +38,17 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1], out = argv[2];
   std::error_code ec;
   if (!std::filesystem::is_regular_file(dir / "project.json", ec)) return usage("no project.json in " + dir.string());
-  if (const std::string why = eng::unwritable_target(out); !why.empty()) return usage(why);
+  if (auto writable = eng::writable_target(out); !writable) return usage(writable.error());
   eng::FolderSource folder(dir);
-  std::string error;
-  std::size_t files = 0;
-  if (!eng::write_pack(folder, out, error, &files)) {
-    std::cerr << "crewgun-pack: " << error << '\n';
+  const auto files = eng::write_pack(folder, out);
+  if (!files) {
+    std::cerr << "crewgun-pack: " << files.error() << '\n';
     return 1;
   }
-  if (!eng::PackSource::open(out, error)) {
-    std::cerr << "crewgun-pack: the written pack does not read back: " << error << '\n';
+  if (auto back = eng::PackSource::open(out); !back) {
+    std::cerr << "crewgun-pack: the written pack does not read back: " << back.error() << '\n';
     return 1;
   }
-  std::cout << "crewgun-pack: " << files << " files from " << dir.string() << " in " << out.string() << '\n';
+  std::cout << "crewgun-pack: " << *files << " files from " << dir.string() << " in " << out.string() << '\n';
   return 0;
 }

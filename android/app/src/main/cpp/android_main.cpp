@@ -61,8 +61,7 @@ struct Video {
   }
 };
 
-// Empty text, or what failed.
-std::string open_window(Video& v) {
+eng::Result<> open_window(Video& v) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -72,35 +71,29 @@ std::string open_window(Video& v) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   v.window = SDL_CreateWindow("crewgun", 0, 0, 0, 0, SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!v.window) return std::string("cannot open the window: ") + SDL_GetError();
+  if (!v.window) return eng::Error{std::string("cannot open the window: ") + SDL_GetError()};
   v.context = SDL_GL_CreateContext(v.window);
-  if (!v.context) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
-  if (SDL_GL_MakeCurrent(v.window, v.context) != 0) return std::string("cannot use the GL context: ") + SDL_GetError();
+  if (!v.context) return eng::Error{std::string("no OpenGL ES 3.0 context: ") + SDL_GetError()};
+  if (SDL_GL_MakeCurrent(v.window, v.context) != 0) return eng::Error{std::string("cannot use the GL context: ") + SDL_GetError()};
   SDL_GL_SetSwapInterval(1);
   return {};
 }
 
-// assets/content.pack, read whole and checked by the pack reader; nullptr with `error`.
-std::shared_ptr<const eng::ContentSource> open_asset_pack(std::string& error) {
+// assets/content.pack, read whole and checked by the pack reader.
+eng::Result<std::unique_ptr<eng::PackSource>> open_asset_pack() {
   SDL_RWops* rw = SDL_RWFromFile("content.pack", "rb");  // a relative path names an asset
-  if (!rw) {
-    error = std::string("no asset content.pack: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (!rw) return eng::Error{std::string("no asset content.pack: ") + SDL_GetError()};
   const Sint64 size = SDL_RWsize(rw);
   if (size <= 0 || std::uint64_t(size) > eng::PackSource::max_pack_bytes) {
     SDL_RWclose(rw);
-    error = "asset content.pack: unusable size " + std::to_string(size);
-    return nullptr;
+    return eng::Error{"asset content.pack: unusable size " + std::to_string(size)};
   }
   eng::ContentBytes bytes(static_cast<std::size_t>(size));
   const std::size_t got = SDL_RWread(rw, bytes.data(), 1, bytes.size());
   SDL_RWclose(rw);
-  if (got != bytes.size()) {
-    error = "asset content.pack: read " + std::to_string(got) + " of " + std::to_string(size) + " bytes";
-    return nullptr;
-  }
-  return eng::PackSource::from_bytes(std::move(bytes), "assets/content.pack", error);
+  if (got != bytes.size())
+    return eng::Error{"asset content.pack: read " + std::to_string(got) + " of " + std::to_string(size) + " bytes"};
+  return eng::PackSource::from_bytes(std::move(bytes), "assets/content.pack");
 }
 
 // "Chinese" for a phone set to zh-CN, as the desktop reads LANG.
@@ -126,18 +119,18 @@ JavaVM* app_vm() {
 
 int run(const eng::GameHooks& game) {
   Video video;
-  if (auto error = open_window(video); !error.empty()) {
-    log_line(ANDROID_LOG_ERROR, error);
+  if (auto opened = open_window(video); !opened) {
+    log_line(ANDROID_LOG_ERROR, opened.error());
     return 1;
   }
 
   eng::RuntimeOptions ro;
-  std::string error;
-  ro.content_source = open_asset_pack(error);
-  if (!ro.content_source) {
-    log_line(ANDROID_LOG_ERROR, error);
+  auto pack = open_asset_pack();
+  if (!pack) {
+    log_line(ANDROID_LOG_ERROR, pack.error());
     return 1;
   }
+  ro.content_source = std::move(*pack);
   const char* storage = SDL_AndroidGetInternalStoragePath();
   if (!storage) {
     log_line(ANDROID_LOG_ERROR, std::string("no private storage for the store: ") + SDL_GetError());
@@ -174,7 +167,7 @@ int run(const eng::GameHooks& game) {
   } source_reset{rt};
 
   eng::Renderer renderer(rt.world(), rt.log());
-  renderer.init();
+  (void)renderer.init();  // a failure is logged; the game runs on, undrawn
   eng::GuiPass gui_pass(rt.world(), rt.log(), rt.content());
   gui_pass.install();
   struct PassReset {
