@@ -13,7 +13,7 @@
 #include "engine/gui/rect.h"
 #include "engine/gui/text.h"
 #include "engine/gui/text_mesh.h"
-#include "engine/physics/camera.h"
+#include "engine/render/camera.h"
 
 #include "support/gl_display.h"
 
