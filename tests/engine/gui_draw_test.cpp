@@ -15,7 +15,7 @@
 #include "engine/gui/text_mesh.h"
 #include "engine/render/camera.h"
 
-#include "support/gl_display.h"
+#include "testkit/gl_display.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

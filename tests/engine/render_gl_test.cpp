@@ -13,8 +13,8 @@
 #include "engine/render/render_pass.h"
 #include "engine/render/renderer.h"
 #include "support/game_fixture.h"
-#include "support/gl_display.h"
 #include "support/temp_dir.h"
+#include "testkit/gl_display.h"
 
 #include <gtest/gtest.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
