@@ -16,7 +16,7 @@
 #include "engine/render/render_pass.h"
 #include "engine/render/renderer.h"
 #include "game/player_controller.h"
-#include "tests/support/gl_display.h"
+#include "testkit/gl_display.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>

@@ -5,8 +5,8 @@
 #include "engine/device/device.h"
 #include "engine/gui/button.h"
 #include "engine/input/input.h"
-#include "engine/physics/camera.h"
 #include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "sdk/qor_global.h"
 
 namespace crewgun {

@@ -118,7 +118,7 @@ class Physics {
   std::unique_ptr<Impl> impl_;
 };
 
-/// Registers BoxCollider, SphereCollider, CapsuleCollider, RigidBody and Camera with their fields.
+/// Registers BoxCollider, SphereCollider, CapsuleCollider and RigidBody with their fields.
 void register_physics_types(Registry& registry);
 
 }  // namespace eng

@@ -1,6 +1,5 @@
 #include "engine/content/registry.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/camera.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
@@ -33,11 +32,6 @@ void register_physics_types(Registry& registry) {
       .field("mass", &RigidBody::mass)
       .field("is_kinematic", &RigidBody::is_kinematic)
       .field("use_gravity", &RigidBody::use_gravity);
-  registry.component<Camera>("Camera")
-      .field("field_of_view", &Camera::field_of_view)
-      .field("near_clip", &Camera::near_clip)
-      .field("far_clip", &Camera::far_clip)
-      .field("background", &Camera::background);
 }
 
 }  // namespace eng

@@ -5,7 +5,8 @@ namespace eng {
 
 class Registry;
 
-/// Registers Material (record), Animator, ParticleEffect, MeshRenderer and SkinnedMeshRenderer.
+/// Registers Material (record), Animator, ParticleEffect, MeshRenderer, SkinnedMeshRenderer,
+/// ProceduralPose and Camera.
 void register_render_types(Registry& registry);
 
 }  // namespace eng

@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/gui/picture.h"
-#include "engine/physics/camera.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/meshes.h"
 #include "engine/render/mesh_renderer.h"

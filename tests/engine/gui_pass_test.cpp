@@ -13,9 +13,9 @@
 #include "engine/gui/rect.h"
 #include "engine/gui/text.h"
 #include "engine/gui/text_mesh.h"
-#include "engine/physics/camera.h"
+#include "engine/render/camera.h"
 
-#include "support/gl_display.h"
+#include "testkit/gl_display.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

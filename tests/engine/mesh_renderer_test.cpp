@@ -1,8 +1,12 @@
+#include "engine/content/registry.h"
 #include "engine/content/scene_dump.h"
+#include "engine/core/world.h"
 #include "engine/host/runtime.h"
 #include "engine/render/animator.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"
+#include "engine/render/render_types.h"
 #include "support/content_fixture.h"
 #include "support/content_runtime.h"
 
@@ -169,6 +173,75 @@ TEST_F(RenderRun, ParticleEffectPlaysForItsDurationInGameTime) {
   p.object().set_active(true);
   EXPECT_FALSE(p.is_playing());  // hiding stopped it
   EXPECT_EQ(p.play_count(), 4);
+}
+
+// ---------------------------------------------------------------- camera
+
+struct CameraTest : ::testing::Test {
+  Log log{false};
+  World world{log};
+};
+
+TEST_F(CameraTest, RaysPassThroughTheScreenCentreAndCorners) {
+  GameObject& o = world.create_object("Cam");
+  o.transform.local_position = {0, 5, -10};
+  o.transform.set_local_euler({30, 0, 0});  // pitched down
+  auto& cam = o.add<Camera>();
+  cam.field_of_view = 90;
+  const glm::vec2 screen(800, 400);
+
+  const Ray centre = cam.screen_point_to_ray({400, 200}, screen);
+  EXPECT_NEAR(glm::distance(centre.direction, o.transform.forward()), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(centre.origin, o.transform.position() + o.transform.forward() * 0.3f), 0.0f, 1e-5f);
+
+  // Top-left pixel: tan 45 = 1, aspect 2 -> (-2, 1, 1) in the camera's axes.
+  const Ray corner = cam.screen_point_to_ray({0, 0}, screen);
+  const glm::vec3 expected = glm::normalize(o.transform.rotation() * glm::vec3(-2, 1, 1));
+  EXPECT_NEAR(glm::distance(corner.direction, expected), 0.0f, 1e-5f);
+
+  const glm::vec3 p = corner.point_at(7.0f);
+  const glm::vec3 s = cam.world_to_screen(p, screen);
+  EXPECT_NEAR(s.x, 0.0f, 1e-2f);
+  EXPECT_NEAR(s.y, 0.0f, 1e-2f);
+  EXPECT_GT(s.z, 0.0f);
+  const glm::vec3 b = cam.world_to_screen({0, 5, -20}, screen);
+  EXPECT_LT(b.z, 0.0f) << "behind the camera";
+
+  // The renderer's matrices agree: the centre ray's points land in the middle of clip space.
+  const glm::vec4 clip = cam.projection_matrix(2.0f) * cam.view_matrix() * glm::vec4(centre.point_at(5.0f), 1.0f);
+  EXPECT_NEAR(clip.x / clip.w, 0.0f, 1e-5f);
+  EXPECT_NEAR(clip.y / clip.w, 0.0f, 1e-5f);
+  EXPECT_GT(clip.w, 0.0f);
+}
+
+TEST_F(CameraTest, MainIsTheFirstLiveCameraTaggedMainCamera) {
+  GameObject& untagged = world.create_object("Untagged");
+  untagged.add<Camera>();
+  GameObject& off = world.create_object("Off");
+  off.tag = "MainCamera";
+  off.add<Camera>().set_enabled(false);
+  EXPECT_EQ(Camera::main(world), nullptr);
+  GameObject& on = world.create_object("On");
+  on.tag = "MainCamera";
+  on.add<Camera>();
+  EXPECT_EQ(Camera::main(world), on.get<Camera>());
+  off.get<Camera>()->set_enabled(true);
+  EXPECT_EQ(Camera::main(world), off.get<Camera>());
+  off.set_active(false);
+  EXPECT_EQ(Camera::main(world), on.get<Camera>());
+}
+
+TEST(CameraTypes, AuthoredFieldsReachTheCamera) {
+  Log log{false};
+  Registry reg{log};
+  register_render_types(reg);
+  ReadContext ctx{reg, {}, {}, {}};
+  std::vector<std::string> errors;
+  Camera cam;
+  reg.read_fields(cam, *reg.find("Camera"), Json::parse(R"({"field_of_view": 50, "near_clip": 0.1, "far_clip": 300})"),
+                  ctx, errors);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_FLOAT_EQ(cam.field_of_view, 50.0f);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/gui/picture.h"
-#include "engine/physics/camera.h"
+#include "engine/render/camera.h"
 #include "engine/render/meshes.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/gui_pass.h"
@@ -13,8 +13,8 @@
 #include "engine/render/render_pass.h"
 #include "engine/render/renderer.h"
 #include "support/game_fixture.h"
-#include "support/gl_display.h"
 #include "support/temp_dir.h"
+#include "testkit/gl_display.h"
 
 #include <gtest/gtest.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION

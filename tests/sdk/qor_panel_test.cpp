@@ -14,7 +14,7 @@
 #include "engine/gui/gui.h"
 #include "engine/gui/rect.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/camera.h"
+#include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/physics/camera.h"
+#include "engine/render/camera.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"

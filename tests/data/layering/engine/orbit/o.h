@@ -1,0 +1,2 @@
+// A module the order does not know yet.
+#include "engine/core/world.h"
