@@ -5,6 +5,7 @@
 #include "engine/core/number_text.h"
 #include "engine/core/saturate.h"
 #include "engine/core/time.h"
+#include "engine/device/device.h"
 #include "engine/gui/label.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -130,15 +131,25 @@ void PlayerController::move() {
   t.set_position(t.position() + t.rotation() * (glm::vec3(0.0f, 0.0f, 1.0f) * speed_player * time().delta));
   const auto* input = services().get<eng::Input>();
   if (!input) return;
-  if (input->pointer_went_down()) presspos = input->pointer_position();
-  if (input->pointer_held()) {
+  if (input->pointer_went_down() || (input->pointer_held() && !steering_)) presspos = input->pointer_position();
+  steering_ = input->pointer_held();
+  if (steering_) {
     actualpos = input->pointer_position();
     const glm::vec3 p = t.position();
-    const float x = std::clamp(p.x + ((actualpos.x - presspos.x) * time().smooth_delta) * horizontal_speed, min_x, max_x);
-    t.set_position({x, p.y, p.z});
+    const auto* device = services().get<eng::Device>();
+    const float width = device ? float(device->screen.x) : reference_width;
+    // Game time standing still stands the steering still too.
+    const float dx = time().delta > 0.0f ? drag_to_world(actualpos.x - presspos.x, width) : 0.0f;
+    t.set_position({std::clamp(p.x + dx, min_x, max_x), p.y, p.z});
     presspos = actualpos;
   }
   if (input->pointer_went_up()) presspos = actualpos = glm::vec2(0.0f);
+}
+
+float PlayerController::drag_to_world(float dx_px, float screen_width) const {
+  const float w = screen_width > 0.0f ? screen_width : reference_width;
+  // In this order, at the reference width the result is the pixels x frame time x gain of 60 fps.
+  return ((dx_px * (reference_width / w)) * reference_frame) * horizontal_speed;
 }
 
 // ---------------------------------------------------------------- the crew

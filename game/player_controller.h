@@ -11,6 +11,10 @@
 // (the firing frame adds no time and the remainder is not carried over).
 // Published as `instance` at creation. Depends on GameManager (skins, crew, range),
 // GunController, Bullets_Controller, UiManager (_vibrate), SoundManager (Play).
+// Steering: a drag across the whole screen's width moves the player by the same world distance
+// on every screen and at every frame rate; `horizontal_speed` is the gain as felt at 60 fps on a
+// 1080-pixel-wide screen. A run that starts while the pointer is held steers from where the
+// pointer is then.
 // Developer keys: W adds one stickman, C removes one.
 // Traps: the rack template must give 14 children with a GunController each (fewer is logged as a
 // template error, and the missing guns are never used); `list_bullets_type` needs a pool for
@@ -46,7 +50,9 @@ class PlayerController : public eng::Component {
 
   eng::Ref<eng::Label> txt;           ///< text label showing horizontal_speed
   float speed_player = 0.0f;          ///< forward speed, world units per second
-  float horizontal_speed = 1.3f;      ///< steering gain (1.3 at creation)
+  float horizontal_speed = 1.3f;      ///< steering gain (1.3 at creation), see drag_to_world
+  static constexpr float reference_width = 1080.0f;       ///< screen width, px, the gain is set for
+  static constexpr float reference_frame = 1.0f / 60.0f;  ///< frame time, s, the gain is set for
   float min_x = 0.0f, max_x = 0.0f;   ///< bounds of the world x position
   glm::vec2 presspos{0.0f};           ///< pointer at the press, then at the previous held frame, px
   glm::vec2 actualpos{0.0f};          ///< pointer in the current held frame, px
@@ -78,6 +84,10 @@ class PlayerController : public eng::Component {
   void increase_speed_horizontal();
   void retrygame();
 
+  /// World x a horizontal drag of `dx_px` moves the player by on a `screen_width`-pixel-wide
+  /// screen (a width of 0 or less counts as the reference width).
+  float drag_to_world(float dx_px, float screen_width) const;
+
   /// The gun at index k, or nullptr when the rack has none there.
   GunController* gun(int k) const;
   GunController* current_gun() const { return gun(current_gun_index); }
@@ -89,6 +99,7 @@ class PlayerController : public eng::Component {
   void on_destroy() override;
 
  private:
+  bool steering_ = false;  // presspos holds the pointer of the previous held frame
   void shoot();
   void move();
   /// Hides the crew of `from` and shows it whole on gun k, which becomes current.

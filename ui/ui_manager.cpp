@@ -5,6 +5,10 @@
 #include "engine/core/log.h"
 #include "engine/core/saturate.h"
 #include "engine/core/services.h"
+#include "engine/device/device.h"
+#include "engine/gui/button.h"
+#include "engine/gui/gui.h"
+#include "engine/input/input.h"
 #include "engine/gui/gui_tweens.h"
 #include "engine/haptics/haptics.h"
 #include "engine/tween/tweens.h"
@@ -107,6 +111,7 @@ void UiManager::reflect(eng::Registry& registry) {
       .field("money_parent", &UiManager::money_parent)
       .field("level_parent", &UiManager::level_parent)
       .field("ingame", &UiManager::ingame)
+      .field("play_area", &UiManager::play_area)
       .field("winpanel", &UiManager::winpanel)
       .field("lose_panel", &UiManager::lose_panel)
       .field("setting_panel", &UiManager::setting_panel)
@@ -315,6 +320,20 @@ void UiManager::btn_play() {
     player->game_run = true;
     player->change_animation("run");
   }
+}
+
+void UiManager::on_update() {
+  const auto* input = services().get<eng::Input>();
+  const auto* gui = services().get<eng::Gui>();
+  eng::Button* play = play_area.get();
+  if (!input || !gui || !play) return;
+  if (input->pointer_went_down()) press_at_ = input->pointer_position();
+  // Once the run starts the button hides, so neither this nor the release runs btn_play again.
+  if (!input->pointer_held() || gui->pressed() != play || !play->clickable()) return;
+  const auto* device = services().get<eng::Device>();
+  const float width = device && device->screen.x > 0 ? float(device->screen.x) : 1080.0f;
+  if (glm::length(input->pointer_position() - press_at_) < drag_to_start * width) return;
+  btn_play();
 }
 
 void UiManager::show_level_fault() {

@@ -28,6 +28,10 @@
 // takes its place from the grant (owe_win_bonus). A game closed on the win panel pays what is
 // owed when the next game screen starts, and logs so.
 //
+// Starting by drag: as the hint says, a press on `play_area` that then drags starts the run
+// (btn_play) while the finger is still down, and that finger steers on; a tap still starts it on
+// release, as the button's click.
+//
 // Coin flights: animate_coin_game sends the next image of the `coins` pool (round robin) to the
 // counter's icon. An empty pool flies nothing.
 // Depends on: GameManager::instance (progress), the upgrade table (game/upgrades.h),
@@ -50,6 +54,7 @@
 #include <vector>
 
 namespace eng {
+class Button;
 class Registry;
 }
 
@@ -71,6 +76,7 @@ class UiManager : public eng::Component {
   eng::ObjectRef money_parent;             ///< group holding the coin counter
   eng::ObjectRef level_parent;             ///< group holding the level label
   eng::ObjectRef ingame;                   ///< the pre-run screen; hidden when the run starts
+  eng::Ref<eng::Button> play_area;         ///< the pre-run screen's play button (btn_play); a drag from it starts the run
   eng::ObjectRef winpanel;                 ///< the win panel (starts hidden)
   eng::ObjectRef lose_panel;               ///< the lose panel (starts hidden)
   eng::ObjectRef setting_panel;            ///< the settings panel (starts hidden)
@@ -162,9 +168,13 @@ class UiManager : public eng::Component {
  protected:
   void on_create() override;
   void on_start() override;
+  void on_update() override;
   void on_destroy() override;
 
  private:
+  /// Fraction of the screen's width a press on `play_area` travels before it starts the run.
+  static constexpr float drag_to_start = 0.01f;
+  glm::vec2 press_at_{0.0f};  // where the pointer went down, px
   eng::Routine show_win_panel();
   eng::Routine show_lose_panel();
   void details(const Offer& offer);

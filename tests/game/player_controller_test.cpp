@@ -102,7 +102,7 @@ TEST(RunMove, RunsForwardOnlyDuringARun) {
   EXPECT_EQ(p.y, start.y);
 }
 
-TEST(RunSteer, DragSlidesByThePointersTravelTimesSmoothFrameTimeAndGain) {
+TEST(RunSteer, DragSlidesByThePointersTravelTimesGain) {
   RunScene s;
   PlayerController& p = s.player();
   p.game_run = true;
@@ -123,6 +123,46 @@ TEST(RunSteer, DragSlidesByThePointersTravelTimesSmoothFrameTimeAndGain) {
   EXPECT_EQ(p.presspos, glm::vec2(0.0f));
   EXPECT_EQ(p.actualpos, glm::vec2(0.0f));
 }
+
+struct ScreenCase {
+  const char* name;
+  double fps;
+  int width;  // screen pixels
+};
+
+class RunSteerScreen : public testing::TestWithParam<ScreenCase> {};
+
+// The same fraction of the screen's width dragged moves the player the same distance at any frame
+// rate on any screen: at 60 fps on the 1080-wide screen, exactly pixels x frame time x gain.
+TEST_P(RunSteerScreen, TheSameFractionOfTheWidthMovesTheSameDistance) {
+  const ScreenCase c = GetParam();
+  RunScene s;
+  PlayerController& p = s.player();
+  s.run().rt().device().screen = {c.width, 1920};
+  p.game_run = true;
+  auto& in = s.run().rt().scripted_input();
+  const double dt = 1.0 / c.fps;
+  const float w = float(c.width);
+  in.press({0.5f * w, 900});
+  s.step(dt, 20);  // the smoothed frame time settles on the new rate
+  in.move({0.55f * w, 900});
+  s.step(dt);
+  in.move({0.575f * w, 890});
+  s.step(dt, 3);
+  const float dt60 = float(1.0 / 60.0);
+  const float today = ((54.0f * dt60) * 1.3f) + ((27.0f * dt60) * 1.3f);  // 5 % then 2.5 % of 1080
+  EXPECT_NEAR(p.transform().position().x, today, 1e-5f);
+  if (c.fps == 60 && c.width == 1080) {
+    EXPECT_EQ(p.transform().position().x, today);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunSteerScreen,
+                         testing::Values(ScreenCase{"Fps30", 30, 1080}, ScreenCase{"Fps60", 60, 1080},
+                                         ScreenCase{"Fps120", 120, 1080}, ScreenCase{"Width540", 60, 540},
+                                         ScreenCase{"Width1440", 60, 1440}, ScreenCase{"Fps30Width540", 30, 540},
+                                         ScreenCase{"Fps120Width1440", 120, 1440}),
+                         [](const testing::TestParamInfo<ScreenCase>& i) { return std::string(i.param.name); });
 
 struct DragCase {
   const char* name;

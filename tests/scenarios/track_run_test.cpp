@@ -60,7 +60,7 @@ TEST(TrackRun, ADragOnThePreRunScreenStartsTheRun) {
   l.run().frames(1);
   input.move({700, 1180});
   l.run().frames(1);
-  EXPECT_FALSE(l.player().game_run) << "the run starts when the finger lifts";
+  EXPECT_TRUE(l.player().game_run) << "the run starts as the finger drags, before it lifts";
   input.release();
   l.run().frames(1);
   EXPECT_TRUE(l.player().game_run);

@@ -306,6 +306,32 @@ TEST(MainScreen, PlayHidesThePreRunScreenAndStartsTheRun) {
   EXPECT_EQ(s.player().current_anim, "run");
 }
 
+TEST(MainScreen, ADragFromThePlayAreaStartsTheRunAndTheSameFingerSteersOn) {
+  test_support::StoredScene s;
+  eng::GameObject* play = s.world().find_path("Canvas/ingame/play");
+  ASSERT_NE(play, nullptr);
+  const std::optional<glm::vec2> at = s.world().services().get<eng::ScreenLocator>()->screen_centre(*play);
+  ASSERT_TRUE(at);
+  auto& in = s.run().rt().scripted_input();
+  in.press(*at);
+  s.run().frames(1);
+  EXPECT_FALSE(s.player().game_run) << "a press alone waits for a drag or the release";
+  in.move(*at + glm::vec2(40, 0));
+  s.run().frames(1);
+  EXPECT_TRUE(s.player().game_run);
+  EXPECT_EQ(s.player().current_anim, "run");
+  EXPECT_FALSE(shown(s.world(), "Canvas/ingame"));
+  const float x0 = s.player().transform().position().x;
+  in.move(*at + glm::vec2(40 + 54, 0));
+  s.run().frames(1);
+  EXPECT_NEAR(s.player().transform().position().x - x0, s.player().drag_to_world(54, 1080), 1e-5f)
+      << "the finger that started the run steers without lifting";
+  const int pulses = int(s.pulses().pulses().size());
+  in.release();
+  s.run().frames(2);
+  EXPECT_EQ(int(s.pulses().pulses().size()), pulses) << "the release does not press play again";
+}
+
 // Every stored key of the progress, for comparing the store before and after.
 std::map<std::string, int> progress_of(eng::Prefs& store) {
   std::map<std::string, int> out;

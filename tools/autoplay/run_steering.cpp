@@ -1,5 +1,6 @@
 #include "tools/autoplay/run_steering.h"
 
+#include "engine/device/device.h"
 #include "game/game_manager.h"
 #include "game/gun_controller.h"
 #include "game/player_controller.h"
@@ -87,7 +88,8 @@ void RunSteering::steer(const PlayerController& p, double dt) {
   }
   if (!plan) return;
   const float target = std::clamp(plan->x_at(at.z + p.speed_player * float(dt)) + drift_, p.min_x, p.max_x);
-  const float gain = p.horizontal_speed * float(dt);  // runner metres per pixel of drag in a frame
+  const auto* device = p.services().get<eng::Device>();
+  const float gain = p.drag_to_world(1.0f, device ? float(device->screen.x) : 0.0f);  // runner metres per pixel of drag
   if (gain <= 0) return;
   const float most = skill_.finger_speed * float(dt);
   const float step = std::round(std::clamp(target - at.x, -most, most) / gain);
