@@ -63,7 +63,8 @@ after(async () => {
 
 // The open-loop drag of the level-one line (tests/support/level_one_line.h, read from there) on
 // a 540 x 960 screen: a tap at 6 s starts the run, then a held drag at 8 units a second,
-// 1.3 / 60 units a pixel (the steering counts pixels, whatever the screen's size).
+// 1.3 / 60 units a pixel of the 1080-wide reference screen (the steering counts the fraction of
+// the screen's width dragged).
 function levelOneScript() {
   const [cx, cy] = [levelScreen[0] / 2, Math.round(levelScreen[1] * 0.625)];
   const header = fs.readFileSync(path.join(repo, 'tests', 'support', 'level_one_line.h'), 'utf8');
@@ -77,7 +78,7 @@ function levelOneScript() {
   const steps = [{ at: 6.0, press: [cx, cy] }, { at: 6.05, release: true }, { at: 6.1, press: [cx, cy] }];
   for (let i = 0; i < 300; ++i) {
     const t = 6.2 + 0.1 * i;
-    steps.push({ at: Number(t.toFixed(2)), move: [Math.round(cx + xAt(8.0 * (t - 6.0)) / (1.3 / 60)), cy] });
+    steps.push({ at: Number(t.toFixed(2)), move: [Math.round(cx + xAt(8.0 * (t - 6.0)) / (1.3 / 60 * 1080 / levelScreen[0])), cy] });
   }
   steps.push({ at: 37.0, release: true });
   return { steps };
