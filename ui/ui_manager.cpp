@@ -331,7 +331,7 @@ void UiManager::on_update() {
   // Once the run starts the button hides, so neither this nor the release runs btn_play again.
   if (!input->pointer_held() || gui->pressed() != play || !play->clickable()) return;
   const auto* device = services().get<eng::Device>();
-  const float width = device && device->screen.x > 0 ? float(device->screen.x) : 1080.0f;
+  const float width = device && device->screen.x > 0 ? float(device->screen.x) : PlayerController::reference_width;
   if (glm::length(input->pointer_position() - press_at_) < drag_to_start * width) return;
   btn_play();
 }

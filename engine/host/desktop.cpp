@@ -6,6 +6,7 @@
 #include "engine/host/headless.h"
 #include "engine/host/host_run.h"
 #include "engine/host/sdl_input.h"
+#include "engine/host/sdl_window.h"
 #include "engine/render/gui_pass.h"
 #include "engine/render/renderer.h"
 
@@ -39,16 +40,8 @@ struct SdlVideo {
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
-  glm::ivec2 window_units() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    return {w, h};
-  }
-  glm::ivec2 drawable_px() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    return {w, h};
-  }
+  glm::ivec2 window_units() const { return eng::window_units(window); }
+  glm::ivec2 drawable_px() const { return eng::drawable_px(window); }
 };
 
 // Opens the window and makes a GL 3.3 core context current.

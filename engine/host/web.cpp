@@ -8,6 +8,7 @@
 #include "engine/host/headless.h"
 #include "engine/host/host_run.h"
 #include "engine/host/sdl_input.h"
+#include "engine/host/sdl_window.h"
 #include "engine/host/web_store.h"
 #include "engine/input/screen_locator.h"
 #include "engine/java/page_java.h"
@@ -193,16 +194,8 @@ class WebGame {
     return EM_FALSE;
   }
 
-  glm::ivec2 window_units() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    return {w, h};
-  }
-  glm::ivec2 drawable_px() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return {w, h};
-  }
+  glm::ivec2 window_units() const { return eng::window_units(window_); }
+  glm::ivec2 drawable_px() const { return eng::drawable_px(window_); }
 
   void frame() {
     js_before_frame();

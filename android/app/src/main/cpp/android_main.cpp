@@ -20,6 +20,7 @@
 #include "engine/host/host_run.h"
 #include "engine/host/runtime.h"
 #include "engine/host/sdl_input.h"
+#include "engine/host/sdl_window.h"
 #include "engine/java/jni_backend.h"
 #include "engine/render/gui_pass.h"
 #include "engine/render/renderer.h"
@@ -49,16 +50,8 @@ struct Video {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
   }
-  glm::ivec2 window_units() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    return {w, h};
-  }
-  glm::ivec2 drawable_px() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    return {w, h};
-  }
+  glm::ivec2 window_units() const { return eng::window_units(window); }
+  glm::ivec2 drawable_px() const { return eng::drawable_px(window); }
 };
 
 eng::Result<> open_window(Video& v) {
