@@ -13,6 +13,7 @@
 #include "game/collect_money.h"
 #include "game/collectable_stickman.h"
 #include "game/create_level.h"
+#include "game/crew_count.h"
 #include "game/effects_controller.h"
 #include "game/finish_level.h"
 #include "game/game_manager.h"
@@ -61,6 +62,7 @@ eng::GameHooks game_hooks() {
     BarellExplosive::reflect(r);
     GateOperation::reflect(r);
     GateChild::reflect(r);
+    CrewCount::reflect(r);
     CreateLevel::reflect(r);
     ManageLevel::reflect(r);
     GiantEscaping::reflect(r);

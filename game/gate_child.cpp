@@ -3,6 +3,7 @@
 #include "engine/content/registry.h"
 #include "engine/gui/text_mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/crew_count.h"
 #include "game/gate_operation.h"
 #include "game/player_controller.h"
 #include "ui/feedback.h"
@@ -58,6 +59,7 @@ void GateChild::make_operation() {
         player->decrease_stickman_gun();
     }
   }
+  if (CrewCount* count = CrewCount::instance) count->gate_passed(gate_text ? std::string_view(gate_text->text) : "");
   GateOperation* pair = gate_parent_script.get();
   if (auto* model = gate_model.get(); model && pair) model->set_material(pair->material);
 }

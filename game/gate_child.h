@@ -1,12 +1,13 @@
 // GateChild: one panel of a math gate. When the player's collider (tag "Player") enters its
 // trigger volume while its pair is still active, the pair stops acting and this panel applies
 // its operation: one vibration and one "breakable" sound, then `nbr_opeartion` stickmen added or
-// removed one at a time, and the panel takes the pair's "used" material.
+// removed one at a time, the crew count over the gun pops with this panel's label, and the panel
+// takes the pair's "used" material.
 // The label is written when the gate is authored (set_operation_gate_start), not at run time.
 // The number is 0 to GateSideForm::max_nbr wherever it enters (content, a script's set, the
 // label's message): one pass runs that many crew changes in one frame.
 // Depends on: GateOperation (its pair), PlayerController::instance, UiManager::instance
-// (_vibrate), SoundManager::instance (Play).
+// (_vibrate), SoundManager::instance (Play), CrewCount::instance (gate_passed).
 #pragma once
 
 #include "engine/core/component.h"
