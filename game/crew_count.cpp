@@ -29,9 +29,7 @@ void write_bold(eng::Text& label, std::string_view s) {
   label.text.append("</b>");
 }
 
-bool is_loss(std::string_view op_text) {
-  return op_text.starts_with('-') || op_text.starts_with("\xE2\x88\x92");  // '-' or U+2212
-}
+bool is_loss(std::string_view op_text) { return op_text.starts_with('-'); }
 
 }  // namespace
 
