@@ -1,6 +1,6 @@
 // GateChild: one panel of a math gate. When the player's collider (tag "Player") enters its
 // trigger volume while its pair is still active, the pair stops acting and this panel applies
-// its operation: one vibration and one "breakable" sound, then `nbr_opeartion` stickmen added or
+// its operation: one vibration and one "gate_gain" or "gate_loss" sound, then `nbr_opeartion` stickmen added or
 // removed one at a time, and the panel takes the pair's "used" material.
 // The label is written when the gate is authored (set_operation_gate_start), not at run time.
 // The number is 0 to GateSideForm::max_nbr wherever it enters (content, a script's set, the
