@@ -53,6 +53,7 @@ void BarellExplosive::explode() {
   for (eng::Collider* c : found_)
     if (auto* block = c->object().get<BreakableObstacle>()) block->decrease_count(block->total_count);
   if (auto* fx = effect_explosion.get()) fx->play();
+  play_sound("crunch");
   if (auto* hit_volume = object().get<eng::CapsuleCollider>()) hit_volume->set_enabled(false);
   if (auto* label = txt_count.get()) label->set_enabled(false);
   if (eng::GameObject* model = object().child(0)) model->set_active(false);

@@ -2,7 +2,7 @@
 // damage plus the stored "damage" upgrade; vibration and "breakable", no shake). At 0 or below
 // it explodes: every numbered block whose collider lies within `radius` on the `breakable_layer`
 // layers takes a hit of its own health, which always breaks it; other barrels, the giant and the
-// safe are not affected. Then the explosion plays and the barrel's collider, label and model
+// safe are not affected. Then the explosion plays ("crunch") and the barrel's collider, label and model
 // (child 0) go. The label always shows a plain integer, also above 1000.
 // Depends on: GameManager::instance (get_damage), UiManager::instance (_vibrate),
 // SoundManager::instance (Play), the Physics service (the sphere overlap).

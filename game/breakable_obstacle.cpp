@@ -67,6 +67,7 @@ void BreakableObstacle::decrease_count(int nbr_dec) {
   // Bullets that reach the block in the frame it breaks still land: the break (and a finish
   // block's payout) happens once.
   if (total_count <= 0 && was_whole) {
+    play_sound("crunch");
     if (in_end) {
       if (auto* player = PlayerController::instance)
         collect_money_finish(player->object(), player->character_skin.get());

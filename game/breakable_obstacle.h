@@ -1,6 +1,6 @@
 // BreakableObstacle: a numbered block. Bullets (and exploding barrels) wear its health down by
 // their damage plus the stored "damage" upgrade; every hit vibrates, plays "breakable" and shakes
-// the visible model (child 0). At 0 or below the block breaks: its capsule collider, its label
+// the visible model (child 0). At 0 or below the block breaks ("crunch"): its capsule collider, its label
 // and its model go, and it spills what it holds — its coins (`rb_money`) or else its stickmen
 // (`rb_stickman`) are detached, released from kinematic and thrown forward, and the block object
 // is destroyed at the end of the frame. A finish block (`in_end`) instead flies its coin stack

@@ -50,7 +50,7 @@ void GateChild::on_trigger_enter(eng::Component& other) {
 }
 
 void GateChild::make_operation() {
-  vibrate_and_play("breakable");
+  vibrate_and_play(op_type == operation_type::addition ? "gate_gain" : "gate_loss");
   if (PlayerController* player = PlayerController::instance) {
     for (int i = 0; i < nbr_opeartion; ++i) {
       if (op_type == operation_type::addition)

@@ -1,8 +1,8 @@
 // GateChild: one panel of a math gate. When the player's collider (tag "Player") enters its
 // trigger volume while its pair is still active, the pair stops acting and this panel applies
-// its operation: one vibration and one "breakable" sound, then `nbr_opeartion` stickmen added or
-// removed one at a time, the crew count over the gun pops with this panel's label, and the panel
-// takes the pair's "used" material.
+// its operation: one vibration and one "gate_gain" or "gate_loss" sound, then `nbr_opeartion`
+// stickmen added or removed one at a time, the crew count over the gun pops with this panel's
+// label, and the panel takes the pair's "used" material.
 // The label is written when the gate is authored (set_operation_gate_start), not at run time.
 // The number is 0 to GateSideForm::max_nbr wherever it enters (content, a script's set, the
 // label's message): one pass runs that many crew changes in one frame.

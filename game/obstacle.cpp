@@ -21,7 +21,7 @@ void Obstacle::on_start() { active = true; }
 
 void Obstacle::on_trigger_enter(eng::Component& other) {
   if (!active || other.object().tag != "Player") return;
-  vibrate_and_play("stickman");
+  vibrate_and_play("stickman_lost");
   log().info("obstcale");
   if (is_breakable) world().destroy(object());
   active = false;

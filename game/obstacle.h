@@ -1,5 +1,5 @@
 // Obstacle: a hazard on the track. The first time the player's collider (tag "Player") enters
-// its trigger volume it vibrates, plays "stickman", logs "obstcale", destroys itself if
+// its trigger volume it vibrates, plays "stickman_lost", logs "obstcale", destroys itself if
 // `is_breakable`, and stops acting. During a run it then knocks 30 % of the current gun's shown
 // stickmen off (rounded toward zero, at least one); past the finish line the touch ends the run
 // as a win instead (finish blocks carry an Obstacle too).

@@ -122,6 +122,7 @@ void PlayerController::shoot() {
   if (Bullet* bullet = pool ? pool->get_bullet() : nullptr) {
     if (GunController* g = current_gun()) bullet->damage = g->damage;
     bullet->shoot_bullet(origin);
+    play_sound("shot");
   }
   timer = 0.0f;
 }

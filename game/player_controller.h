@@ -1,6 +1,6 @@
 // PlayerController: the player of the game scene. While a run is in progress it moves forward,
 // steers sideways by the pointer's travel since the previous frame, and fires pooled bullets
-// from the current gun at a fixed cadence whenever its aiming ray meets a breakable layer. It
+// from the current gun ("shot") at a fixed cadence whenever its aiming ray meets a breakable layer. It
 // keeps the logical crew size (`count_stickman`) and moves the crew up and down its rack of 14
 // guns as the crew grows and shrinks; gun k + 1 is reached only when the crew fills it exactly
 // and skin k + 1 is owned; on the last gun the crew keeps counting while the gun stays full.

@@ -420,7 +420,7 @@ def canvas():
                         click("getback")]),
             ui("money", [rect((1, 1), pivot=(1, 1), pos=(-36, -56), size=(380, 112)), image("counter")], [
                 ui("coin_icon", [rect((0, 0.5), pivot=(0.5, 0.5), pos=(60, 0), size=(92, 92)), image("coin")]),
-                ui("coin_text", [rect((0, 0), (1, 1), pos=(58, 0), size=(-140, 0)), text("$ 0", 60)]),
+                ui("coin_text", [rect((0, 0), (1, 1), pos=(58, 0), size=(-140, 0)), text("0", 60)]),
             ]),
             ui("reward", [rect((1, 1), pivot=(1, 1), pos=reward_pos, size=reward_size), image("btn_reward", raycast=True),
                           click("btn_reward_coins")], [

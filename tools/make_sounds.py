@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Synthesises the game's ten short sounds as 22050 Hz mono 16-bit WAV files.
+"""Synthesises the game's short sounds as 22050 Hz mono 16-bit WAV files.
 
     python3 tools/make_sounds.py [OUT_DIR]      (default: content/resources/sounds)
 
 Standard library only. The output is the same bytes on every run (fixed noise seed), so the
 committed files can be regenerated and compared. Each sound is a few partials or a noise burst
-shaped by an attack/decay envelope; every file is 0.1-0.8 s long and peaks at -3 dBFS.
+shaped by an attack/decay envelope; every file is 0.1-0.8 s long and peaks at -3 dBFS (the
+sound player's per-sound volume makes the frequent ones quiet). The shot comes in takes a little
+higher and lower (shot_2 ... shot_5), which the sound player picks from at random per shot.
 """
 
 import math
@@ -78,10 +80,75 @@ def normalise(samples):
     return [v * PEAK / top for v in samples]
 
 
+def resample(samples, factor):
+    """The same sound `factor` times higher (and shorter), by linear interpolation."""
+    n = int(len(samples) / factor)
+    out = []
+    for i in range(n):
+        x = i * factor
+        k = int(x)
+        a = samples[k]
+        b = samples[k + 1] if k + 1 < len(samples) else 0.0
+        out.append(a + (b - a) * (x - k))
+    return out
+
+
 def breakable():
-    total = 0.25
-    return mix(noise(0.0, total, total, amp=1.0, decay=0.05, seed=7, lowpass=0.55),
-               tone(110, 0.0, 0.2, total, amp=0.8, decay=0.06, glide=-0.4))
+    """A bullet's hit: a short dull thunk, so a stream of hits stays a beat."""
+    total = 0.12
+    return mix(tone(150, 0.0, total, total, amp=1.0, attack=0.002, decay=0.03, glide=-0.5, harmonics=(1.0, 0.35)),
+               noise(0.0, 0.03, total, amp=0.45, decay=0.006, seed=7, lowpass=0.7))
+
+
+def crunch():
+    """A block breaking: a low thump under a crackle of grains, each a short noise burst."""
+    total = 0.4
+    grains = [noise(at, 0.12, total, amp=amp, decay=0.02, seed=20 + k, lowpass=0.35)
+              for k, (at, amp) in enumerate([(0.0, 1.0), (0.03, 0.8), (0.07, 0.6), (0.12, 0.45), (0.18, 0.3)])]
+    return mix(tone(85, 0.0, 0.3, total, amp=1.1, attack=0.002, decay=0.07, glide=-0.45),
+               noise(0.0, total, total, amp=0.5, decay=0.09, seed=19, lowpass=0.8), *grains)
+
+
+def shot_base():
+    """A soft pop: a quick downward chirp over a click."""
+    total = 0.11
+    return mix(tone(700, 0.0, 0.08, total, amp=0.9, attack=0.001, decay=0.018, glide=-0.55, harmonics=(1.0, 0.4, 0.15)),
+               noise(0.0, 0.02, total, amp=0.5, decay=0.004, seed=5, lowpass=0.3))
+
+
+SHOT_TAKES = {"shot": 1.0, "shot_2": 0.93, "shot_3": 0.965, "shot_4": 1.035, "shot_5": 1.07}
+
+
+def shot_take(factor):
+    # Resampled to pitch, then padded to at least 0.1 s so every take is a whole short file.
+    out = resample(shot_base(), factor)
+    return out + [0.0] * max(0, int(0.1 * RATE) + 1 - len(out))
+
+
+def chime(notes, glide):
+    """A bell-like arpeggio: each note a few inharmonic partials that ring out."""
+    total = 0.5
+    parts = [tone(f, 0.07 * k, total - 0.07 * k, total, amp=0.8, attack=0.003, decay=0.14, glide=glide,
+                  harmonics=(1.0, 0.0, 0.3, 0.0, 0.12)) for k, f in enumerate(notes)]
+    return mix(*parts)
+
+
+def gate_gain():
+    """A gate that adds: a chime rising C6 E6 G6."""
+    return chime([1046.5, 1318.5, 1568.0], 0.02)
+
+
+def gate_loss():
+    """A gate that takes away: a chime falling G5 E5 C5, each note sagging."""
+    return chime([784.0, 659.25, 523.25], -0.06)
+
+
+def stickman_lost():
+    """Stickmen knocked off: a falling bonk over a soft thud (the gain's "stickman" rises)."""
+    total = 0.3
+    return mix(tone(420, 0.0, 0.26, total, amp=0.9, attack=0.002, decay=0.08, glide=-0.6, harmonics=(1.0, 0.5, 0.3)),
+               tone(95, 0.0, 0.2, total, amp=0.7, attack=0.002, decay=0.05, glide=-0.3),
+               noise(0.0, 0.05, total, amp=0.35, decay=0.012, seed=13, lowpass=0.6))
 
 
 def stickman():
@@ -145,7 +212,9 @@ def openskin():
 SOUNDS = {
     "breakable": breakable, "stickman": stickman, "coin": coin, "upgrade": upgrade, "deploy": deploy,
     "win": win, "lose": lose, "click": click, "button": button, "openskin": openskin,
+    "crunch": crunch, "gate_gain": gate_gain, "gate_loss": gate_loss, "stickman_lost": stickman_lost,
 }
+SOUNDS.update({name: (lambda f=factor: shot_take(f)) for name, factor in SHOT_TAKES.items()})
 
 
 def write(path, samples):

@@ -10,6 +10,7 @@
 #include "game/game_manager.h"
 #include "sdk/qor_global.h"
 #include "ui/coin_burst.h"
+#include "ui/punch.h"
 #include "ui/sound_manager.h"
 
 #include <algorithm>
@@ -139,7 +140,12 @@ void manageskin::show_highlight(bool on) {
 
 void manageskin::show_coins() {
   const int n = GameManager::instance ? GameManager::instance->getcoin() : 0;
-  if (eng::Text* t = coin_constant.get()) t->set_text("$ " + std::to_string(n));
+  // The bare count: the counter's coin icon is the currency mark. A change pops the counter.
+  eng::Text* t = coin_constant.get();
+  if (!t) return;
+  t->set_text(std::to_string(n));
+  if (shown_coins_ && *shown_coins_ != n) punch_scale(t->object());
+  shown_coins_ = n;
 }
 
 int manageskin::price_of(int gun) const {

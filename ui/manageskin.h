@@ -28,6 +28,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ class manageskin : public eng::Component {
   std::vector<eng::ObjectRef> guns_model;        ///< the displayed models, filled before the first frame
   std::vector<std::string> guns_name;            ///< display name per gun
   eng::Ref<eng::Text> text_gun;                  ///< name of the displayed gun
-  eng::Ref<eng::Text> coin_constant;             ///< coin count, "$ " + count
+  eng::Ref<eng::Text> coin_constant;             ///< coin count, beside the counter's coin icon
   std::vector<eng::Ref<eng::Rect>> coins;        ///< coin images of the reward burst
   std::vector<glm::vec3> coin_pos;               ///< resting anchored positions of `coins`, run-time
   eng::TemplateRef guns_template;                ///< the gun models, children 0..13
@@ -87,6 +88,7 @@ class manageskin : public eng::Component {
   void show_slot(int k, bool all);
   /// `activebackground` of the stored highlighted slot shown.
   void show_highlight(bool on);
+  /// The counter's bare count; pops when it changed since the last time.
   void show_coins();
   /// The gun's price, or -1 when it has none (no entry, or a negative one).
   int price_of(int gun) const;
@@ -94,6 +96,7 @@ class manageskin : public eng::Component {
   void type_name(int i);
 
   eng::RoutineId coin_anim_ = 0;  // the running wait_coin_anim, if any
+  std::optional<int> shown_coins_;  // the count the counter shows, once written
 };
 
 }  // namespace crewgun

@@ -36,9 +36,9 @@ void play(const char* sound) {
 
 void write_prize(eng::Label* label, int prize) {
   if (!label) return;
+  // The bare number: the coin icon beside the label is the currency mark.
   char buf[16];
-  char* end = std::to_chars(buf, buf + sizeof buf - 1, prize).ptr;
-  *end++ = '$';
+  char* const end = std::to_chars(buf, buf + sizeof buf, prize).ptr;
   label->set_text(std::string_view(buf, std::size_t(end - buf)));
 }
 

@@ -1,6 +1,6 @@
 // SpinPrize: the bonus spin on the first win panel. An arrow slides back and forth along a bar
 // of multiplier zones and the prize label shows the level's completion bonus E times the zone
-// under the arrow ("375$" for E = 75 under ×5). The player claims (a rewarded video, then the
+// under the arrow ("375" for E = 75 under ×5, beside the panel's coin icon). The player claims (a rewarded video, then the
 // prize shown) or, once the no-thanks button has appeared (1.5 s after the spin starts),
 // declines and takes E. Either way the coins burst to the counter, the payout lands 2.5 s later
 // and 0.5 s after that the ending runs: the first panel goes, "ins1" is requested (its success
@@ -76,7 +76,7 @@ class SpinPrize : public eng::Component {
   void Complete_ads_video(bool completed, const std::string& advertiser);
   /// The arrow's step: moves, turning at the travel limits, and stays within them.
   void arrow_spin();
-  /// The label's step: E × the zone under the arrow, with "$"; keeps its text outside the zones.
+  /// The label's step: E × the zone under the arrow; keeps its text outside the zones.
   void multi_number_spin();
   /// The coin burst to the counter with a haptic pulse.
   void coins_animation();

@@ -17,6 +17,7 @@
 #include "game/upgrades.h"
 #include "sdk/qor_global.h"
 #include "ui/coin_pos.h"
+#include "ui/punch.h"
 #include "ui/sound_manager.h"
 
 #include <algorithm>
@@ -40,6 +41,10 @@ void show(const eng::ObjectRef& o, bool on) {
   if (eng::GameObject* g = o.get()) g->set_active(on);
 }
 
+void punch(eng::GameObject* o) {
+  if (o) punch_scale(*o);
+}
+
 /// "prefix" + n into the label, reusing its buffer.
 void write_number(const eng::Ref<eng::Text>& label, const char* prefix, int n) {
   eng::Text* t = label.get();
@@ -55,6 +60,7 @@ void write_number(const eng::Ref<eng::Text>& label, const char* prefix, int n) {
 /// accessors of its values.
 struct UiManager::Offer {
   upgrades::Kind kind;
+  eng::ObjectRef UiManager::*card;
   eng::ObjectRef UiManager::*video_icon;
   eng::ObjectRef UiManager::*coin_icon;
   eng::Ref<eng::Text> UiManager::*price_text;
@@ -77,15 +83,15 @@ using upgrades::Kind;
 
 // In the upgrade table's order.
 constexpr UiManager::Offer kOffers[] = {
-    {Kind::damage, &UiManager::img_ads_damage, &UiManager::price_img_damage, &UiManager::price_damage,
+    {Kind::damage, &UiManager::card_damage, &UiManager::img_ads_damage, &UiManager::price_img_damage, &UiManager::price_damage,
      &UiManager::damage_level_txt, &GameManager::get_actual_coin_damage, &GameManager::set_actual_coin_damage,
      &GameManager::get_actual_damage_level, &GameManager::set_actual_damage_level, &GameManager::get_damage,
      &GameManager::set_damage, Kind::range, false},
-    {Kind::range, &UiManager::img_ads_range, &UiManager::price_img_range, &UiManager::price_range,
+    {Kind::range, &UiManager::card_range, &UiManager::img_ads_range, &UiManager::price_img_range, &UiManager::price_range,
      &UiManager::range_level_txt, &GameManager::get_actual_coin_range, &GameManager::set_actual_coin_range,
      &GameManager::get_actual_range_level, &GameManager::set_actual_range_level, &GameManager::get_range,
      &GameManager::set_range, Kind::damage, false},
-    {Kind::stickman, &UiManager::img_ads_free, &UiManager::price_img, &UiManager::price_sticman,
+    {Kind::stickman, &UiManager::card_stickman, &UiManager::img_ads_free, &UiManager::price_img, &UiManager::price_sticman,
      &UiManager::stickman_level_txt, &GameManager::get_actual_coin_add_stickman,
      &GameManager::set_actual_coin_add_stickman, &GameManager::get_actual_stickman_level,
      &GameManager::set_actual_stickman_level, &GameManager::get_count_stickman, &GameManager::set_count_stickman,
@@ -139,6 +145,9 @@ void UiManager::reflect(eng::Registry& registry) {
       .field("level_creator", &UiManager::level_creator)
       .field("environment", &UiManager::environment)
       .field("level_fault_panel", &UiManager::level_fault_panel)
+      .field("card_stickman", &UiManager::card_stickman)
+      .field("card_damage", &UiManager::card_damage)
+      .field("card_range", &UiManager::card_range)
       .handler("manage_coins_start", &UiManager::manage_coins_start)
       .handler("btn_add_stickman", &UiManager::btn_add_stickman)
       .handler("upgrade_damage", &UiManager::upgrade_damage)
@@ -304,6 +313,7 @@ bool UiManager::offer_reads_free(upgrades::Kind k) const {
 }
 
 void UiManager::after_upgrade(const Offer& offer) {
+  punch((this->*offer.card).get());
   details(offer);
   if (offer.also_refresh) details(offer_of(*offer.also_refresh));
   if (offer.adds_stickman)
@@ -385,7 +395,14 @@ void UiManager::_vibrate() {
 }
 
 void UiManager::write_coins(bool spaced) {
-  if (GameManager* gm = GameManager::instance) write_number(txt_mmoney, spaced ? "  " : "", gm->getcoin());
+  GameManager* gm = GameManager::instance;
+  if (!gm) return;
+  const int n = gm->getcoin();
+  write_number(txt_mmoney, spaced ? "  " : "", n);
+  // The first write shows the count the screen starts with; later ones pop when it changed.
+  if (shown_coins_ && *shown_coins_ != n)
+    if (eng::Text* t = txt_mmoney.get()) punch(&t->object());
+  shown_coins_ = n;
 }
 
 void UiManager::increase_money(int nbr) {
@@ -398,6 +415,7 @@ void UiManager::increase_money(int nbr) {
 void UiManager::pay_win_bonus(int nbr) {
   increase_money(nbr);
   if (GameManager* gm = GameManager::instance) gm->set_win_bonus_unpaid(0);
+  write_number(txt_earning_win, "+", nbr);
 }
 
 void UiManager::owe_win_bonus(int nbr) {

@@ -32,6 +32,9 @@
 // (btn_play) while the finger is still down, and that finger steers on; a tap still starts it on
 // release, as the button's click.
 //
+// Punches: the card of an upgrade taken (with coins or a video), and the coin counter whenever
+// its count changes (a purchase, increase_money), give a short scale pop (ui/punch.h).
+//
 // Coin flights: animate_coin_game sends the next image of the `coins` pool (round robin) to the
 // counter's icon. An empty pool flies nothing.
 // Depends on: GameManager::instance (progress), the upgrade table (game/upgrades.h),
@@ -50,6 +53,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/upgrades.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,9 @@ class UiManager : public eng::Component {
   eng::TemplateRef level_creator;          ///< built at creation (the level loader); empty: none
   eng::TemplateRef environment;            ///< scenery built before the first frame; empty: none
   eng::ObjectRef level_fault_panel;        ///< says the level cannot be built (starts hidden)
+  eng::ObjectRef card_stickman;            ///< the offers' cards; each pops when its upgrade is taken
+  eng::ObjectRef card_damage;
+  eng::ObjectRef card_range;
 
   /// Writes the counter ("  " + coins) and refreshes the three offers.
   void manage_coins_start();
@@ -141,7 +148,8 @@ class UiManager : public eng::Component {
   void _vibrate();
   /// Adds `nbr` coins (any integer; the stored total saturates) and writes "  " + the total.
   void increase_money(int nbr);
-  /// The bonus spin's payout: increase_money(nbr), and the win's bonus is no longer owed.
+  /// The bonus spin's payout: increase_money(nbr), the win's bonus is no longer owed, and the
+  /// earnings line ("+E" since the win) shows what was paid.
   void pay_win_bonus(int nbr);
   /// The bonus spin's prize, granted but not yet paid: owed in place of the win's bonus, so a
   /// game closed before the payout pays it at the next start.
@@ -190,6 +198,7 @@ class UiManager : public eng::Component {
   Ending ending_ = Ending::none;
   int endings_shown_ = 0;
   bool level_fault_ = false;
+  std::optional<int> shown_coins_;  // the count the counter shows, once written
 };
 
 }  // namespace crewgun

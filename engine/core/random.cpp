@@ -11,6 +11,11 @@ int Random::range(int lo, int hi) {
   return int(std::int64_t(lo) + std::int64_t(r));
 }
 
+Random Random::fork(std::uint32_t salt) const {
+  // The golden-ratio step spreads neighbouring salts over the seed space.
+  return Random(seed_ ^ (salt * 0x9E3779B9u + 0x7F4A7C15u));
+}
+
 float Random::value() { return float(double(engine_()) / double(0xFFFFFFFFu)); }
 
 float Random::range(float lo, float hi) {

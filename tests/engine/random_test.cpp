@@ -111,5 +111,21 @@ TEST(Random, SameSeedGivesTheSameSequence) {
   EXPECT_EQ(first, sequence(world.random())) << "the world's source takes the world's seed";
 }
 
+TEST(Random, AForkIsSeededFromItsSourcesSeedAndSalt) {
+  auto draws_of = [](Random r) {
+    std::vector<int> out;
+    for (int i = 0; i < 50; ++i) out.push_back(r.range(0, 1 << 20));
+    return out;
+  };
+  const auto forked = draws_of(Random(77).fork(1));
+  EXPECT_EQ(forked, draws_of(Random(77).fork(1))) << "same seed and salt, same draws";
+  EXPECT_NE(forked, draws_of(Random(77).fork(2)));
+  EXPECT_NE(forked, draws_of(Random(78).fork(1)));
+  EXPECT_NE(forked, draws_of(Random(77))) << "not the source's own sequence";
+  Random reseeded(5);
+  reseeded.seed(77);
+  EXPECT_EQ(forked, draws_of(reseeded.fork(1))) << "a reseed moves the forks with it";
+}
+
 }  // namespace
 }  // namespace eng

@@ -153,7 +153,10 @@ TEST(Block, AHitTakesTheDamagePlusTheStoredDamageAndShowsTheRest) {
     EXPECT_EQ(block_of(t).total_count, c.health - c.damage - c.stored);
     EXPECT_EQ(t.label->text, c.shown_after);
     EXPECT_TRUE(s.logged("damage = " + std::to_string(c.damage)));
-    EXPECT_EQ(sound_names(s.sounds()), std::vector<std::string>{"breakable"});
+    // The hit's thunk, and the crunch of the break.
+    const std::vector<std::string> heard = c.breaks ? std::vector<std::string>{"breakable", "crunch"}
+                                                    : std::vector<std::string>{"breakable"};
+    EXPECT_EQ(sound_names(s.sounds()), heard);
     EXPECT_EQ(s.pulses().pulses().size(), 1u);
     EXPECT_EQ(t.root->get<eng::CapsuleCollider>()->enabled(), !c.breaks);
     EXPECT_EQ(t.label->enabled(), !c.breaks);
@@ -417,7 +420,7 @@ TEST(Hazard, KnocksThirtyPercentOfTheShownCrewOffRoundedDownButAtLeastOne) {
     EXPECT_EQ(before - p.count_stickman, c.removed);
     EXPECT_FALSE(h.obstacle->active);
     EXPECT_TRUE(s.logged("obstcale"));
-    EXPECT_EQ(sound_names(s.sounds()).front(), "stickman");
+    EXPECT_EQ(sound_names(s.sounds()).front(), "stickman_lost") << "not the clip of stickmen joining";
     EXPECT_FALSE(h.root->is_destroyed());
     ASSERT_NE(UiManager::instance, nullptr);
     if (c.shown == 0) {

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace crewgun {
 namespace {
@@ -79,13 +80,27 @@ TEST(Gate, AnAdditionAddsItsNumberOnceWithOneSoundAndOnePulse) {
   EXPECT_EQ(material_of(*g.left), "used");
   EXPECT_EQ(material_of(*g.right), "addition");
   ASSERT_EQ(s.sounds().plays().size(), 1u);
-  EXPECT_EQ(s.sounds().plays()[0].clip, "breakable");
+  EXPECT_EQ(s.sounds().plays()[0].clip, "gate_gain");
   EXPECT_EQ(s.pulses().pulses().size(), 1u);
   // The other panel stays inert.
   touch(s, 1.5f);
   s.run().frames(2);
   EXPECT_EQ(s.player().count_stickman, 4);
   EXPECT_EQ(material_of(*g.right), "addition");
+}
+
+TEST(Gate, AGainAndALossEachPlayTheirOwnChimeNotABlocksSound) {
+  for (const auto& [op, clip] : {std::pair{operation_type::addition, "gate_gain"},
+                                 std::pair{operation_type::subtraction, "gate_loss"}}) {
+    SCOPED_TRACE(clip);
+    GateScene s(4);
+    make_gate(s.world(), op, 1, op, 1);
+    s.run().frames(1);
+    touch(s, -1.5f);
+    s.run().frames(1);
+    ASSERT_EQ(s.sounds().plays().size(), 1u) << "no \"breakable\" or \"crunch\" beside the chime";
+    EXPECT_EQ(s.sounds().plays()[0].clip, clip);
+  }
 }
 
 TEST(Gate, StraddlingBothPanelsAppliesOnlyTheFirstTouched) {

@@ -1,4 +1,5 @@
-// Every scene and template the game ships loads without a fault.
+// Every scene and template the game ships loads without a fault, and its texts use one currency
+// mark.
 #include "engine/content/content.h"
 #include "engine/host/runtime.h"
 #include "game/game_hooks.h"
@@ -7,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 namespace crewgun {
 namespace {
@@ -47,6 +50,33 @@ TEST_F(ShippedContent, EverySceneAndTemplateLoads) {
     SCOPED_TRACE(path);
     for (const auto& e : content.check_template(path)) ADD_FAILURE() << e;
   }
+}
+
+// Amounts are shown beside the coin icon, never with "$" (which no font of the game's look draws
+// as a coin): no authored text in a scene or a resource carries one.
+TEST(ShippedTexts, NoTextShowsADollarSign) {
+  std::function<void(const eng::Json&, const std::string&)> scan = [&](const eng::Json& j, const std::string& where) {
+    if (j.is_object()) {
+      for (const auto& [key, value] : j.items()) {
+        if (key == "text" && value.is_string() && value.get<std::string>().find('$') != std::string::npos)
+          ADD_FAILURE() << where << ": \"" << value.get<std::string>() << "\"";
+        scan(value, where);
+      }
+    } else if (j.is_array()) {
+      for (const auto& value : j) scan(value, where);
+    }
+  };
+  const fs::path root = CREWGUN_CONTENT_DIR;
+  std::size_t files = 0;
+  for (const char* dir : {"scenes", "resources"})
+    for (const auto& f : fs::recursive_directory_iterator(root / dir)) {
+      if (!f.is_regular_file() || f.path().extension() != ".json") continue;
+      eng::Json j = eng::Json::parse(std::ifstream(f.path()), nullptr, false);
+      ASSERT_FALSE(j.is_discarded()) << f.path();
+      scan(j, fs::relative(f.path(), root).generic_string());
+      ++files;
+    }
+  EXPECT_GT(files, 3u) << "the scan found the content";
 }
 
 }  // namespace

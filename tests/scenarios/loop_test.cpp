@@ -170,6 +170,8 @@ TEST(Loop, FromAFreshStoreTheFirstLevelIsWonItsSpinClaimedAndNextBuildsLevelTwo)
 
   const int paid = claim_the_spin(loop, 6);
   EXPECT_GE(paid, 2 * 75);
+  EXPECT_EQ(loop.text("Canvas/winpanel/frame/coins_total/txt_earning_win"), "+" + std::to_string(paid))
+      << "the second panel shows what the spin paid";
   EXPECT_EQ(loop.prefs().get_int("coin"), run_coins + paid);
 
   const std::size_t built = loop.scenes.size();

@@ -174,7 +174,7 @@ TEST(ShopOpening, ShowsGunZeroHighlightedTheStoredCoinsAndEachSlotFromTheStore) 
   ASSERT_EQ(shop.guns_model.size(), 14u);
   EXPECT_EQ(shown(shop.guns_model), std::vector<int>{0});
   EXPECT_EQ(shop.current_gun_active, 0);
-  EXPECT_EQ(s.text(shop.coin_constant), "$ 1234");
+  EXPECT_EQ(s.text(shop.coin_constant), "1234");
   s.seconds(1.1);
   EXPECT_EQ(s.text(shop.text_gun), shop.guns_name[0]);
 
@@ -250,7 +250,7 @@ TEST(ShopPurchase, WithEnoughCoinsChargesThePriceGrantsTheGunAndRequestsTheInter
     EXPECT_EQ(s.store().getskin(c.gun), 1);
     EXPECT_EQ(s.store().getcountActive(), 2);
     EXPECT_EQ(look(s.slot(c.gun)), "owned");
-    EXPECT_EQ(s.text(s.shop().coin_constant), "$ " + std::to_string(c.left));
+    EXPECT_EQ(s.text(s.shop().coin_constant), std::to_string(c.left));
     EXPECT_EQ(s.sounds().count("openskin"), 1u);
     EXPECT_TRUE(s.requested("ins1"));
     EXPECT_EQ(s.logged("in"), 1u);
@@ -269,7 +269,7 @@ TEST(ShopPurchase, TooFewCoinsShowsTheToastAndChangesNothing) {
   EXPECT_EQ(s.store().getskin(3), 0);
   EXPECT_EQ(s.store().getcountActive(), 1);
   EXPECT_EQ(look(s.slot(3)), "sale");
-  EXPECT_EQ(s.text(s.shop().coin_constant), "$ 999");
+  EXPECT_EQ(s.text(s.shop().coin_constant), "999");
   EXPECT_EQ(s.sounds().count("openskin"), 0u);
   EXPECT_FALSE(s.requested("ins1"));
 }
@@ -385,10 +385,10 @@ TEST(ShopReward, AWatchedVideoPays350AtOnceTheCounterFollowsAndTheCoolDownBlocks
   EXPECT_EQ(s.store().getcoin(), 450);
   EXPECT_EQ(s.logged("Closed rewarded from:  -> Completed True"), 1u);
   EXPECT_FALSE(shop.can_click);
-  EXPECT_EQ(s.text(shop.coin_constant), "$ 100") << "the counter waits for the burst";
+  EXPECT_EQ(s.text(shop.coin_constant), "100") << "the counter waits for the burst";
   for (const auto& c : shop.coins) EXPECT_TRUE(c.get()->object().active_self());
   s.seconds(1.0);
-  EXPECT_EQ(s.text(shop.coin_constant), "$ 450");
+  EXPECT_EQ(s.text(shop.coin_constant), "450");
 
   // During the cool-down a press shows the no-video message for 1.5 s; presses meanwhile do nothing.
   s.click_reward();

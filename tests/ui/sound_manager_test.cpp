@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace crewgun {
@@ -28,8 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double dt = 1.0 / 60.0;
-const char* const sound_names[] = {"breakable", "stickman", "coin", "upgrade", "deploy",
-                                   "win",       "lose",     "click", "button", "openskin"};
+const char* const sound_names[] = {"breakable", "stickman", "coin",   "upgrade",   "deploy",
+                                   "win",       "lose",     "click",  "button",    "openskin",
+                                   "shot",      "crunch",   "gate_gain", "gate_loss", "stickman_lost"};
+
+/// The sound player's sources: one per entry and one per take.
+std::size_t sources_of(const SoundManager& sm) {
+  std::size_t n = 0;
+  for (const Sounds& s : sm.sounds) n += 1 + s.takes.size();
+  return n;
+}
 
 // Both scenes hold the progress store, the screen controller, the settings panel and an instance
 // of the shipped sound player template.
@@ -100,31 +110,81 @@ class SoundSettings : public testing::Test {
   int runs_ = 0;
 };
 
-TEST_F(SoundSettings, TheShippedSoundPlayerHasTheTenNamesEachOnAShortMonoClip) {
+TEST_F(SoundSettings, TheShippedSoundPlayerHasEveryNameEachOnShortMonoClips) {
   start();
   SoundManager& sm = *SoundManager::instance;
   ASSERT_EQ(sm.sounds.size(), std::size(sound_names));
+  std::vector<const eng::AudioSource*> sources;
   for (std::size_t i = 0; i < sm.sounds.size(); ++i) {
     SCOPED_TRACE(sound_names[i]);
     const Sounds& s = sm.sounds[i];
     EXPECT_EQ(s.name, sound_names[i]);
-    // Each entry owns its own source on the player's object, silent until asked.
-    ASSERT_TRUE(s.audio);
-    EXPECT_EQ(&s.audio->object(), &sm.object());
-    EXPECT_FALSE(s.audio->play_on_awake);
-    EXPECT_EQ(s.audio->clip, s.clip);
-    const eng::ClipInfo* clip = rt_->audio().clip(s.clip);
-    ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->name, s.name);
-    EXPECT_EQ(clip->sample_rate, 22050);
-    EXPECT_EQ(clip->channels, 1);
-    EXPECT_EQ(clip->bits, 16);
-    EXPECT_GE(clip->seconds, 0.1);
-    EXPECT_LE(clip->seconds, 0.8);
+    // The clip and each take own a source on the player's object, silent until asked.
+    ASSERT_EQ(s.take_audio.size(), s.takes.size());
+    std::vector<std::pair<const eng::AudioClip*, const eng::AudioSource*>> voiced{{&s.clip, s.audio.get()}};
+    for (std::size_t k = 0; k < s.takes.size(); ++k) voiced.emplace_back(&s.takes[k], s.take_audio[k].get());
+    for (const auto& [clip_ref, source] : voiced) {
+      SCOPED_TRACE(clip_ref->path);
+      ASSERT_TRUE(source);
+      sources.push_back(source);
+      EXPECT_EQ(&source->object(), &sm.object());
+      EXPECT_FALSE(source->play_on_awake);
+      EXPECT_EQ(source->clip, *clip_ref);
+      EXPECT_EQ(source->volume, s.volume);
+      const eng::ClipInfo* clip = rt_->audio().clip(*clip_ref);
+      ASSERT_TRUE(clip);
+      EXPECT_EQ(clip->name.substr(0, s.name.size()), s.name);
+      EXPECT_EQ(clip->sample_rate, 22050);
+      EXPECT_EQ(clip->channels, 1);
+      EXPECT_EQ(clip->bits, 16);
+      EXPECT_GE(clip->seconds, 0.1);
+      EXPECT_LE(clip->seconds, 0.8);
+    }
   }
-  for (std::size_t i = 0; i + 1 < sm.sounds.size(); ++i)
-    EXPECT_NE(sm.sounds[i].audio.get(), sm.sounds[i + 1].audio.get());
+  std::sort(sources.begin(), sources.end());
+  EXPECT_EQ(std::adjacent_find(sources.begin(), sources.end()), sources.end()) << "no two share a source";
   EXPECT_TRUE(sounds().plays().empty());  // nothing played at creation
+}
+
+TEST_F(SoundSettings, AShotPicksItsTakesAtRandomTheSameEachRunWithoutShiftingTheGamesDraws) {
+  // The shot's takes, 40 shots 0.1 s apart (past its minimum interval), and the World's next draw.
+  auto shots = [&](bool fire) {
+    start();
+    std::vector<std::string> clips;
+    for (int i = 0; fire && i < 40; ++i) {
+      SoundManager::instance->Play("shot");
+      frames(6);
+    }
+    for (const auto& p : sounds().plays()) clips.push_back(p.clip);
+    const int next_draw = world().random().range(0, 1 << 30);
+    rt_.reset();
+    return std::pair{clips, next_draw};
+  };
+  const auto [clips, draw] = shots(true);
+  ASSERT_EQ(clips.size(), 40u);
+  std::vector<std::string> takes = clips;
+  std::sort(takes.begin(), takes.end());
+  takes.erase(std::unique(takes.begin(), takes.end()), takes.end());
+  EXPECT_EQ(takes, (std::vector<std::string>{"shot", "shot_2", "shot_3", "shot_4", "shot_5"}));
+  EXPECT_EQ(shots(true).first, clips) << "the same seed picks the same takes";
+  EXPECT_EQ(shots(false).second, draw) << "the picks come from a stream of their own";
+}
+
+TEST_F(SoundSettings, AMinimumIntervalDropsPlaysTooSoonAfterTheLastOne) {
+  struct Case {
+    const char* name;  // "shot": 0.08 s apart at least; "coin": no interval, restarts
+    int gap_frames;
+    std::size_t plays;
+  };
+  for (const Case& c : {Case{"shot", 0, 1}, Case{"shot", 4, 1}, Case{"shot", 5, 2}, Case{"coin", 0, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.gap_frames);
+    start();
+    SoundManager::instance->Play(c.name);
+    frames(c.gap_frames);
+    SoundManager::instance->Play(c.name);
+    EXPECT_EQ(sounds().plays().size(), c.plays);
+    rt_.reset();
+  }
 }
 
 TEST_F(SoundSettings, PlayByNameRestartsASoundAndKeepsOthersApart) {
@@ -256,7 +316,7 @@ TEST_F(SoundSettings, ASecondSoundPlayerFromALaterSceneRemovesItselfAndTheFirstP
   SoundManager::instance->Play("coin");
   ASSERT_EQ(sounds().plays().size(), 2u);
   EXPECT_EQ(sounds().plays()[1].source, "SoundManager");
-  EXPECT_EQ(world().find_all_by_type<eng::AudioSource>().size(), first->sounds.size());  // none of the copy
+  EXPECT_EQ(world().find_all_by_type<eng::AudioSource>().size(), sources_of(*first));  // none of the copy
 }
 
 // The same on the game scene as shipped: its reload brings the next copy of the sound player.

@@ -86,7 +86,7 @@ TEST(SpinZones, TheArrowsLocalXPicksTheMultiplierAndOutsideEveryZoneTheLabelKeep
     spin.multi_number_spin();
     const int shown = c.multi ? c.multi : 5;
     EXPECT_EQ(spin.multi, shown);
-    EXPECT_EQ(s.label(), std::to_string(kBonus * shown) + "$");
+    EXPECT_EQ(s.label(), std::to_string(kBonus * shown));
   }
 }
 
@@ -100,11 +100,11 @@ TEST(SpinArrow, TravelsAtItsSpeedTurnsAtEachEndAndNeverLeavesItsLimits) {
   spin.direction = {1.0f, 0.0f};
   s.scene.frames(1);
   EXPECT_FLOAT_EQ(s.arrow_x(), 245.0f);
-  EXPECT_EQ(s.label(), "150$");
+  EXPECT_EQ(s.label(), "150");
   s.scene.frames(1);  // 255 is past the end: held at 250, turned
   EXPECT_FLOAT_EQ(s.arrow_x(), 250.0f);
   EXPECT_EQ(spin.direction, glm::vec2(-1.0f, 0.0f));
-  EXPECT_EQ(s.label(), "150$") << "250 is in no zone: the ×2 crossed last stays";
+  EXPECT_EQ(s.label(), "150") << "250 is in no zone: the ×2 crossed last stays";
   s.scene.frames(1);
   EXPECT_FLOAT_EQ(s.arrow_x(), 240.0f);
 
@@ -135,7 +135,7 @@ TEST(SpinClaim, PaysTheBonusTimesTheMultiplierTheLabelShowedOnceTheVideoIsWatche
   for (const Case c : {Case{-200.0f, 2}, Case{-100.0f, 3}, Case{0.0f, 5}, Case{100.0f, 4}, Case{200.0f, 2}}) {
     SCOPED_TRACE(testing::Message() << "×" << c.multi);
     Spin s({}, c.x);
-    EXPECT_EQ(s.label(), std::to_string(kBonus * c.multi) + "$");
+    EXPECT_EQ(s.label(), std::to_string(kBonus * c.multi));
     s.spin().button_Claim();
     EXPECT_FALSE(s.spin().active) << "the arrow stops at the press";
     s.scene.seconds(1.0 + 2.5 - 1.0 / 64);
@@ -167,7 +167,7 @@ TEST(SpinClaim, WithoutAdsTheGrantComesOneSecondAfterThePressWithTheCoinSoundAtT
 TEST(SpinClaim, BeforeTheArrowCrossedAnyZoneItPaysTheLowestMultiplierThatTheLabelShows) {
   Spin s({}, 300.0f);  // outside every zone from the start
   EXPECT_EQ(s.spin().multi, 2);
-  EXPECT_EQ(s.label(), "150$");
+  EXPECT_EQ(s.label(), "150");
   s.scene.click(kClaim);  // through the template's button
   EXPECT_FALSE(s.spin().active);
   s.scene.seconds(4.0);
@@ -265,6 +265,28 @@ TEST(SpinPaysOnce, NoSecondPressGrantOrDeclinePaysAgainOrRunsASecondEnding) {
   }
 }
 
+TEST(SpinPayout, TheSecondPanelsEarningsLineShowsWhatWasPaid) {
+  struct Case {
+    float x;
+    bool claim;
+    int paid;
+  };
+  // ×2 claimed, ×5 claimed, and ×5 declined (the plain bonus).
+  for (const Case& c : {Case{-200.0f, true, 2 * kBonus}, Case{0.0f, true, 5 * kBonus}, Case{0.0f, false, kBonus}}) {
+    SCOPED_TRACE(testing::Message() << c.x << (c.claim ? " claimed" : " declined"));
+    Spin s({}, c.x);
+    eng::Label* earnings = UiManager::instance->txt_earning_win.get();
+    ASSERT_NE(earnings, nullptr);
+    earnings->set_text("+" + std::to_string(kBonus));  // as the win writes it
+    s.scene.seconds(1.5);
+    s.scene.click(c.claim ? kClaim : kNoThanks);
+    s.scene.seconds(4.5);
+    ASSERT_TRUE(s.second_shown());
+    EXPECT_EQ(s.paid(), c.paid);
+    EXPECT_EQ(earnings->text, "+" + std::to_string(c.paid));
+  }
+}
+
 TEST(SpinClaim, AVideoThatNeverCompletesPaysNothingAndLeavesTheDeclineOpen) {
   Spin s({.channel = "FENDRA"}, 0.0f);
   s.spin().button_Claim();
@@ -273,7 +295,7 @@ TEST(SpinClaim, AVideoThatNeverCompletesPaysNothingAndLeavesTheDeclineOpen) {
   s.scene.seconds(10.0);
   EXPECT_EQ(s.paid(), 0);
   EXPECT_FALSE(s.spin().active) << "the arrow stays stopped";
-  EXPECT_EQ(s.label(), "375$");
+  EXPECT_EQ(s.label(), "375");
   s.spin().button_Claim();  // a second try asks again
   s.scene.seconds(kToJava);
   EXPECT_THAT(s.scene.take_calls(), Contains("showRewardVideo(102)"));
@@ -365,7 +387,7 @@ TEST(SpinPrizeLabel, ShowsTheBonusAsTheLevelBeganNotTheOneTheWinRaised) {
   // The scene read 200 before its first frame; the win then stores 235.
   GameManager::instance->setcoin_each_level(235);
   s.scene.frames(2);
-  EXPECT_EQ(s.label(), "1000$");
+  EXPECT_EQ(s.label(), "1000");
   s.spin().button_NoThanks();
   s.scene.seconds(3.0);
   EXPECT_EQ(s.paid(), 200);

@@ -10,6 +10,7 @@
 #include "engine/gui/text.h"
 #include "engine/input/screen_locator.h"
 #include "engine/prefs/prefs.h"
+#include "engine/tween/tweens.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
 #include "game/upgrades.h"
@@ -23,6 +24,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -295,6 +297,50 @@ TEST(MainScreen, CoinsPickedUpRewriteTheCounterWithTwoSpacesAndLeaveTheOffersAsT
   EXPECT_EQ(text_at(s.world(), "Canvas/money_parent/txt_mmoney"), "  100");
   EXPECT_EQ(text_at(s.world(), std::string(offers) + "offer_damage/price/value"), "免费")
       << "affordable now, but offers refresh only at the next scene load";
+}
+
+TEST(MainScreen, ATakenUpgradesCardAndAChangedCounterPopThenRestExactlyAsTheyWere) {
+  const std::string counter = "Canvas/money_parent/txt_mmoney";
+  const std::string bought = std::string(offers) + damage.card;
+  const std::string other = std::string(offers) + stickman.card;
+  struct Case {
+    const char* what;
+    int coins;
+    std::function<void(test_support::StoredScene&)> act;
+    bool card_pops, counter_pops;
+  };
+  const Case cases[] = {
+      {"bought with coins", 1000, [&](auto& s) { tap(s.run(), bought); }, true, true},
+      {"bought twice in a row", 1000, [&](auto& s) {
+         tap(s.run(), bought);
+         tap(s.run(), bought);
+       }, true, true},
+      {"taken by a video", 10, [&](auto& s) { tap(s.run(), bought); }, true, false},
+      {"coins picked up", 10, [](auto&) { UiManager::instance->increase_money(2); }, false, true},
+      {"no coins added", 10, [](auto&) { UiManager::instance->increase_money(0); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::StoredScene s([&](GameManager& gm) { gm.setcoin(c.coins); });
+    const glm::vec3 card_rest = s.world().find_path(bought)->transform.local_scale;
+    const glm::vec3 counter_rest = s.world().find_path(counter)->transform.local_scale;
+    EXPECT_FALSE(eng::Tweens::of(s.world())->is_tweening(s.world().find_path(counter)->id()))
+        << "the count the screen starts with does not pop";
+    c.act(s);
+    // The largest scale of the card taken, the counter and another card, over the same frames.
+    eng::GameObject* watched[] = {s.world().find_path(bought), s.world().find_path(counter), s.world().find_path(other)};
+    const float rest[] = {card_rest.x, counter_rest.x, watched[2]->transform.local_scale.x};
+    float most[] = {rest[0], rest[1], rest[2]};
+    for (int i = 0; i < 40; ++i) {
+      s.run().frames(1);
+      for (int k = 0; k < 3; ++k) most[k] = std::max(most[k], watched[k]->transform.local_scale.x);
+    }
+    EXPECT_EQ(most[0] > rest[0] * 1.1f, c.card_pops) << most[0];
+    EXPECT_EQ(most[1] > rest[1] * 1.1f, c.counter_pops) << most[1];
+    EXPECT_EQ(most[2], rest[2]) << "the other cards stay still";
+    EXPECT_EQ(watched[0]->transform.local_scale, card_rest) << "back exactly, however many pops";
+    EXPECT_EQ(watched[1]->transform.local_scale, counter_rest);
+  }
 }
 
 TEST(MainScreen, PlayHidesThePreRunScreenAndStartsTheRun) {
