@@ -87,7 +87,13 @@ SessionResult run_session(const SessionOptions& o) {
       manager = world.find_by_type<QorAdManager>();
       if (!manager) return;
       manager->on_request = [&out, &side, &world, manager](const AdRequestNote& n) {
-        SessionEvent e{world.time().unscaled_time, std::string(n.key), n.outcome, n.source, n.closing, n.called};
+        SessionEvent e;
+        e.time = world.time().unscaled_time;
+        e.key = n.key;
+        e.outcome = n.outcome;
+        e.source = n.source;
+        e.closing = n.closing;
+        e.called = n.called;
         e.cool_down_left = n.cool_down_left;
         if (auto r = manager->SearchAdParam(n.key)) e.full_screen = full_screen_kind(r->showAdType);
         if (n.outcome == AdRequestOutcome::dispatched && n.called && side && !side->calls().empty())

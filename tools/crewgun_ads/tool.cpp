@@ -7,7 +7,9 @@
 #include "tools/crewgun_ads/ad_check.h"
 #include "tools/crewgun_ads/commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <ostream>
 
@@ -115,7 +117,6 @@ void print_session(const SessionResult& r, bool csv, std::ostream& out) {
       std::snprintf(left, sizeof left, "%.1f s left", double(e.cool_down_left));
       detail = left;
     }
-    if (e.source != AdRequestSource::call && detail.empty()) detail = "";
     std::snprintf(line, sizeof line, "  %9.3f  %-8s %-16s %s\n", e.time, e.key.c_str(), outcome_text(e), detail.c_str());
     out << line;
   }
@@ -137,29 +138,30 @@ void print_session(const SessionResult& r, bool csv, std::ostream& out) {
 
 int run_ads_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string content, channel, session, campaign, seconds, ads, answer;
+  bool all = false, csv = false, help = false, short_help = false;
+  const eng::ArgOption options[] = {
+      eng::text_option("--content", content), eng::text_option("--channel", channel),
+      eng::text_option("--session", session), eng::text_option("--campaign", campaign),
+      eng::text_option("--seconds", seconds),  eng::text_option("--ads", ads),
+      eng::text_option("--answer-after", answer), eng::flag_option("--all", all),
+      eng::flag_option("--csv", csv),          eng::flag_option("--help", help),
+      eng::flag_option("-h", short_help),
+  };
+  // The command is the first word that is neither an option nor an option's value.
   std::string command;
-  bool all = false, csv = false, help = false;
-  std::string fault;
-  for (std::size_t i = 0; i < args.size() && fault.empty(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) fault = a + " needs a value";
-      else into = args[++i];
-    };
-    if (a == "--help" || a == "-h") help = true;
-    else if (a == "--content") value(content);
-    else if (a == "--channel") value(channel);
-    else if (a == "--all") all = true;
-    else if (a == "--session") value(session);
-    else if (a == "--campaign") value(campaign);
-    else if (a == "--seconds") value(seconds);
-    else if (a == "--ads") value(ads);
-    else if (a == "--answer-after") value(answer);
-    else if (a == "--csv") csv = true;
-    else if (a.size() > 1 && a[0] == '-') fault = "unknown option " + a;
-    else if (command.empty()) command = a;
-    else fault = "unexpected argument " + a;
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool takes_value = std::any_of(std::begin(options), std::end(options),
+                                         [&](const eng::ArgOption& o) { return o.take && o.name == args[i]; });
+    if (command.empty() && !takes_value && !args[i].starts_with("-")) {
+      command = args[i];
+      continue;
+    }
+    rest.push_back(args[i]);
+    if (takes_value && i + 1 < args.size()) rest.push_back(args[++i]);
   }
+  const eng::Result<> parsed = eng::parse_args(rest, options);
+  help = help || short_help;
   if (help) {
     out << usage_text;
     return 0;
@@ -168,7 +170,7 @@ int run_ads_tool(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "crewgun-ads: " << why << "\n\n" << usage_text;
     return 2;
   };
-  if (!fault.empty()) return usage(fault);
+  if (!parsed) return usage(parsed.error());
   if (command.empty()) return usage("no command given");
   if (!channel.empty() && !QorType::ChannelFromName(channel)) {
     std::string known;
