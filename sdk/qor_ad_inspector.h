@@ -12,7 +12,9 @@
 // store build turns it off, and then no key or gesture opens anything).
 // Depends on: the ad manager and bridge, the facade (sdk/qor_global.h), gui (Text, Button), Input.
 // Traps: the panel is the template "QorAdInspectorPanel"; its buttons send the handlers
-// "PrevKey", "NextKey", "RequestKey" and "Close" to the object "QorAdInspector".
+// "PrevKey", "NextKey", "RequestKey" and "Close" to the object "QorAdInspector". Only they take
+// the pointer: the game plays on under the panel. The corner hold does not hide the pointer from
+// the game, so a button under the corner still gets its click when the finger lifts.
 #pragma once
 
 #include "engine/core/component.h"
