@@ -16,6 +16,7 @@ void QorAdManager::ShowBannerAble(const std::pair<std::string, bool>& value) {
     timer = 0;
     if (bannerParam) CloseCurrentBanner();
     bannerParam = std::move(record);
+    Note({.key = bannerParam->key, .source = AdRequestSource::banner});
     RequestAd(&*bannerParam, bannerParam->param, {});
   } else if (bannerParam) {
     CloseCurrentBanner();

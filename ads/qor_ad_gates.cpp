@@ -10,8 +10,10 @@
 namespace crewgun {
 
 void QorAdManager::ShowAD(const std::string& key, Action callBack, Action failCallBack) {
+  Note({.key = key});
   if (channel == QorType::Channel::NONE) {
     // A build without ads grants every request at once.
+    Note({.key = key, .outcome = AdRequestOutcome::granted_no_ads});
     if (callBack) callBack();
     return;
   }
@@ -38,6 +40,7 @@ void QorAdManager::ShowAdData(const std::string& key, Action callBack, Action fa
       auto found = SearchAdParam(key);
       if (!found) {
         ShowLog("error!!!!! the key is null");
+        Note({.key = key, .outcome = AdRequestOutcome::no_record});
         return;
       }
       record = &adParamPool.insert_or_assign(key, std::move(*found)).first->second;
@@ -65,6 +68,7 @@ void QorAdManager::ShowAdData(const std::string& key, Action callBack, Action fa
       ShowLog("lock!!!，open timekeeper");
       CDTimePool[key] = float(record->CDTime);
     }
+    Note({.key = key, .outcome = AdRequestOutcome::first_lock});
     return;
   }
 
@@ -74,6 +78,7 @@ void QorAdManager::ShowAdData(const std::string& key, Action callBack, Action fa
     if (it != intervalPool.end() && it->second > 0) {
       ShowLog("lock!!! , number of intervals - 1.");
       --it->second;
+      Note({.key = key, .outcome = AdRequestOutcome::interval_skip});
       return;
     }
     if (it != intervalPool.end()) {
@@ -129,6 +134,7 @@ void QorAdManager::RequestAd(QorShowAD* record, int param, Action callBack, Acti
       auto it = CDTimePool.find(record->key);
       if (it != CDTimePool.end() && it->second > 0) {
         if (isLog) ShowLog("存在间隔剩余间隔" + NumberText(it->second) + "秒");
+        Note({.key = record->key, .outcome = AdRequestOutcome::cool_down, .cool_down_left = it->second});
         return;
       }
       ShowLog("无间隔 ，弹出 ，开始计时");
@@ -149,6 +155,8 @@ void QorAdManager::RequestAd(QorShowAD* record, int param, Action callBack, Acti
 
   QorBridge* b = qorBridge.get();
   const bool closing = record->isClose;
+  const std::uint64_t calls_before = b ? b->calls().count() : 0;
+
   auto store = [&](std::unordered_map<int, Action>& closeMap, std::unordered_map<int, Action>& pauseMap) {
     closeMap[param] = std::move(callBack);
     // A pause in force keeps its resume action until one replaces it: dropping it for an
@@ -222,6 +230,44 @@ void QorAdManager::RequestAd(QorShowAD* record, int param, Action callBack, Acti
     case closeIcon:
       break;
   }
+  Note({.key = record->key, .outcome = AdRequestOutcome::dispatched, .closing = closing,
+        .called = b && b->calls().count() != calls_before});
+}
+
+bool QorAdManager::MakesCall(QorType::ShowAdType type, bool closing) {
+  using enum QorType::ShowAdType;
+  switch (type) {
+    case showInterstitialAd:
+    case showInterstitialVideoAd:
+    case showRewardVideo:
+    case showNativeInterstitialAd:
+    case showNativeInterstitialTemplate:
+    case showFullVideo:
+      return !closing;
+    case showSplashAd:
+    case showNativePatch:
+    case closeNativePatch:
+    case showIcon:
+    case closeIcon:
+      return false;
+    default:
+      return true;
+  }
+}
+
+AdGateState QorAdManager::GateState(const std::string& key) const {
+  AdGateState s;
+  const QorShowAD* built = FindShowAd(key);
+  const auto working = adParamPool.find(key);
+  s.requested = working != adParamPool.end();
+  const QorShowAD* r = s.requested ? &working->second : built;
+  s.first_done = r && r->isFirst;
+  s.interval_on = r && r->isInterval;
+  s.cd_on = r && r->isCD;
+  if (auto it = intervalPool.find(key); it != intervalPool.end()) s.skips_left = it->second;
+  if (auto it = CDTimePool.find(key); it != CDTimePool.end()) s.cool_down_left = it->second;
+  if (auto it = adRefreshPool.find(key); it != adRefreshPool.end()) s.refresh_left = it->second;
+  return s;
 }
 
 }  // namespace crewgun

@@ -193,7 +193,10 @@ void QorAdManager::on_update() {
       continue;
     }
     adRefreshPool[key] = float(record->refreshTime);
-    if (channel != QorType::Channel::NONE) ShowAdData(key);
+    if (channel != QorType::Channel::NONE) {
+      Note({.key = key, .source = AdRequestSource::refresh});
+      ShowAdData(key);
+    }
   }
 
   if (const auto* input = services().get<eng::Input>();
@@ -203,7 +206,10 @@ void QorAdManager::on_update() {
   timer += dt;
   if (isRefresh && timer >= setBannerIntervalTime) {
     timer = 0;
-    if (showBannerAble.second && bannerParam) RequestAd(&*bannerParam, bannerParam->param, {});
+    if (showBannerAble.second && bannerParam) {
+      Note({.key = bannerParam->key, .source = AdRequestSource::banner});
+      RequestAd(&*bannerParam, bannerParam->param, {});
+    }
   }
 }
 

@@ -38,6 +38,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/world.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,38 @@ class Registry;
 namespace crewgun {
 
 class QorBridge;
+
+/// What the gates made of a request: the notes a watcher of the manager receives (the session
+/// simulator), in the order the gates decide.
+enum class AdRequestOutcome {
+  requested,       ///< a request of the key began (by a call, the refresh step or the banner switch)
+  granted_no_ads,  ///< channel NONE: the success action ran at once
+  no_record,       ///< no placement record carries the key
+  first_lock,      ///< swallowed by the first-request lock
+  interval_skip,   ///< swallowed by the interval count
+  cool_down,       ///< refused by the cool-down (`cool_down_left` seconds were left)
+  dispatched,      ///< reached the dispatch; `called`: a bridge call was made
+};
+enum class AdRequestSource { call, refresh, banner };
+
+struct AdRequestNote {
+  std::string_view key;
+  AdRequestOutcome outcome = AdRequestOutcome::requested;
+  AdRequestSource source = AdRequestSource::call;  ///< with `requested`
+  bool closing = false;        ///< the key's record is a close record
+  bool called = false;         ///< with `dispatched`
+  float cool_down_left = 0;    ///< with `cool_down`, seconds
+};
+
+/// The live gate state of one key, read without changing anything (the ad inspector).
+struct AdGateState {
+  bool requested = false;   ///< the key has a working record: it was requested at least once
+  bool first_done = false;  ///< the first-request lock is behind it (or never applied)
+  bool interval_on = false, cd_on = false;  ///< the rules as the working record has them now
+  std::optional<int> skips_left;          ///< intervalPool's entry
+  std::optional<float> cool_down_left;    ///< CDTimePool's entry, seconds
+  std::optional<float> refresh_left;      ///< adRefreshPool's entry, seconds
+};
 
 class QorAdManager : public eng::Component {
  public:
@@ -89,6 +122,18 @@ class QorAdManager : public eng::Component {
   bool isPause = false;                 ///< an ad pause is in force
   eng::ObjectRef qorToolsObj;           ///< the tools object made at creation
   std::vector<std::string> msgArr;      ///< toasts waiting for the tools object
+
+  /// Told of every gate decision (see AdRequestNote); empty in the game. Runs inside the gates:
+  /// it must not request ads itself.
+  std::function<void(const AdRequestNote&)> on_request;
+
+  /// The gate state of the placement key `key` (a record's key), read only.
+  [[nodiscard]] AdGateState GateState(const std::string& key) const;
+  /// Whether the dispatch of a record of kind `type` makes a bridge call (a close record when
+  /// `closing`): the close key of an interstitial, for one, calls nothing.
+  [[nodiscard]] static bool MakesCall(QorType::ShowAdType type, bool closing);
+  /// The kinds an ad pause applies to (isPause does nothing on the others).
+  [[nodiscard]] static bool IsInterstitialKind(QorType::ShowAdType type);
 
   // ---- start-up
   /// Loads the channel's records, initialises each ad once, builds the placement records.
@@ -152,7 +197,6 @@ class QorAdManager : public eng::Component {
  private:
   /// The first record in showAdList whose key is `key`, in place; nullptr when none.
   const QorShowAD* FindShowAd(std::string_view key) const;
-  [[nodiscard]] static bool IsInterstitialKind(QorType::ShowAdType type);
   /// The resume action of a paused request (see the traps above).
   Action MakeResume(float held_scale);
   [[nodiscard]] bool PausePending() const;
@@ -160,6 +204,10 @@ class QorAdManager : public eng::Component {
   void ApplyChannelOverride();
   void RunClose(std::unordered_map<int, Action>& closeMap, std::unordered_map<int, Action>& pauseMap,
                 const std::string& param);
+
+  void Note(const AdRequestNote& note) const {
+    if (on_request) on_request(note);
+  }
 
   float pauseTimeScale_ = 1;  ///< the time scale held by the first of the pauses in force
   std::vector<std::string> dueKeys_;  ///< refresh keys due this frame, reused

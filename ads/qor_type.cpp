@@ -1,6 +1,7 @@
 #include "ads/qor_type.h"
 
 #include <cstddef>
+#include <iterator>
 
 namespace crewgun::QorType {
 
@@ -40,6 +41,20 @@ const std::vector<std::pair<std::string, AlignAdType>>& AlignAdTypeNames() {
   static const auto names = in_value_order<AlignAdType::BOTTOM_CENTER>(
       {"TOP_LEFT", "TOP_RIGHT", "TOP_CENTER", "BOTTOM_LEFT", "BOTTOM_RIGHT", "BOTTOM_CENTER"});
   return names;
+}
+
+std::string_view ShowAdTypeName(ShowAdType t) {
+  static constexpr std::string_view names[] = {
+      "showBanner", "closeBanner", "showNativeBanner", "showNativeBannerTemplate", "closeNativeBanner",
+      "closeNativeBannerTemplate", "showInterstitialAd", "showRewardVideo", "showNativeInterstitialAd",
+      "showInterstitialVideoAd", "showSplashAd", "showNativePatch", "closeNativePatch",
+      "showNativeInterstitialTemplate", "showIcon", "showFullVideo", "showFallsBanner", "closeFallsBanner",
+      "showFallsInterstitial", "showFallsRewardVideo", "closeIcon", "showFallsFloat", "closeFallsFloat",
+      "showFallsPatch", "closeFallsPatch",
+  };
+  static_assert(std::size(names) == std::size_t(ShowAdType::closeFallsPatch) + 1, "one name per enumerator");
+  const auto i = static_cast<std::size_t>(t);
+  return i < std::size(names) ? names[i] : "?";
 }
 
 std::string ChannelName(Channel c) {

@@ -117,6 +117,9 @@ const std::vector<std::pair<std::string, Channel>>& ChannelNames();
 const std::vector<std::pair<std::string, InitAdType>>& InitAdTypeNames();
 const std::vector<std::pair<std::string, AlignAdType>>& AlignAdTypeNames();
 
+/// "showInterstitialAd"; a value outside the enumeration gives "?". Allocates nothing.
+std::string_view ShowAdTypeName(ShowAdType t);
+
 /// "FENDRA"; a value outside the enumeration gives its decimal number.
 std::string ChannelName(Channel c);
 /// The channel of a name ("P_SORVI"), exact text; nullopt for any other text.

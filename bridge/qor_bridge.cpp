@@ -8,6 +8,10 @@
 #include "engine/core/world.h"
 #include "engine/device/device.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 namespace crewgun {
 namespace {
 
@@ -88,6 +92,24 @@ void QorBridge::on_destroy() {
 }
 
 void QorBridge::call(std::string_view method, std::initializer_list<eng::JavaArg> args) {
+  // The journal's copy of the arguments, "a, b, 3", cut to fit (no allocation).
+  char tail[QorBridgeJournal::text_size];
+  std::size_t at = 0;
+  auto put = [&](std::string_view s) {
+    const std::size_t n = std::min(s.size(), sizeof tail - 1 - at);
+    std::memcpy(tail + at, s.data(), n);
+    at += n;
+  };
+  for (const eng::JavaArg& a : args) {
+    if (at) put(", ");
+    if (const auto* n = std::get_if<std::int32_t>(&a)) {
+      char digits[12];
+      put(std::string_view(digits, std::size_t(std::to_chars(digits, digits + sizeof digits, *n).ptr - digits)));
+    } else {
+      put(std::get<std::string>(a));
+    }
+  }
+  journal_.add(world().time().unscaled_time, method, std::string_view(tail, at), bool(ao));
   if (!ao) return;
   // A call that fails is logged by the Java bridge; the ad layer goes on without its answer.
   if (auto* java = services().get<eng::Java>()) (void)java->call(ao, method, args);
@@ -176,6 +198,7 @@ QorBridge::param QorBridge::getWaterFallSetting(int type) {
 // ---------------------------------------------------------------- incoming
 
 std::optional<CallBackInfo> QorBridge::decode(std::string_view handler, const std::string& json) {
+  messages_.add(world().time().unscaled_time, handler, json, true, /*bare=*/true);
   // The sender is the Java side: a bad record is logged and the message dropped.
   auto decoded = DecodeCallBackInfo(json);
   if (!decoded) {
@@ -249,7 +272,7 @@ void QorBridge::onAdComplete(std::string json) {
   if (info && (info->type == "40" || info->type == "140")) RewardComplete(*info);
 }
 
-void QorBridge::onAdShow() {}
-void QorBridge::onAdClick() {}
+void QorBridge::onAdShow() { messages_.add(world().time().unscaled_time, "onAdShow", "", true, /*bare=*/true); }
+void QorBridge::onAdClick() { messages_.add(world().time().unscaled_time, "onAdClick", "", true, /*bare=*/true); }
 
 }  // namespace crewgun

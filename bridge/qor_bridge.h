@@ -5,11 +5,13 @@
 // Depends on: the engine's Java bridge (eng::Java service), the Device service (language), the
 // registry (named handlers). The ad manager owns the bridge: it creates it from the template
 // "QorAdBridge", subscribes to the events and makes every outgoing call.
-// Traps: off Android `ao` is null and every call is skipped (ShowRewardVideo still sets its flag).
+// Traps: off Android `ao` is null and every call is skipped (ShowRewardVideo still sets its flag);
+// the journals (calls(), messages()) keep the last ones either way, for the ad inspector.
 // Incoming text is outside input: bad JSON or missing members are logged, never thrown. A copy of
 // a live bridge (isLoad already set) destroys itself at creation and calls nothing.
 #pragma once
 
+#include "bridge/qor_bridge_journal.h"
 #include "engine/core/component.h"
 #include "engine/core/result.h"
 #include "engine/java/java.h"
@@ -185,6 +187,11 @@ class QorBridge : public eng::Component {
   /// The failure toast for a system language.
   static const char* FailToastText(std::string_view language);
 
+  /// The last outgoing calls, "method(arg, ...)", each marked sent or skipped (no Java side).
+  const QorBridgeJournal& calls() const { return journal_; }
+  /// The last messages from the Java side, "handler record".
+  const QorBridgeJournal& messages() const { return messages_; }
+
  protected:
   void on_create() override;
   void on_destroy() override;
@@ -196,6 +203,9 @@ class QorBridge : public eng::Component {
   void RewardFail(const CallBackInfo& info);
   /// The close event of a close or failure code (30, 60, 61, 120, 80); other codes raise nothing.
   void RaiseClose(const CallBackInfo& info);
+
+  QorBridgeJournal journal_;
+  QorBridgeJournal messages_;
 };
 
 }  // namespace crewgun

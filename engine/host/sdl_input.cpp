@@ -21,6 +21,7 @@ std::optional<Key> key_from_sdl(std::int32_t keycode) {
     case SDLK_RIGHT: return Key::Right;
     case SDLK_UP: return Key::Up;
     case SDLK_DOWN: return Key::Down;
+    case SDLK_F9: return Key::F9;
     default: return std::nullopt;
   }
 }

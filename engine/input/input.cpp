@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<std::string_view, std::size_t(Key::count)> names = {
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
     "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Space", "Return", "Escape", "Backspace", "Tab", "Left", "Right", "Up", "Down"};
+    "Space", "Return", "Escape", "Backspace", "Tab", "Left", "Right", "Up", "Down", "F9"};
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
