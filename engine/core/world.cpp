@@ -43,6 +43,7 @@ GameObject& World::create_object(std::string name, GameObject* parent) {
   const ObjectId id{index, slot.generation};
   slot.object = std::make_unique<GameObject>(*this, id, std::move(name));
   ++live_objects_;
+  ++hierarchy_version_;
   GameObject& obj = *slot.object;
   if (parent) {
     obj.parent_ = parent->id_;
@@ -111,6 +112,7 @@ void World::keep_across_loads(GameObject& obj) {
 }
 
 void World::detach(GameObject& obj) {
+  ++hierarchy_version_;
   auto& list = obj.parent_ ? resolve(obj.parent_)->children_ : roots_;
   if (auto it = std::find(list.begin(), list.end(), obj.id_); it != list.end()) list.erase(it);
   obj.parent_ = {};
@@ -138,6 +140,7 @@ void World::end_build(const std::vector<GameObject*>& roots) {
 
 void World::attach_component(GameObject& obj, std::unique_ptr<Component> c) {
   c->object_ = &obj;
+  ++hierarchy_version_;
   Component& ref = *c;
   obj.components_.push_back(std::move(c));
   refresh_component(ref);
@@ -251,6 +254,7 @@ void World::destroy_now(ObjectId root, bool detach_root) {
     next_generation(s.generation);
     free_slots_.push_back(it->index);
     --live_objects_;
+    ++hierarchy_version_;
   }
 }
 

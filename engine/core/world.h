@@ -53,6 +53,9 @@ class World {
   /// Keeps a root object (moved to the root if it is not one) alive across scene loads.
   void keep_across_loads(GameObject& obj);
   const std::vector<ObjectId>& roots() const { return roots_; }
+  /// Changes whenever an object is created, destroyed or moved to another parent, or gains a
+  /// component: a lookup up or down the tree that found nothing need not run again until then.
+  std::uint64_t hierarchy_version() const { return hierarchy_version_; }
   std::size_t object_count() const { return live_objects_; }
 
   /// Build scope: objects created meanwhile run no hooks until end_build, which runs the creation
@@ -196,6 +199,7 @@ class World {
   std::vector<std::uint32_t> free_slots_;
   std::vector<ObjectId> roots_;
   std::size_t live_objects_ = 0;
+  std::uint64_t hierarchy_version_ = 1;
   int building_ = 0;
   std::vector<ObjectId> inner_roots_;  // roots of inner build scopes, awaiting the outermost end
   bool started_ = false;

@@ -6,12 +6,12 @@
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
+#include "support/frame_path.h"
 #include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -333,15 +333,11 @@ TEST_F(PhysicsTest, ChangesAroundARestingBodyStartOverlapsOnTheirStep) {
 // enters, in the same order, over a run where bodies rest, move, jump and hide at random.
 TEST(PhysicsFramePaths, TheStepThatTestsWhatMovedMatchesTheFullStep) {
   const auto run = [](bool full) {
-    if (full)
-      ::setenv("CREWGUN_FRAME_PATH", "full", 1);
-    else
-      ::unsetenv("CREWGUN_FRAME_PATH");
+    const test_support::FramePathScope path(full);
     Log log{false};
     Trace trace;
     World world{log, 7};
     Physics physics{world};
-    ::unsetenv("CREWGUN_FRAME_PATH");
     std::vector<GameObject*> all;
     for (int i = 0; i < 24; ++i) {
       GameObject& o = world.create_object("T" + std::to_string(i));

@@ -1,10 +1,10 @@
 #include "engine/core/world.h"
 
+#include "support/frame_path.h"
 #include "support/hook_recorder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -504,14 +504,10 @@ struct Quiet : Component {
 // component enabled late in creation order, where the full walk put it after those creations.)
 TEST(WorldFramePaths, ListedSteppersFollowTheRulesOfTheFullWalk) {
   const auto run = [](bool full) {
-    if (full)
-      ::setenv("CREWGUN_FRAME_PATH", "full", 1);
-    else
-      ::unsetenv("CREWGUN_FRAME_PATH");
+    const test_support::FramePathScope path(full);
     Log log{false};
     Trace trace;
     auto world = std::make_unique<World>(log);
-    ::unsetenv("CREWGUN_FRAME_PATH");
     Random pick(11);
     std::vector<ObjectId> ids;
     int made = 0;
