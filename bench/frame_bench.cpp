@@ -30,19 +30,37 @@ class Drift final : public eng::Component {
   void on_update() override { transform().local_position.x += time().delta; }
 };
 
-// 10,000 root objects, with one Drift each or none, stepped past every component's first frame.
+// A component with no per-frame step (a renderer, a collider).
+class Still final : public eng::Component {};
+
+// Benchmarks that take an argument run the frame as built by default (0) and the older full walk
+// of every created component (1, CREWGUN_FRAME_PATH=full), side by side.
+struct FramePath {
+  explicit FramePath(const benchmark::State& state) {
+    if (state.range(0) == 1) ::setenv("CREWGUN_FRAME_PATH", "full", 1);
+  }
+  ~FramePath() { ::unsetenv("CREWGUN_FRAME_PATH"); }
+};
+
+enum class Fill { none, drift, still };
+
+// 10,000 root objects, with one Drift, one Still or nothing each, stepped past every component's
+// first frame.
 struct Scene {
   eng::Log log{false};
   eng::World world{log};
 
-  explicit Scene(bool with_components) {
+  explicit Scene(Fill fill) {
     for (int i = 0; i < kObjects; ++i) {
       eng::GameObject& o = world.create_object("obj" + std::to_string(i));
-      if (with_components) o.add<Drift>();
+      if (fill == Fill::drift) o.add<Drift>();
+      if (fill == Fill::still) o.add<Still>();
     }
     for (int i = 0; i < kWarmupFrames; ++i) world.step(kDt);
   }
 };
+
+void label(benchmark::State& state) { state.SetLabel(state.range(0) == 1 ? "full walk" : "listed steppers"); }
 
 // Times world.step(); counts the allocations of the steps alone, not of the benchmark loop.
 void run_frames(benchmark::State& state, Scene& scene) {
@@ -56,18 +74,29 @@ void run_frames(benchmark::State& state, Scene& scene) {
 }
 
 void BM_FrameWithComponents(benchmark::State& state) {
-  Scene scene(true);
+  const FramePath path(state);
+  Scene scene(Fill::drift);
+  label(state);
   run_frames(state, scene);
   // Time per component per frame: the rate of (components x iterations) per CPU second,
   // inverted. The console prints it in seconds with an SI prefix ("5.9ns"); JSON holds seconds.
   state.counters["per_component"] =
       benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameWithComponents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithComponents)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same objects, each with a component that has no per-frame step.
+void BM_FrameNonUpdating(benchmark::State& state) {
+  const FramePath path(state);
+  Scene scene(Fill::still);
+  label(state);
+  run_frames(state, scene);
+}
+BENCHMARK(BM_FrameNonUpdating)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 // The frame's fixed cost: the same objects, nothing to update.
 void BM_FrameBaseline(benchmark::State& state) {
-  Scene scene(false);
+  Scene scene(Fill::none);
   run_frames(state, scene);
 }
 BENCHMARK(BM_FrameBaseline)->Unit(benchmark::kNanosecond);
@@ -77,7 +106,7 @@ BENCHMARK(BM_FrameBaseline)->Unit(benchmark::kNanosecond);
 void BM_SteadyStateAllocations(benchmark::State& state) {
   constexpr int kFrames = 1'000;
   const std::uint64_t before_setup = allocations();
-  Scene scene(true);
+  Scene scene(Fill::drift);
   // Building the scene allocates each object: a counter that missed it would pass any frame.
   if (allocations() - before_setup < std::uint64_t(kObjects)) {
     bench_support::fail(state, "the allocation counter is not seeing operator new");
@@ -114,6 +143,8 @@ class PoolCycler final : public eng::Component {
 };
 
 void BM_PoolShowHide(benchmark::State& state) {
+  const FramePath path(state);
+  label(state);
   eng::Log log{false};
   eng::World world{log};
   auto& cycler = world.create_object("pool").add<PoolCycler>();
@@ -135,7 +166,7 @@ void BM_PoolShowHide(benchmark::State& state) {
     bench_support::fail(state, "showing and hiding pooled objects allocated on the heap");
   }
 }
-BENCHMARK(BM_PoolShowHide)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_PoolShowHide)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

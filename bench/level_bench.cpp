@@ -166,6 +166,16 @@ int main(int argc, char** argv) {
                 double(f.late_allocations) / double(f.late_frames));
     if (f.late_allocations != 0 || f.cost.median > 100.0) failed = true;
   }
+  {
+    // The same run on the older frame (every component walked, every pair tested each step).
+    ::setenv("CREWGUN_FRAME_PATH", "full", 1);
+    const Frames old = run_level(measured, seconds);
+    ::unsetenv("CREWGUN_FRAME_PATH");
+    const Frames now = run_level(measured, seconds);
+    if (old.ok && now.ok)
+      std::printf("full frame path (CREWGUN_FRAME_PATH=full): median %.1f us, this frame %.1f us: %.2fx cheaper\n",
+                  old.cost.median, now.cost.median, old.cost.median / now.cost.median);
+  }
   if (failed) {
     std::fprintf(stderr, "FAIL: a frame median above 100 us, or frames after the first second allocated\n");
     return 1;

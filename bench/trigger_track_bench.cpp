@@ -86,8 +86,12 @@ struct Track {
 
 
 void BM_TriggerTrack(benchmark::State& state) {
+  // Argument 1: the older step that tests every pair (CREWGUN_FRAME_PATH=full), for comparison.
+  if (state.range(0) == 1) ::setenv("CREWGUN_FRAME_PATH", "full", 1);
+  state.SetLabel(state.range(0) == 1 ? "full step" : "tests what moved");
   const std::uint64_t before_setup = allocations();
   Track track;
+  ::unsetenv("CREWGUN_FRAME_PATH");
   if (allocations() - before_setup < std::uint64_t(kTriggers + kBullets)) {
     bench_support::fail(state, "the allocation counter is not seeing the heap");
     return;
@@ -116,7 +120,7 @@ void BM_TriggerTrack(benchmark::State& state) {
   }
 }
 // One iteration = one frame = one physics step; 3,600 of them = 60 s of simulated time.
-BENCHMARK(BM_TriggerTrack)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerTrack)->Arg(0)->Arg(1)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
 
 // The game's queries on the same track: a 20-unit aiming ray and a sphere overlap of radius 3
 // (an explosion) per iteration, at a point that walks along the track. Neither may allocate once

@@ -3,7 +3,8 @@
 //   on_create   once, when the object is first active in the hierarchy
 //   on_enable   each time it becomes active and enabled;  on_disable  when it stops being so
 //   on_start    once, before its first on_update, in the first frame pass after creation
-//   on_update   once per frame while active and enabled, in creation order
+//   on_update   once per frame while active and enabled, in creation order (a type that does not
+//               override it costs the frame nothing after its first frame)
 //   on_trigger_enter  a trigger contact began (the other side's collider component)
 //   on_destroy  once, when its object is removed at the end of a frame (only if it was created)
 // Components are owned by their object and live exactly as long as it does; across frames, refer
@@ -56,7 +57,7 @@ class Component {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_start() {}
-  virtual void on_update() {}
+  virtual void on_update() { no_step_ = true; }
   virtual void on_trigger_enter(Component& /*other_collider*/) {}
   virtual void on_destroy() {}
 
@@ -68,7 +69,11 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool live_ = false;
-  std::size_t update_slot_ = SIZE_MAX;  // index in the world's per-frame list
+  bool no_step_ = false;       // its type has no per-frame step: the base on_update ran
+  bool stepping_ = false;      // listed in the world's per-frame steppers
+  bool start_queued_ = false;  // waiting in the world's first-frame list
+  std::uint64_t serial_ = 0;   // creation order
+  std::size_t update_slot_ = SIZE_MAX;  // index in the world's per-frame list (full frame path)
 };
 
 }  // namespace eng

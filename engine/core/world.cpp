@@ -1,14 +1,20 @@
 #include "engine/core/world.h"
 
+#include "engine/core/frame_path.h"
 #include "engine/core/text_clip.h"
 
 #include <algorithm>
 
 namespace eng {
 
-World::World(Log& log, std::uint32_t seed) : log_(log), random_(seed) {
+World::World(Log& log, std::uint32_t seed) : log_(log), random_(seed), full_path_(full_frame_path_requested()) {
   slots_.reserve(1024);
-  updaters_.reserve(1024);
+  steppers_.reserve(1024);
+  // The first-frame lists swap each frame; both hold what a level shows at once for the first
+  // time (its finish, a panel), so those frames do not allocate.
+  pending_start_.reserve(2048);
+  starting_.reserve(2048);
+  if (full_path_) updaters_.reserve(1024);
   roots_.reserve(1024);
   free_slots_.reserve(1024);
   // Destroys during a run (broken blocks, picked-up coins) walk subtrees with these.
@@ -37,6 +43,7 @@ GameObject& World::create_object(std::string name, GameObject* parent) {
   const ObjectId id{index, slot.generation};
   slot.object = std::make_unique<GameObject>(*this, id, std::move(name));
   ++live_objects_;
+  ++hierarchy_version_;
   GameObject& obj = *slot.object;
   if (parent) {
     obj.parent_ = parent->id_;
@@ -105,6 +112,7 @@ void World::keep_across_loads(GameObject& obj) {
 }
 
 void World::detach(GameObject& obj) {
+  ++hierarchy_version_;
   auto& list = obj.parent_ ? resolve(obj.parent_)->children_ : roots_;
   if (auto it = std::find(list.begin(), list.end(), obj.id_); it != list.end()) list.erase(it);
   obj.parent_ = {};
@@ -132,6 +140,7 @@ void World::end_build(const std::vector<GameObject*>& roots) {
 
 void World::attach_component(GameObject& obj, std::unique_ptr<Component> c) {
   c->object_ = &obj;
+  ++hierarchy_version_;
   Component& ref = *c;
   obj.components_.push_back(std::move(c));
   refresh_component(ref);
@@ -143,18 +152,30 @@ void World::refresh_component(Component& c) {
   const ObjectId id = o.id_;
   if (!c.created_ && o.active_in_hierarchy()) {
     c.created_ = true;
-    c.update_slot_ = updaters_.size();
-    updaters_.push_back(&c);
-    pending_start_.push_back({&c, id});
+    c.serial_ = next_serial_++;
+    if (full_path_) {
+      c.update_slot_ = updaters_.size();
+      updaters_.push_back(&c);
+      pending_start_.push_back({&c, id, c.serial_});
+    }
     c.on_create();
     if (!alive(id)) return;
   }
   const bool want = c.created_ && c.enabled_ && o.active_in_hierarchy();
+  // The lists change before the hook runs, so a hook that flips the component back leaves them
+  // right.
   if (want && !c.live_) {
     c.live_ = true;
+    if (!full_path_) {
+      if (c.started_)
+        list_stepper(c);
+      else
+        queue_start(c);
+    }
     c.on_enable();
   } else if (!want && c.live_) {
     c.live_ = false;
+    unlist_stepper(c);
     c.on_disable();
   }
 }
@@ -200,6 +221,7 @@ void World::destroy_now(ObjectId root, bool detach_root) {
       Component& c = *o->components_[i];
       if (c.live_) {
         c.live_ = false;
+        unlist_stepper(c);
         c.on_disable();
       }
     }
@@ -221,6 +243,7 @@ void World::destroy_now(ObjectId root, bool detach_root) {
     if (!o) continue;
     kill_routines_of_object(*it);  // a destroy hook may have started one
     for (auto& c : o->components_) {
+      unlist_stepper(*c);  // a destroy hook may have enabled it again
       if (c->update_slot_ != SIZE_MAX) {
         updaters_[c->update_slot_] = nullptr;
         updaters_dirty_ = true;
@@ -231,6 +254,7 @@ void World::destroy_now(ObjectId root, bool detach_root) {
     next_generation(s.generation);
     free_slots_.push_back(it->index);
     --live_objects_;
+    ++hierarchy_version_;
   }
 }
 
@@ -425,9 +449,59 @@ void World::step(double unscaled_dt) {
   run_phase(Phase::external_messages);
   deliver_external();
 
-  // 4 first-frame hooks; those not live yet wait for their first activation. Entries of
-  // destroyed objects are dropped here, unread.
-  if (!pending_start_.empty()) {
+  // 4
+  run_starts();
+
+  // 5
+  run_phase(Phase::physics);
+
+  // 6
+  run_updates();
+
+  // 7, 8
+  run_routines();
+  run_phase(Phase::tweens);
+
+  // 9
+  flush_destroys();
+  (void)scenes_.process_pending();  // a switch is news for the scene-loaded listeners, not the frame
+  if (blank_steppers_ > 0 && blank_steppers_ * 2 >= steppers_.size()) {
+    std::erase_if(steppers_, [](const Stepper& s) { return s.component == nullptr; });
+    blank_steppers_ = 0;
+  }
+  if (updaters_dirty_) {
+    std::erase(updaters_, nullptr);
+    for (std::size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->update_slot_ = i;
+    updaters_dirty_ = false;
+  }
+  run_phase(Phase::end_of_frame);
+}
+
+// ---------------------------------------------------------------- first frames and steps
+
+namespace {
+constexpr auto by_serial = [](const auto& entry, std::uint64_t serial) { return entry.serial < serial; };
+}
+
+void World::queue_start(Component& c) {
+  if (c.start_queued_ || c.started_) return;
+  c.start_queued_ = true;
+  const PendingStart entry{&c, c.object_->id_, c.serial_};
+  // Enabled during the first-frame pass: one created before the pass and later in creation order
+  // than the hook running still starts in this pass.
+  if (start_index_ != SIZE_MAX && c.serial_ < start_limit_ && c.serial_ > start_serial_) {
+    auto first = starting_.begin() + std::ptrdiff_t(start_index_ + 1);
+    starting_.insert(std::lower_bound(first, starting_.end(), c.serial_, by_serial), entry);
+    return;
+  }
+  pending_start_.push_back(entry);
+}
+
+void World::run_starts() {
+  if (pending_start_.empty()) return;
+  if (full_path_) {
+    // First-frame hooks; those not live yet wait for their first activation. Entries of
+    // destroyed objects are dropped here, unread.
     std::vector<PendingStart>& starting = starting_;
     starting.swap(pending_start_);
     for (std::size_t i = 0; i < starting.size(); ++i) {
@@ -441,30 +515,71 @@ void World::step(double unscaled_dt) {
       }
     }
     starting.clear();
+    return;
   }
-
-  // 5
-  run_phase(Phase::physics);
-
-  // 6 per-frame hooks of components that have had their first frame
-  for (std::size_t i = 0, n = updaters_.size(); i < n; ++i) {
-    Component* c = updaters_[i];
-    if (c && c->live_ && c->started_) c->on_update();
+  // Entries join when their component goes live; one that is no longer live here leaves and
+  // joins again at its next enable. Entries of destroyed objects are dropped unread.
+  starting_.swap(pending_start_);
+  const auto serial_less = [](const PendingStart& a, const PendingStart& b) { return a.serial < b.serial; };
+  if (!std::is_sorted(starting_.begin(), starting_.end(), serial_less))
+    std::sort(starting_.begin(), starting_.end(), serial_less);
+  start_limit_ = next_serial_;
+  for (start_index_ = 0; start_index_ < starting_.size(); ++start_index_) {
+    const PendingStart p = starting_[start_index_];
+    if (!alive(p.object)) continue;
+    Component& c = *p.component;
+    c.start_queued_ = false;
+    if (!c.live_ || c.started_) continue;
+    start_serial_ = p.serial;
+    c.started_ = true;
+    list_stepper(c);
+    c.on_start();
   }
+  start_index_ = SIZE_MAX;
+  starting_.clear();
+}
 
-  // 7, 8
-  run_routines();
-  run_phase(Phase::tweens);
-
-  // 9
-  flush_destroys();
-  (void)scenes_.process_pending();  // a switch is news for the scene-loaded listeners, not the frame
-  if (updaters_dirty_) {
-    std::erase(updaters_, nullptr);
-    for (std::size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->update_slot_ = i;
-    updaters_dirty_ = false;
+void World::list_stepper(Component& c) {
+  if (full_path_ || c.stepping_ || c.no_step_ || !c.started_ || !c.live_) return;
+  c.stepping_ = true;
+  const auto it = std::lower_bound(steppers_.begin(), steppers_.end(), c.serial_, by_serial);
+  if (it != steppers_.end() && it->serial == c.serial_) {
+    it->component = &c;
+    --blank_steppers_;
+    return;
   }
-  run_phase(Phase::end_of_frame);
+  const auto pos = std::size_t(it - steppers_.begin());
+  steppers_.insert(it, {c.serial_, &c});
+  if (walk_index_ != SIZE_MAX && pos <= walk_index_) ++walk_index_;  // keep the walk on its entry
+}
+
+void World::unlist_stepper(Component& c) {
+  if (!c.stepping_) return;
+  c.stepping_ = false;
+  const auto it = std::lower_bound(steppers_.begin(), steppers_.end(), c.serial_, by_serial);
+  if (it != steppers_.end() && it->serial == c.serial_ && it->component == &c) {
+    it->component = nullptr;
+    ++blank_steppers_;
+  }
+}
+
+void World::run_updates() {
+  if (full_path_) {
+    // Per-frame hooks of components that have had their first frame.
+    for (std::size_t i = 0, n = updaters_.size(); i < n; ++i) {
+      Component* c = updaters_[i];
+      if (c && c->live_ && c->started_) c->on_update();
+    }
+    return;
+  }
+  // Hooks may list and unlist steppers as the walk goes; walk_index_ follows its entry.
+  for (walk_index_ = 0; walk_index_ < steppers_.size(); ++walk_index_) {
+    Component* c = steppers_[walk_index_].component;
+    if (!c) continue;
+    c->on_update();
+    if (c->no_step_) unlist_stepper(*c);
+  }
+  walk_index_ = SIZE_MAX;
 }
 
 }  // namespace eng

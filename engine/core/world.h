@@ -53,6 +53,9 @@ class World {
   /// Keeps a root object (moved to the root if it is not one) alive across scene loads.
   void keep_across_loads(GameObject& obj);
   const std::vector<ObjectId>& roots() const { return roots_; }
+  /// Changes whenever an object is created, destroyed or moved to another parent, or gains a
+  /// component: a lookup up or down the tree that found nothing need not run again until then.
+  std::uint64_t hierarchy_version() const { return hierarchy_version_; }
   std::size_t object_count() const { return live_objects_; }
 
   /// Build scope: objects created meanwhile run no hooks until end_build, which runs the creation
@@ -196,18 +199,42 @@ class World {
   std::vector<std::uint32_t> free_slots_;
   std::vector<ObjectId> roots_;
   std::size_t live_objects_ = 0;
+  std::uint64_t hierarchy_version_ = 1;
   int building_ = 0;
   std::vector<ObjectId> inner_roots_;  // roots of inner build scopes, awaiting the outermost end
   bool started_ = false;
   std::string fault_;
 
-  std::vector<Component*> updaters_;  // creation order; nulled on destroy, compacted at frame end
+  void list_stepper(Component& c);
+  void unlist_stepper(Component& c);
+  void queue_start(Component& c);
+  void run_starts();
+  void run_updates();
+
+  // The components whose per-frame step runs: live, past their first frame and of a type that
+  // steps, in creation order. Leaving ones are blanked (their serial kept, so a pooled object
+  // shown again takes its place back) and compacted at the end of a frame.
+  struct Stepper {
+    std::uint64_t serial;
+    Component* component;  // null: blank
+  };
+  std::vector<Stepper> steppers_;
+  std::size_t blank_steppers_ = 0;
+  std::size_t walk_index_ = SIZE_MAX;  // the stepper running, during the walk
+  std::size_t start_index_ = SIZE_MAX;  // the first-frame entry running, during that pass
+  std::uint64_t start_serial_ = 0;      // its component's serial
+  std::uint64_t start_limit_ = 0;       // components created from here on start next frame
+  std::uint64_t next_serial_ = 1;
+  bool full_path_ = false;  // the older frame: walk every created component (frame_path.h)
+
+  std::vector<Component*> updaters_;  // full path: creation order; nulled on destroy, compacted at frame end
   bool updaters_dirty_ = false;
   // Components awaiting their first frame, with their object: an entry whose object is gone is
   // skipped, so destroying never searches this list.
   struct PendingStart {
     Component* component;
     ObjectId object;
+    std::uint64_t serial;  // the component's, read while it is surely alive
   };
   std::vector<PendingStart> pending_start_;
   std::vector<ObjectId> destroy_queue_;

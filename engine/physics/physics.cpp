@@ -12,6 +12,7 @@
 // in bit-reversed order), which keeps the tree shallow; the step then rebuilds it.
 #include "engine/physics/physics.h"
 
+#include "engine/core/frame_path.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -141,6 +142,24 @@ struct Physics::Impl {
     RigidBody* body = nullptr;
     std::uint64_t body_epoch = 0;
     ObjectId parent{};
+
+    // Changes whenever Bullet's pose or shape of the slot changes or a collider joins it: equal
+    // versions of both sides mean a pair test would answer as it did.
+    std::uint64_t version = 0;
+    std::uint64_t gathered_version = 0;  // as the last gather saw it
+    std::uint64_t querier_step = 0;      // the step that last listed it among the queriers
+    // A querier's candidates from its last broadphase query, with what each pair test said;
+    // valid while `listed` and no collider whose bounds meet its own moved or joined since.
+    struct Tested {
+      std::uint32_t slot;
+      std::uint64_t version;  // the candidate's, when tested; 0: not tested yet
+      bool hit;
+      glm::vec3 normal;  // towards the querier
+      float deepest;
+    };
+    std::vector<Tested> tested;
+    bool listed = false;
+    bool dirty = false;
   };
 
   struct Pair {
@@ -181,6 +200,8 @@ struct Physics::Impl {
     fresh.reserve(64);
     candidates.reserve(64);
     queriers.reserve(256);
+    moved_statics.reserve(64);
+    retested.reserve(64);
     unplaced.reserve(256);
     flung.reserve(16);
     ray_candidates.reserve(64);
@@ -204,6 +225,10 @@ struct Physics::Impl {
   std::vector<std::unique_ptr<Entry>> entries;
   std::vector<std::uint32_t> free;
   std::uint64_t next_serial = 1;
+  std::uint64_t next_version = 0;
+  bool full_path = false;  // test every pair every step (see engine/core/frame_path.h)
+  std::vector<std::uint32_t> moved_statics;  // colliders no body carries that moved, this step
+  std::vector<Entry::Tested> retested;       // scratch of list_candidates
   std::vector<RigidBody*> bodies;
   std::vector<RigidBody*> flung;  // bodies this step moved out of range
   std::uint64_t body_epoch = 1;
@@ -330,6 +355,7 @@ struct Physics::Impl {
     if (!within_range(lo, hi)) return false;
     e.object.setCollisionShape(shape);
     e.object.setWorldTransform(pose);
+    e.version = ++next_version;
     if (btBroadphaseProxy* proxy = e.object.getBroadphaseHandle()) broadphase.setAabb(proxy, lo, hi, &dispatcher);
     return true;
   }
@@ -357,6 +383,7 @@ struct Physics::Impl {
 
   void sync_all() {
     queriers.clear();
+    moved_statics.clear();
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
       Entry& e = *entries[i];
       if (!usable(e)) continue;
@@ -364,7 +391,13 @@ struct Physics::Impl {
         refuse(*e.collider);
         continue;
       }
-      if (body_of(e)) queriers.push_back(i);
+      if (body_of(e)) {
+        queriers.push_back(i);
+        e.querier_step = steps + 1;
+      } else {
+        e.listed = false;  // its candidates go stale while no body carries it
+        if (e.version != e.gathered_version) moved_statics.push_back(i);
+      }
     }
     place_unplaced();
     balance();
@@ -418,6 +451,7 @@ struct Physics::Impl {
       Entry& e = *entries.back();
       e.object.setUserIndex(int(index));
       e.object.setActivationState(DISABLE_DEACTIVATION);
+      e.tested.reserve(8);
       e.sphere.emplace(btScalar(0.01));
       e.object.setCollisionShape(&*e.sphere);
       e.object.setWorldTransform(btTransform::getIdentity());
@@ -478,6 +512,7 @@ struct Physics::Impl {
       entries.push_back(std::make_unique<Entry>());
       entries.back()->object.setUserIndex(int(index));
       entries.back()->object.setActivationState(DISABLE_DEACTIVATION);
+      entries.back()->tested.reserve(8);
     }
     Entry& e = *entries[index];
     e.collider = &c;
@@ -524,6 +559,7 @@ struct Physics::Impl {
     next_generation(e.generation);
     e.body = nullptr;
     e.chain_length = -1;
+    e.listed = false;
     free.push_back(std::uint32_t(e.object.getUserIndex()));
   }
 
@@ -570,41 +606,111 @@ struct Physics::Impl {
   }
 
   // Runs right after sync_all, which listed the body-carried colliders in `queriers`.
+  // A querier that has not moved, and whose bounds no moved or joined collider meets, keeps its
+  // last candidates; a pair test runs again only when one of its two sides moved since it ran.
+  // So bodies resting inside triggers (and the triggers around them) cost a walk of a short
+  // list per step. The full path queries and tests everything, every step.
   void gather() {
     current.clear();
     contacts.clear();
+    if (full_path) {
+      for (std::uint32_t i : queriers) {
+        Entry& e = *entries[i];
+        const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
+        overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
+        for (std::uint32_t j : candidates) consider(i, j, nullptr);
+      }
+      return;
+    }
+    const std::uint64_t step = steps + 1;
+    // Moved queriers query afresh; what they meet, and what moved colliders no body carries
+    // meet, must query afresh too (a collider that came into a resting body's bounds).
+    auto dirty_met = [&](std::uint32_t self) {
+      for (std::uint32_t j : candidates) {
+        Entry& f = *entries[j];
+        if (j != self && f.querier_step == step && f.version == f.gathered_version) f.dirty = true;
+      }
+    };
     for (std::uint32_t i : queriers) {
       Entry& e = *entries[i];
-      RigidBody* body = e.body;
+      if (e.listed && e.version == e.gathered_version) continue;
+      list_candidates(e);
+      dirty_met(i);
+    }
+    for (std::uint32_t i : moved_statics) {
+      Entry& e = *entries[i];
+      e.gathered_version = e.version;
       const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
+      if (!proxy) continue;
       overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
-      for (std::size_t k = 0; k < candidates.size(); ++k) {
-        const std::uint32_t j = candidates[k];
-        if (j == i) continue;
-        Entry& f = *entries[j];
-        if (!usable(f)) continue;
-        RigidBody* other = body_of(f);
-        if (other == body) continue;  // parts of one body
-        if (other && f.serial < e.serial) continue;  // that side's own query finds the pair
-        Probe probe;
-        if (e.collider->is_trigger || f.collider->is_trigger) {
-          if (!penetrating(e, f.object, probe)) continue;
-          const bool e_first = e.serial < f.serial;
-          const Entry& lo = e_first ? e : f;
-          const Entry& hi = e_first ? f : e;
-          current.push_back({lo.serial, hi.serial, e_first ? i : j, lo.generation, e_first ? j : i, hi.generation});
-          continue;
-        }
-        // Solid against solid: only a dynamic body against a solid that no dynamic body carries.
-        const bool e_dynamic = !body->is_kinematic;
-        const bool f_dynamic = other && !other->is_kinematic;
-        if (e_dynamic == f_dynamic) continue;
-        if (!penetrating(e, f.object, probe)) continue;
-        if (e_dynamic)
-          contacts.push_back({body, contacts.size(), probe.normal_towards_a, float(-probe.deepest)});
-        else
-          contacts.push_back({other, contacts.size(), -probe.normal_towards_a, float(-probe.deepest)});
-      }
+      dirty_met(i);
+    }
+    for (std::uint32_t i : queriers) {
+      Entry& e = *entries[i];
+      if (e.dirty) list_candidates(e);
+      e.dirty = false;
+      e.gathered_version = e.version;
+      for (Entry::Tested& t : e.tested) consider(i, t.slot, &t);
+    }
+  }
+
+  // The querier's candidates from the tree, in the tree's order. A querier that has not moved
+  // keeps the tests of the candidates it had.
+  void list_candidates(Entry& e) {
+    const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
+    overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
+    const bool keep = e.listed && e.version == e.gathered_version;
+    retested.clear();
+    if (keep) retested.assign(e.tested.begin(), e.tested.end());
+    e.tested.clear();
+    for (std::uint32_t j : candidates) {
+      auto was = std::find_if(retested.begin(), retested.end(), [j](const Entry::Tested& t) { return t.slot == j; });
+      e.tested.push_back(was != retested.end() ? *was : Entry::Tested{j, 0, false, glm::vec3(0.0f), 0.0f});
+    }
+    e.listed = true;
+  }
+
+  // Querier slot i against candidate slot j: a trigger pair into `current`, a solid contact into
+  // `contacts`. `memo`, when given, holds the last test of the pair and is reused while neither
+  // side moved.
+  void consider(std::uint32_t i, std::uint32_t j, Entry::Tested* memo) {
+    if (j == i) return;
+    Entry& e = *entries[i];
+    Entry& f = *entries[j];
+    if (!usable(f)) return;
+    RigidBody* body = e.body;
+    RigidBody* other = body_of(f);
+    if (other == body) return;  // parts of one body
+    if (other && f.serial < e.serial) return;  // that side's own query finds the pair
+    const bool trigger = e.collider->is_trigger || f.collider->is_trigger;
+    const bool e_dynamic = !body->is_kinematic;
+    const bool f_dynamic = other && !other->is_kinematic;
+    // Solid against solid: only a dynamic body against a solid that no dynamic body carries.
+    if (!trigger && e_dynamic == f_dynamic) return;
+    bool hit;
+    glm::vec3 normal;
+    float deepest;
+    if (memo && memo->version != 0 && memo->version == f.version) {
+      hit = memo->hit;
+      normal = memo->normal;
+      deepest = memo->deepest;
+    } else {
+      Probe probe;
+      hit = penetrating(e, f.object, probe);
+      normal = probe.normal_towards_a;
+      deepest = float(probe.deepest);
+      if (memo) *memo = {j, f.version, hit, normal, deepest};
+    }
+    if (!hit) return;
+    if (trigger) {
+      const bool e_first = e.serial < f.serial;
+      const Entry& lo = e_first ? e : f;
+      const Entry& hi = e_first ? f : e;
+      current.push_back({lo.serial, hi.serial, e_first ? i : j, lo.generation, e_first ? j : i, hi.generation});
+    } else if (e_dynamic) {
+      contacts.push_back({body, contacts.size(), normal, -deepest});
+    } else {
+      contacts.push_back({other, contacts.size(), -normal, -deepest});
     }
   }
 
@@ -688,6 +794,7 @@ Physics::Physics(World& world, const PhysicsSettings& settings)
   settings_.max_steps_per_frame = std::max(1, settings_.max_steps_per_frame);
   impl_->last_time = world.time().time;
   impl_->log = &world.log();
+  impl_->full_path = full_frame_path_requested();
   world.services().set<Physics>(this);
   world.add_phase_hook(Phase::physics, [this](World&) { frame(); });
 }

@@ -76,9 +76,10 @@ Animator* ProceduralPose::find_animator() {
 ProceduralPose::Pose ProceduralPose::current_pose() {
   // A figure parented later (a crew built before its gun is placed) finds its Animator then.
   Animator* a = animator_.get();
-  if (!a) {
+  if (!a && searched_at_ != world().hierarchy_version()) {
     a = find_animator();
     animator_ = a;
+    searched_at_ = a ? 0 : world().hierarchy_version();
   }
   const std::string& state = a ? a->current_state() : fallback_state;
   if (state == "idle") return Pose::idle;

@@ -73,6 +73,7 @@ class ProceduralPose : public Component {
 
   std::array<Bone, limb_count> bones_{};
   Ref<Animator> animator_{};
+  std::uint64_t searched_at_ = 0;  // the world's hierarchy version when find_animator found none
   Pose pose_ = Pose::rest;
   double pose_started_ = 0.0;  // game time the current pose began
 };

@@ -6,6 +6,7 @@
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
+#include "support/frame_path.h"
 #include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ class TouchRecorder : public Component {
   }
 };
 
-struct PhysicsTest : ::testing::Test {
+// A world with physics and the shapes the tests place in it.
+struct PhysicsScene {
   Log log{false};
   Trace trace;
   World world{log};
@@ -71,6 +73,8 @@ struct PhysicsTest : ::testing::Test {
     for (int i = 0; i < n; ++i) world.step(dt);
   }
 };
+
+struct PhysicsTest : ::testing::Test, PhysicsScene {};
 
 // ---------------------------------------------------------------- trigger enters
 
@@ -267,6 +271,116 @@ TEST_F(PhysicsTest, ReEnabledColliderStillInsideEntersAgain) {
   gate.get<BoxCollider>()->set_enabled(true);
   frames(1);
   EXPECT_EQ(trace.size(), 4u);
+}
+
+// A body that rests is not tested again: each change that can start an overlap with it must still
+// be seen, on the step it happens.
+TEST_F(PhysicsTest, ChangesAroundARestingBodyStartOverlapsOnTheirStep) {
+  struct Case {
+    const char* what;
+    std::function<void(PhysicsScene&, GameObject& coin, GameObject& block)> change;
+    Trace expected;  // in the step after the change
+  };
+  const Trace entered{"Coin<-Block", "Block<-Coin"};  // Coin joined first
+  const Case cases[] = {
+      {"a static trigger moved onto it",
+       [](PhysicsScene&, GameObject&, GameObject& block) { block.transform.local_position = {0, 0, 0}; }, entered},
+      {"a static trigger grown over it",
+       [](PhysicsScene&, GameObject&, GameObject& block) { block.get<BoxCollider>()->size = {20, 2, 2}; }, entered},
+      {"a trigger joining around it",
+       [](PhysicsScene& t, GameObject&, GameObject& block) {
+         block.set_active(false);
+         t.box("Block", {0, 0, 0}, {2, 2, 2});
+       },
+       entered},
+      {"a body carrying a later trigger moved onto it",
+       [](PhysicsScene& t, GameObject&, GameObject& block) {
+         t.body(block).is_kinematic = true;
+         t.frames(2);
+         block.transform.local_position = {0, 0, 0};
+       },
+       entered},
+      {"its own body left, the object moved away as a static, the body back",
+       [](PhysicsScene& t, GameObject& coin, GameObject& block) {
+         block.transform.local_position = {0, 0, 0};
+         t.frames(1);  // enters
+         t.trace.clear();
+         coin.get<RigidBody>()->set_enabled(false);
+         t.frames(1);
+         coin.transform.local_position = {20, 0, 0};
+         t.frames(1);
+         coin.get<RigidBody>()->set_enabled(true);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhysicsScene t;
+    GameObject& coin = t.ball("Coin", {0, 0, 0}, 0.3f);
+    t.body(coin).is_kinematic = true;
+    GameObject& block = t.box("Block", {6, 0, 0}, {2, 2, 2});
+    t.frames(5);  // resting, apart
+    ASSERT_TRUE(t.trace.empty());
+    c.change(t, coin, block);
+    t.frames(1);
+    EXPECT_EQ(t.trace, c.expected);
+    t.frames(5);  // and the pair, resting now, enters no more
+    EXPECT_EQ(t.trace, c.expected);
+  }
+}
+
+// The step that tests only what moved and the full step that tests every pair raise the same
+// enters, in the same order, over a run where bodies rest, move, jump and hide at random.
+TEST(PhysicsFramePaths, TheStepThatTestsWhatMovedMatchesTheFullStep) {
+  const auto run = [](bool full) {
+    const test_support::FramePathScope path(full);
+    Log log{false};
+    Trace trace;
+    World world{log, 7};
+    Physics physics{world};
+    std::vector<GameObject*> all;
+    for (int i = 0; i < 24; ++i) {
+      GameObject& o = world.create_object("T" + std::to_string(i));
+      o.transform.local_position = {float(i % 6) * 2.0f, 0, float(i / 6) * 2.0f};
+      auto& b = o.add<BoxCollider>();
+      b.size = {1.5f, 1.5f, 1.5f};
+      b.is_trigger = i % 3 != 0;
+      o.add<TouchRecorder>(trace);
+      all.push_back(&o);
+    }
+    for (int i = 0; i < 16; ++i) {
+      GameObject& o = world.create_object("B" + std::to_string(i));
+      o.transform.local_position = {float(i % 4) * 3.0f, 0, float(i / 4) * 3.0f};
+      o.add<SphereCollider>().radius = 0.4f;
+      auto& rb = o.add<RigidBody>();
+      rb.is_kinematic = true;
+      rb.use_gravity = false;
+      o.add<TouchRecorder>(trace);
+      all.push_back(&o);
+    }
+    Random& r = world.random();
+    for (int frame = 0; frame < 400; ++frame) {
+      for (int k = 0; k < 3; ++k) {
+        GameObject& o = *all[std::size_t(r.range(0, int(all.size())))];
+        switch (r.range(0, 5)) {
+          case 0: o.transform.local_position += glm::vec3(r.range(-0.5f, 0.5f), 0, r.range(-0.5f, 0.5f)); break;
+          case 1: o.transform.local_position = {r.range(0.0f, 10.0f), 0, r.range(0.0f, 10.0f)}; break;
+          case 2: o.set_active(!o.active_self()); break;
+          case 3:
+            if (auto* rb = o.get<RigidBody>()) rb->set_enabled(!rb->enabled());
+            break;
+          default: break;  // rests
+        }
+      }
+      world.step(dt);
+      trace.push_back("--" + std::to_string(frame));
+    }
+    return trace;
+  };
+  const Trace full = run(true);
+  const Trace moved = run(false);
+  EXPECT_GT(full.size(), 400u + 100u) << "the run should raise enters";
+  EXPECT_EQ(moved, full);
 }
 
 TEST_F(PhysicsTest, SideHiddenByAnEarlierEnterOfTheSameStepHearsNoMore) {

@@ -170,6 +170,37 @@ TEST_F(PoseRun, TheCrewFollowsTheRunnersAnimatorAndItsOwnPlacementIsLeftAlone) {
   EXPECT_LT(apart(rot("Player/rack/slot/figure"), none), 1e-5f);
 }
 
+TEST_F(PoseRun, AFigureWithoutAnAnimatorFindsOneWhenItJoinsATreeThatHasOne) {
+  animator("Player/character_skin").play("dance");
+  animator("Runner").play("die");
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& figure)> join;
+    ProceduralPose::Pose expected;
+  };
+  const Case cases[] = {
+      {"placed on the rack", [&](GameObject& f) { f.set_parent(&at("Player/rack"), false); }, ProceduralPose::Pose::dance},
+      {"given its own Animator",
+       [&](GameObject& f) {
+         auto& a = f.add<Animator>();
+         a.states = {"idle", "run"};
+         a.play("run");
+       },
+       ProceduralPose::Pose::run},
+      {"placed under the runner", [&](GameObject& f) { f.set_parent(&at("Runner"), false); }, ProceduralPose::Pose::die},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* figure = rt_->content().instantiate("figure", rt_->world());
+    ASSERT_NE(figure, nullptr);
+    step(5);  // alone: nothing to follow, the fallback state
+    EXPECT_EQ(figure->get<ProceduralPose>()->pose(), ProceduralPose::Pose::idle);
+    c.join(*figure);
+    step(5);
+    EXPECT_EQ(figure->get<ProceduralPose>()->pose(), c.expected);
+  }
+}
+
 TEST_F(PoseRun, LimbNamesThatMatchNothingAreSkipped) {
   auto* p = at("Odd").get<ProceduralPose>();
   EXPECT_EQ(p->limb(ProceduralPose::arm_l_limb), nullptr);

@@ -1,9 +1,12 @@
 #include "engine/core/world.h"
 
+#include "support/frame_path.h"
 #include "support/hook_recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +125,28 @@ TEST_F(WorldTest, FirstFrameHookRunsOnceBeforeTheFirstUpdateInTheFramePassAfterC
   trace.clear();
   world.step(dt);
   EXPECT_TRUE(only(trace, "start").empty());
+}
+
+TEST_F(WorldTest, ComponentEnabledByAFirstFrameHookStartsInThatPassOnlyWhenCreatedLater) {
+  // Three components created disabled, in this order, pass a frame unstarted; then A goes live and
+  // its first-frame hook enables the other two.
+  HookRecorder& before = recorder(world.create_object("Before"), "before");
+  HookRecorder* after = nullptr;
+  HookRecorder& a = recorder(world.create_object("A"), "a", [&](std::string_view h, HookRecorder&) {
+    if (h != "start") return;
+    before.set_enabled(true);
+    after->set_enabled(true);
+  });
+  after = &recorder(world.create_object("After"), "after");
+  for (HookRecorder* c : {&before, &a, after}) c->set_enabled(false);
+  world.step(dt);
+  a.set_enabled(true);
+  trace.clear();
+
+  world.step(dt);
+  EXPECT_EQ(only(trace, "start"), (Trace{"a:start", "after:start"}));
+  world.step(dt);
+  EXPECT_EQ(only(trace, "start"), (Trace{"a:start", "after:start", "before:start"}));
 }
 
 TEST_F(WorldTest, PerFrameHooksRunInCreationOrderNotHierarchyOrder) {
@@ -458,6 +483,88 @@ TEST_F(WorldTest, OneFrameRunsItsStepsInOrder) {
                           "phase:physics", "doomed:update", "probe:update", "routine", "phase:tweens",
                           "doomed:disable", "doomed:destroy", "probe:disable", "probe:destroy",
                           "b:create", "b:enable", "loaded:b", "phase:end"}));
+}
+
+// Records its first frame and its enables, with no per-frame step of its own.
+struct Quiet : Component {
+  Quiet(std::string name, Trace& trace) : name(std::move(name)), trace(&trace) {}
+  std::string name;
+  Trace* trace;
+
+ protected:
+  void on_enable() override { trace->push_back(name + ":enable"); }
+  void on_start() override { trace->push_back(name + ":start"); }
+  void on_disable() override { trace->push_back(name + ":disable"); }
+};
+
+// The frame that walks only listed steppers keeps every rule of the frame that walks every created
+// component: components enabled, disabled, created and destroyed from each phase of a frame (first
+// frames, the phase hooks, per-frame steps, end of frame) give the same hooks in the same order.
+// (First-frame hooks that create components are left out: there the listed frame starts a
+// component enabled late in creation order, where the full walk put it after those creations.)
+TEST(WorldFramePaths, ListedSteppersFollowTheRulesOfTheFullWalk) {
+  const auto run = [](bool full) {
+    const test_support::FramePathScope path(full);
+    Log log{false};
+    Trace trace;
+    auto world = std::make_unique<World>(log);
+    Random pick(11);
+    std::vector<ObjectId> ids;
+    int made = 0;
+    std::function<void(bool may_create)> act;
+    const auto make = [&](GameObject* parent) {
+      GameObject& o = world->create_object("o" + std::to_string(made), parent);
+      const std::string name = "c" + std::to_string(made++);
+      if (pick.range(0, 3) == 0) o.add<Quiet>(name + "q", trace);
+      o.add<HookRecorder>(name, trace, [&](std::string_view h, HookRecorder&) {
+        if (h == "start" || ((h == "update" || h == "enable") && pick.range(0, 4) == 0)) act(h != "start");
+      });
+      if (pick.range(0, 2) == 0) o.add<Quiet>(name + "r", trace).set_enabled(pick.range(0, 2) == 0);
+      ids.push_back(o.id());
+    };
+    int depth = 0;  // hooks that act may run hooks that act: keep it bounded
+    act = [&](bool may_create) {
+      if (depth > 2) return;
+      ++depth;
+      GameObject* o = ids.empty() ? nullptr : world->resolve(ids[std::size_t(pick.range(0, int(ids.size())))]);
+      switch (pick.range(0, 5)) {
+        case 0:
+          if (o) {
+            Component& c = *o->components()[std::size_t(pick.range(0, int(o->components().size())))];
+            c.set_enabled(!c.enabled());
+          }
+          break;
+        case 1:
+          if (o) o->set_active(!o->active_self());
+          break;
+        case 2:
+          if (may_create && world->object_count() < 80) make(o && pick.range(0, 2) == 0 ? o : nullptr);
+          break;
+        case 3:
+          if (o) world->destroy(*o);
+          break;
+        default: break;
+      }
+      --depth;
+    };
+    for (Phase p : {Phase::input, Phase::physics, Phase::tweens, Phase::end_of_frame})
+      world->add_phase_hook(p, [&](World&) {
+        if (pick.range(0, 2) == 0) act(true);
+      });
+    for (int i = 0; i < 20; ++i) make(nullptr);
+    for (int frame = 0; frame < 300; ++frame) {
+      trace.push_back("-- " + std::to_string(frame));
+      world->step(dt);
+      if (world->object_count() < 10) make(nullptr);
+    }
+    world.reset();
+    return trace;
+  };
+  const Trace full = run(true);
+  const Trace listed = run(false);
+  EXPECT_GT(only(full, "update").size(), 1000u);
+  EXPECT_GT(only(full, "start").size(), 50u);
+  EXPECT_EQ(listed, full);
 }
 
 TEST_F(WorldTest, TimeAdvancesScaledAndUnscaled) {
