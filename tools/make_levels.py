@@ -283,29 +283,35 @@ def giant(lane, after=16.0):
 
 
 def level_1():
+    """The lesson. A player who never steers runs the middle of the track: every block there is
+    one the gun breaks in time, the hazards stand clear of it (a turning one's whole sweep) and
+    both sides of each gate add, so that player reaches the rows with a crew. Steering a little
+    pays: the coins, the stickmen and the bigger panels lie a step to either side."""
     def b(x, z, kind="block"):
         return [at(z), blocks([x], kind, after=0)]
 
     def c(x, z0, n, step):
         return [at(z0), coins(x, n, step, after=0)]
 
+    # The first gate, right ahead: both panels add; the middle takes the left one.
     plan = [at(12), gate("+3", "+2", 0)]
-    plan += b(0.0, 24) + b(0.0, 30) + b(-1.1, 40) + b(1.1, 40)
-    plan += [at(55), hazard("hazard", -2.2, 0)]
-    # The first level leaves a way round every block, and its gates only add: a first crew shows
-    # three stickmen on the first gun, so a second touch loses the run.
-    plan += b(-1.5, 74, "money")
-    plan += [at(84), hazard("hazard_rotating", 1.9, 0)]
-    plan += b(1.5, 96, "stickman")
-    plan += [at(110), barrel(0.0, ring=False, after=0)]
-    plan += b(-2.0, 111) + b(2.0, 111)
-    plan += [at(128), hazard("hazard_breakable", 1.6, 0), at(134), gate("+4", "+1", 0)]
-    plan += b(-1.5, 140) + b(1.5, 146) + b(0.0, 158, "money") + b(-2.0, 170) + b(2.0, 172)
+    # Blocks straight ahead for the gun, then a pair either side of the middle.
+    plan += b(0.0, 24) + b(0.0, 30) + b(-2.5, 40)
+    # The first hazard: alone at the side in a clear stretch, the coins beside it on the other.
+    plan += [at(58), hazard("hazard", 2.9, 0)]
+    plan += b(0.0, 74, "money")
+    plan += [at(86), hazard("hazard_rotating", -3.2, 0)]
+    plan += b(0.0, 100, "stickman")
+    plan += [at(112), barrel(0.0, ring=False, after=0)]
+    plan += b(-2.2, 113) + b(2.2, 113)
+    plan += [at(126), hazard("hazard_breakable", -2.85, 0), at(134), gate("+4", "+1", 0)]
+    plan += b(0.0, 142) + b(2.3, 148) + b(0.0, 158, "money") + b(0.0, 168)
     plan += [at(177), gate("+1", "+2", 0)]
-    plan += b(0.0, 184, "stickman")
-    plan += [at(198), barrel(-1.2, ring=False, after=0)] + b(1.0, 199)
+    plan += b(0.0, 186, "stickman")
+    plan += [at(198), barrel(0.0, ring=False, after=0)] + b(-2.0, 199) + b(2.0, 199)
     # Pick-ups, after the track objects (their own group).
-    plan += c(-1.6, 17.0, 5, 1.4) + c(-1.5, 86.0, 4, 1.1) + [at(150), stickmen([-1.2, 1.2], 0)]
+    plan += c(-2.2, 17.0, 5, 1.4) + c(-1.6, 50.0, 7, 1.4) + c(1.6, 90.0, 4, 1.1) + c(1.6, 119.0, 6, 1.4)
+    plan += [at(152), stickmen([-1.3, 1.3], 0)]
     return {"finish": "finish", "finish_at": 212.0, "plan": plan, "checked": False}
 
 
