@@ -27,6 +27,9 @@ the generator otherwise. The finish rows' numbers are set from the firepower at 
 where the gates' additions have put the crew on gun 2 (damage 2) from the third level on: the
 x2 row breaks with half of one range's worth of fire, the x4 row with a well-aimed approach,
 the x6 row wants more than the modelled store (an extra upgrade, a bigger gun).
+A level that ends in the safe keeps a lane open through its x2 row, and the safe's number is
+what the smallest guns' fire (damage 1 plus the stored damage) takes off while the runner comes
+from the range's edge to the safe, so a crew that reaches it on any gun opens it.
 """
 import json
 import math
@@ -508,6 +511,21 @@ def finish_gun_damage(store):
     return 2 if store["level"] >= 3 else 1
 
 
+# A safe finish: the x2 row's two middle blocks stand behind the outer ones, so the row leaves a
+# lane open from the line to the safe (3.6 wide, the runner 1.6: room for a hand that wavers).
+SAFE_LANE_PLACES = {"place_1": [-2.7, 0, 1.8], "place_2": [2.7, 0, 1.8]}
+SAFE_REACH = 1.8  # runner centre to the safe's centre when they touch (0.8 + the box's 1.0)
+
+
+def safe_health(store):
+    """The safe opens under the fire of the smallest guns a crew can reach it on (damage 1 plus
+    the stored damage), aimed at it from the range's edge until the runner touches it, with a
+    quarter of that time to spare for lining up late."""
+    rng = float(store["range"])
+    fire = SHOTS_PER_SECOND * (1 + store["damage"])
+    return max(20, round(0.75 * fire * (rng - SAFE_REACH) / SPEED))
+
+
 def finish_rows(store):
     """Numbers of the x2, x4 and x6 rows (and the safe) from the firepower at the finish."""
     rng = float(store["range"])
@@ -515,8 +533,7 @@ def finish_rows(store):
     x2 = max(5, round(0.5 * fire * rng / SPEED))
     x4 = max(8, round(0.85 * fire * (rng + 8) / SPEED) - x2)
     x6 = max(12, round(1.15 * fire * (rng + 16) / SPEED) - x2 - x4)
-    safe = max(20, round(0.75 * fire * (rng + 10) / SPEED) - x2)
-    return x2, x4, x6, safe
+    return x2, x4, x6, safe_health(store)
 
 
 def track_object(length_end):
@@ -551,6 +568,9 @@ def build(number):
         finish["overrides"] = [{"path": row, "components": {"GenerateBreakableFinish": {"breakable_count": n}}} for row, n in counts]
         if kind == "safe":
             finish["overrides"].append({"path": "safe_at/safe", "components": {"SafeLevel": {"health": safe}}})
+    if kind == "safe":
+        finish.setdefault("overrides", [])
+        finish["overrides"] += [{"path": "x2/blocks/" + place, "position": at} for place, at in SAFE_LANE_PLACES.items()]
     level = {
         "name": lvl.name,
         "components": [{"type": "ManageLevel", "fields": fields}],
