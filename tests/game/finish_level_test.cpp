@@ -9,6 +9,7 @@
 #include "game/breakable_obstacle.h"
 #include "game/create_level.h"
 #include "game/finish_level.h"
+#include "game/finish_run.h"
 #include "game/game_manager.h"
 #include "game/generate_breakable_finish.h"
 #include "game/high_score.h"
@@ -215,9 +216,13 @@ TEST(FinishEnd, WhenEveryBlockHasBrokenTheEndPieceEndsTheRun) {
   EXPECT_FALSE(p.game_run) << "the player does not run on for ever";
   EXPECT_EQ(f.count("show_win"), 1);
   EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
-  const float end_z = f.at("level_1/Finish/end").transform.position().z;
+  eng::GameObject& end = f.at("level_1/Finish/end");
+  const float end_z = end.transform.position().z;
   EXPECT_LT(p.transform().position().z, end_z);
-  EXPECT_FLOAT_EQ(f.marker().transform().position().z, end_z);
+  // The flag stands in front of the wall it stopped at, not in it, and past the last row.
+  const float wall_front = end_z - end.get<eng::BoxCollider>()->size.z / 2;
+  EXPECT_FLOAT_EQ(f.marker().transform().position().z, wall_front - marker_wall_clearance);
+  EXPECT_GT(f.marker().transform().position().z, f.at("level_1/Finish/x6").transform.position().z + 1.0f);
 }
 
 // ---------------------------------------------------------------- the safe
