@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/gui/text_mesh.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/particle_effect.h"
 #include "game/breakable_obstacle.h"
 #include "game/finish_level.h"
 #include "game/high_score.h"
@@ -83,8 +84,25 @@ void end_run_at_finish(PlayerController& player, eng::GameObject& touched) {
     if (eng::GameObject* stack = block->money_finish.get()) stack->set_active(false);
   }
   if (marker) marker->set_high_score(high_score_z(touched));
-  player.final_lose();
+  celebrate(player);
   if (auto* ui = UiManager::instance) ui->show_win();
+}
+
+// Unlike a loss (final_lose throws the crew off), a win keeps the crew on its gun: the runner
+// turns to the camera and dances, and the crew's figures, which follow the runner's animator,
+// cheer with it. Every burst under the screen's confetti goes off, not only the one the win
+// panel plays, each in its own colour.
+void celebrate(PlayerController& player) {
+  if (eng::GameObject* skin = player.character_skin.get()) {
+    skin->set_active(true);
+    skin->transform.set_local_euler({0.0f, 180.0f, 0.0f});
+  }
+  player.change_animation("dance");
+  eng::ParticleEffect* main = UiManager::instance ? UiManager::instance->confetti.get() : nullptr;
+  if (!main) return;
+  eng::GameObject& burst = main->object();
+  for (std::size_t i = 0; i < burst.child_count(); ++i)
+    if (eng::ParticleEffect* fx = burst.child(i) ? burst.child(i)->get<eng::ParticleEffect>() : nullptr) fx->play();
 }
 
 }  // namespace crewgun
