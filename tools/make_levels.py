@@ -27,6 +27,9 @@ the generator otherwise. The finish rows' numbers are set from the firepower at 
 where the gates' additions have put the crew on gun 2 (damage 2) from the third level on: the
 x2 row breaks with half of one range's worth of fire, the x4 row with a well-aimed approach,
 the x6 row wants more than the modelled store (an extra upgrade, a bigger gun).
+A level that ends in the safe keeps a lane open through its x2 row, and the safe's number is
+what the smallest guns' fire (damage 1 plus the stored damage) takes off while the runner comes
+from the range's edge to the safe, so a crew that reaches it on any gun opens it.
 """
 import json
 import math
@@ -283,29 +286,35 @@ def giant(lane, after=16.0):
 
 
 def level_1():
+    """The lesson. A player who never steers runs the middle of the track: every block there is
+    one the gun breaks in time, the hazards stand clear of it (a turning one's whole sweep) and
+    both sides of each gate add, so that player reaches the rows with a crew. Steering a little
+    pays: the coins, the stickmen and the bigger panels lie a step to either side."""
     def b(x, z, kind="block"):
         return [at(z), blocks([x], kind, after=0)]
 
     def c(x, z0, n, step):
         return [at(z0), coins(x, n, step, after=0)]
 
+    # The first gate, right ahead: both panels add; the middle takes the left one.
     plan = [at(12), gate("+3", "+2", 0)]
-    plan += b(0.0, 24) + b(0.0, 30) + b(-1.1, 40) + b(1.1, 40)
-    plan += [at(55), hazard("hazard", -2.2, 0)]
-    # The first level leaves a way round every block, and its gates only add: a first crew shows
-    # three stickmen on the first gun, so a second touch loses the run.
-    plan += b(-1.5, 74, "money")
-    plan += [at(84), hazard("hazard_rotating", 1.9, 0)]
-    plan += b(1.5, 96, "stickman")
-    plan += [at(110), barrel(0.0, ring=False, after=0)]
-    plan += b(-2.0, 111) + b(2.0, 111)
-    plan += [at(128), hazard("hazard_breakable", 1.6, 0), at(134), gate("+4", "+1", 0)]
-    plan += b(-1.5, 140) + b(1.5, 146) + b(0.0, 158, "money") + b(-2.0, 170) + b(2.0, 172)
+    # Blocks straight ahead for the gun, then a pair either side of the middle.
+    plan += b(0.0, 24) + b(0.0, 30) + b(-2.5, 40)
+    # The first hazard: alone at the side in a clear stretch, the coins beside it on the other.
+    plan += [at(58), hazard("hazard", 2.9, 0)]
+    plan += b(0.0, 74, "money")
+    plan += [at(86), hazard("hazard_rotating", -3.2, 0)]
+    plan += b(0.0, 100, "stickman")
+    plan += [at(112), barrel(0.0, ring=False, after=0)]
+    plan += b(-2.2, 113) + b(2.2, 113)
+    plan += [at(126), hazard("hazard_breakable", -2.85, 0), at(134), gate("+4", "+1", 0)]
+    plan += b(0.0, 142) + b(2.3, 148) + b(0.0, 158, "money") + b(0.0, 168)
     plan += [at(177), gate("+1", "+2", 0)]
-    plan += b(0.0, 184, "stickman")
-    plan += [at(198), barrel(-1.2, ring=False, after=0)] + b(1.0, 199)
+    plan += b(0.0, 186, "stickman")
+    plan += [at(198), barrel(0.0, ring=False, after=0)] + b(-2.0, 199) + b(2.0, 199)
     # Pick-ups, after the track objects (their own group).
-    plan += c(-1.6, 17.0, 5, 1.4) + c(-1.5, 86.0, 4, 1.1) + [at(150), stickmen([-1.2, 1.2], 0)]
+    plan += c(-2.2, 17.0, 5, 1.4) + c(-1.6, 50.0, 7, 1.4) + c(1.6, 90.0, 4, 1.1) + c(1.6, 119.0, 6, 1.4)
+    plan += [at(152), stickmen([-1.3, 1.3], 0)]
     return {"finish": "finish", "finish_at": 212.0, "plan": plan, "checked": False}
 
 
@@ -502,6 +511,21 @@ def finish_gun_damage(store):
     return 2 if store["level"] >= 3 else 1
 
 
+# A safe finish: the x2 row's two middle blocks stand behind the outer ones, so the row leaves a
+# lane open from the line to the safe (3.6 wide, the runner 1.6: room for a hand that wavers).
+SAFE_LANE_PLACES = {"place_1": [-2.7, 0, 1.8], "place_2": [2.7, 0, 1.8]}
+SAFE_REACH = 1.8  # runner centre to the safe's centre when they touch (0.8 + the box's 1.0)
+
+
+def safe_health(store):
+    """The safe opens under the fire of the smallest guns a crew can reach it on (damage 1 plus
+    the stored damage), aimed at it from the range's edge until the runner touches it, with a
+    quarter of that time to spare for lining up late."""
+    rng = float(store["range"])
+    fire = SHOTS_PER_SECOND * (1 + store["damage"])
+    return max(20, round(0.75 * fire * (rng - SAFE_REACH) / SPEED))
+
+
 def finish_rows(store):
     """Numbers of the x2, x4 and x6 rows (and the safe) from the firepower at the finish."""
     rng = float(store["range"])
@@ -509,8 +533,7 @@ def finish_rows(store):
     x2 = max(5, round(0.5 * fire * rng / SPEED))
     x4 = max(8, round(0.85 * fire * (rng + 8) / SPEED) - x2)
     x6 = max(12, round(1.15 * fire * (rng + 16) / SPEED) - x2 - x4)
-    safe = max(20, round(0.75 * fire * (rng + 10) / SPEED) - x2)
-    return x2, x4, x6, safe
+    return x2, x4, x6, safe_health(store)
 
 
 def track_object(length_end):
@@ -545,6 +568,9 @@ def build(number):
         finish["overrides"] = [{"path": row, "components": {"GenerateBreakableFinish": {"breakable_count": n}}} for row, n in counts]
         if kind == "safe":
             finish["overrides"].append({"path": "safe_at/safe", "components": {"SafeLevel": {"health": safe}}})
+    if kind == "safe":
+        finish.setdefault("overrides", [])
+        finish["overrides"] += [{"path": "x2/blocks/" + place, "position": at} for place, at in SAFE_LANE_PLACES.items()]
     level = {
         "name": lvl.name,
         "components": [{"type": "ManageLevel", "fields": fields}],

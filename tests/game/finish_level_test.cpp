@@ -6,11 +6,15 @@
 #include "engine/gui/text_mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/render/animator.h"
+#include "engine/render/particle_effect.h"
 #include "game/breakable_obstacle.h"
 #include "game/create_level.h"
 #include "game/finish_level.h"
+#include "game/finish_run.h"
 #include "game/game_manager.h"
 #include "game/generate_breakable_finish.h"
+#include "game/gun_controller.h"
 #include "game/high_score.h"
 #include "game/player_controller.h"
 #include "game/safe_level.h"
@@ -215,9 +219,43 @@ TEST(FinishEnd, WhenEveryBlockHasBrokenTheEndPieceEndsTheRun) {
   EXPECT_FALSE(p.game_run) << "the player does not run on for ever";
   EXPECT_EQ(f.count("show_win"), 1);
   EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
-  const float end_z = f.at("level_1/Finish/end").transform.position().z;
+  eng::GameObject& end = f.at("level_1/Finish/end");
+  const float end_z = end.transform.position().z;
   EXPECT_LT(p.transform().position().z, end_z);
-  EXPECT_FLOAT_EQ(f.marker().transform().position().z, end_z);
+  // The flag stands in front of the wall it stopped at, not in it, and past the last row.
+  const float wall_front = end_z - end.get<eng::BoxCollider>()->size.z / 2;
+  EXPECT_FLOAT_EQ(f.marker().transform().position().z, wall_front - marker_wall_clearance);
+  EXPECT_GT(f.marker().transform().position().z, f.at("level_1/Finish/x6").transform.position().z + 1.0f);
+}
+
+// A win is celebrated, a loss is not: the crew stays on its gun and dances with the runner, and
+// every confetti burst goes off.
+TEST(FinishEnd, AWinKeepsTheCrewOnItsGunCheeringUnderConfetti) {
+  Finish f;
+  PlayerController& p = f.player();
+  for (int i = 0; i < 3; ++i) p.increase_stickman_gun();
+  f.run().seconds(0.5);  // the crew has leapt on
+  GunController& gun = *p.current_gun();
+  auto shown = [&] {
+    int n = 0;
+    for (const eng::ObjectRef& slot : gun.stickman_list) n += slot.get() && slot.get()->active_self();
+    return n;
+  };
+  const int crew = shown();
+  ASSERT_GE(crew, 3);
+  f.run_blind_from(0.9f, finish_z - 3.0f);
+  for (int i = 0; i < 60 * 4 && p.game_run; ++i) f.run().frames(1);
+  ASSERT_FALSE(p.game_run);
+  ASSERT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
+  f.run().seconds(1.0);  // longer than a throw-off takes
+  EXPECT_EQ(shown(), crew) << "nobody is thrown off a won run";
+  EXPECT_EQ(gun.count_active_stickman, crew);
+  EXPECT_EQ(p.current_anim, "dance");
+  EXPECT_EQ(p.character_skin->get<eng::Animator>()->current_state(), "dance") << "the crew's figures follow it";
+  std::vector<eng::ParticleEffect*> bursts;
+  UiManager::instance->confetti->object().get_in_children(bursts);
+  ASSERT_GE(bursts.size(), 4u);
+  for (eng::ParticleEffect* b : bursts) EXPECT_TRUE(b->is_playing()) << b->object().name;
 }
 
 // ---------------------------------------------------------------- the safe

@@ -92,3 +92,39 @@ TEST(LevelOne, AScriptedRunFromAFreshStoreWinsTheLevel) {
 
 }  // namespace
 }  // namespace crewgun
+
+namespace crewgun {
+namespace {
+
+// A first player who never steers: the tap starts the run and the runner holds the middle of
+// the track to the end. The first level is laid out to take such a player over the finish line
+// and into the rows with a crew.
+TEST(LevelOne, HoldingTheCentreFromTheStartReachesTheFinishAndWins) {
+  test_support::StoredScene s;
+  test_support::GameRun& run = s.run();
+  PlayerController& p = s.player();
+  auto& input = run.rt().scripted_input();
+  input.press({540, 1200});
+  run.frames(1);
+  input.release();
+  run.frames(1);
+  ASSERT_TRUE(p.game_run);
+  int frames = 0, least_crew_after_gate = 1 << 20;
+  float widest = 0;
+  while (p.game_run && frames < 45 * 60) {
+    run.frames(1);
+    ++frames;
+    widest = std::max(widest, std::abs(p.transform().position().x));
+    if (p.transform().position().z > 20.0f) least_crew_after_gate = std::min(least_crew_after_gate, p.count_stickman);
+  }
+  EXPECT_LT(widest, 0.01f) << "nobody steered";
+  EXPECT_TRUE(p.is_finish) << "over the finish line, at z " << p.transform().position().z;
+  EXPECT_EQ(count(run.lines, "show_lose"), 0);
+  ASSERT_NE(UiManager::instance, nullptr);
+  EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
+  EXPECT_GT(least_crew_after_gate, 1) << "the crew that the first gate gave came through";
+  EXPECT_EQ(count(run.lines, "obstcale"), 1) << "only the touch that ended the run in the finish rows";
+}
+
+}  // namespace
+}  // namespace crewgun

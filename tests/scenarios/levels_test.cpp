@@ -6,6 +6,7 @@
 // upgrades bought, cheapest first, with nothing but those bonuses.
 #include "engine/content/content.h"
 #include "engine/core/services.h"
+#include "engine/physics/box_collider.h"
 #include "engine/prefs/prefs.h"
 #include "game/barell_explosive.h"
 #include "game/breakable_obstacle.h"
@@ -41,6 +42,7 @@ namespace crewgun {
 namespace {
 
 constexpr int shipped_levels = 20;
+constexpr int safe_levels[] = {6, 10, 14, 18, 20};  ///< the levels that end in a safe
 
 // ---------------------------------------------------------------- the store a player has
 
@@ -143,7 +145,8 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
 #define CREWGUN_HAZARD_NAME(name, placeholder, tried) #name,
   const char* const hazard_names[] = {CREWGUN_LEVEL_HAZARDS(CREWGUN_HAZARD_NAME)};
 #undef CREWGUN_HAZARD_NAME
-  int hazard_lists[std::size(hazard_names)] = {}, safes = 0, giants = 0, barrels = 0;
+  int hazard_lists[std::size(hazard_names)] = {}, giants = 0, barrels = 0;
+  std::vector<int> with_safe;
   for (int n = 1; n <= shipped_levels; ++n) {
     const std::string name = "level_" + std::to_string(n);
     SCOPED_TRACE(name);
@@ -193,7 +196,7 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
     ASSERT_EQ(lines.size(), 1u);
     std::vector<SafeLevel*> safe;
     finish->get_in_children(safe);
-    safes += int(safe.size());
+    if (!safe.empty()) with_safe.push_back(n);
     std::vector<Obstacle*> ends;
     finish->get_in_children(ends);
     float end_z = -1e9f;
@@ -243,7 +246,7 @@ TEST(Levels, EachLoadsWholeOnOneTrackAndEndsInAFinish25To45SecondsAhead) {
   for (std::size_t i = 0; i < std::size(hazard_names); ++i) EXPECT_GT(hazard_lists[i], 0) << hazard_names[i];
   EXPECT_GT(barrels, 0);
   EXPECT_GT(giants, 0);
-  EXPECT_GT(safes, 0);
+  EXPECT_EQ(with_safe, std::vector<int>(std::begin(safe_levels), std::end(safe_levels)));
 }
 
 // The level files and the hazard templates are their generators' output, and the level plans
@@ -265,68 +268,114 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
   return int(std::count(lines.begin(), lines.end(), line));
 }
 
+// A level played from the store it is reached with, steered by the autoplayer with `skill`: the
+// tap that starts the run, then the steering to the run's end.
+class LevelPlay {
+ public:
+  LevelPlay(int number, const autoplay::Skill& skill)
+      : store_(store_at(number)), scene_([this](GameManager& gm) { apply(store_, gm); }), skill_(skill) {
+    run().frames(1);  // the finish rows build
+  }
+
+  test_support::GameRun& run() { return scene_.run(); }
+  eng::World& world() { return scene_.world(); }
+  PlayerController& player() { return scene_.player(); }
+  const Store& store() const { return store_; }
+  eng::GameObject* level() { return CreateLevel::instance ? CreateLevel::instance->level() : nullptr; }
+
+  /// Plays to the run's end (at most a minute), then a second on for the last coin flights.
+  void play() {
+    PlayerController& p = player();
+    auto& input = run().rt().scripted_input();
+    input.press({540, 1200});  // the tap on the pre-run screen starts the run
+    run().frames(1);
+    input.release();
+    run().frames(1);
+    ASSERT_TRUE(p.game_run);
+    autoplay::RunSteering steering(input, skill_, 1);
+    steering.begin(*level());
+    run().frames(1);
+    least_crew = p.count_stickman;
+    while (p.game_run && frames < 60 * 60) {
+      steering.steer(p, test_support::GameRun::dt);
+      run().frames(1);
+      ++frames;
+      least_crew = std::min(least_crew, p.count_stickman);
+      if (!p.is_finish) touched_before_line = count(run().lines, "obstcale");
+    }
+    steering.end();
+    run().seconds(1.0);
+  }
+
+  int frames = 0, least_crew = 0, touched_before_line = 0;
+
+ private:
+  Store store_;
+  test_support::StoredScene scene_;
+  autoplay::Skill skill_;
+};
+
 class Sample : public testing::TestWithParam<int> {};
 
 TEST_P(Sample, ASteeringPlayerWinsItFromTheStoreItIsReachedWith) {
   const int number = GetParam();
-  const Store store = store_at(number);
-  test_support::StoredScene s([&](GameManager& gm) { apply(store, gm); });
-  test_support::GameRun& run = s.run();
-  run.frames(1);  // the finish rows build
-  PlayerController& p = s.player();
-  ASSERT_NE(CreateLevel::instance, nullptr);
-  eng::GameObject* level = CreateLevel::instance->level();
+  LevelPlay play(number, autoplay::Skill::good());
+  PlayerController& p = play.player();
+  eng::GameObject* level = play.level();
   ASSERT_NE(level, nullptr);
   ASSERT_EQ(level->name, "level_" + std::to_string(number));
-  ASSERT_EQ(p.distance_ray, store.value(upgrades::Kind::range));
+  ASSERT_EQ(p.distance_ray, play.store().value(upgrades::Kind::range));
   const int crew_at_start = p.count_stickman;
 
-  std::vector<BreakableObstacle*> spilling;  // the coin and stickman blocks
+  std::vector<eng::ObjectId> spilling_ids;  // the coin and stickman blocks
   for (const ManageLevel::List* list : {&level->get<ManageLevel>()->breakable_obstacle_money,
                                         &level->get<ManageLevel>()->breakable_obstacle_stickman})
-    for (const eng::ObjectRef& r : *list) spilling.push_back(r.get()->get<BreakableObstacle>());
-  std::vector<eng::ObjectId> spilling_ids;
-  for (BreakableObstacle* b : spilling) spilling_ids.push_back(b->object().id());
-
-  auto& input = run.rt().scripted_input();
-  input.press({540, 1200});  // the tap on the pre-run screen starts the run
-  run.frames(1);
-  input.release();
-  run.frames(1);
-  ASSERT_TRUE(p.game_run);
-  autoplay::RunSteering steering(input, autoplay::Skill::good(), 1);
-  steering.begin(*level);
-  run.frames(1);
-  int frames = 0, least_crew = p.count_stickman, touched_before_line = 0;
-  while (p.game_run && frames < 60 * 60) {
-    steering.steer(p, test_support::GameRun::dt);
-    run.frames(1);
-    ++frames;
-    least_crew = std::min(least_crew, p.count_stickman);
-    if (!p.is_finish) touched_before_line = count(run.lines, "obstcale");
-  }
-  steering.end();
-  run.seconds(1.0);  // the last coin flights land
+    for (const eng::ObjectRef& r : *list) spilling_ids.push_back(r.get()->id());
+  play.play();
+  const std::vector<std::string>& lines = play.run().lines;
 
   ASSERT_NE(UiManager::instance, nullptr);
   EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
-  EXPECT_EQ(count(run.lines, "show_lose"), 0);
+  EXPECT_EQ(count(lines, "show_lose"), 0);
   EXPECT_EQ(p.current_anim, "dance");
   EXPECT_TRUE(p.is_finish) << "over the finish line";
-  const float seconds = float(frames) * float(test_support::GameRun::dt);
+  const float seconds = float(play.frames) * float(test_support::GameRun::dt);
   EXPECT_GE(seconds, 25.0f);
   EXPECT_LE(seconds, 45.0f);
-  EXPECT_EQ(touched_before_line, 0) << "no hazard and no whole block on the way";
-  EXPECT_GE(least_crew, crew_at_start) << "no panel that takes";
+  EXPECT_EQ(play.touched_before_line, 0) << "no hazard and no whole block on the way";
+  EXPECT_GE(play.least_crew, crew_at_start) << "no panel that takes";
   // The firepower the store gives breaks the blocks the line leads to: most coin and stickman
   // blocks are gone, and a finish row (or the safe) paid out before the run ended.
   int broken = 0;
-  for (std::size_t i = 0; i < spilling_ids.size(); ++i) broken += s.world().resolve(spilling_ids[i]) == nullptr;
+  for (const eng::ObjectId id : spilling_ids) broken += play.world().resolve(id) == nullptr;
   EXPECT_GE(2 * broken, int(spilling_ids.size())) << broken << " of " << spilling_ids.size();
-  EXPECT_GE(count(run.lines, "collect_finish") + count(run.lines, "collect"), 1);
+  EXPECT_GE(count(lines, "collect_finish") + count(lines, "collect"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Sample, testing::Values(2, 5, 9, 10, 20),
+                         [](const testing::TestParamInfo<int>& i) { return "level_" + std::to_string(i.param); });
+
+// On every level that ends in a safe, a player of average hand (late, slow, wavering) with the
+// store the level is reached with runs the lane its rows leave open, shoots the safe open before
+// touching it and catches its money.
+class SafeSample : public testing::TestWithParam<int> {};
+
+TEST_P(SafeSample, AnAveragePlayerReachesTheSafeAndOpensIt) {
+  LevelPlay play(GetParam(), autoplay::Skill::average());
+  std::vector<SafeLevel*> safe;
+  ASSERT_NE(play.level(), nullptr);
+  play.level()->get_in_children(safe);
+  ASSERT_EQ(safe.size(), 1u);
+  const int health = safe[0]->health;
+  play.play();
+  ASSERT_NE(UiManager::instance, nullptr);
+  EXPECT_EQ(UiManager::instance->ending(), UiManager::Ending::win);
+  EXPECT_LE(safe[0]->health, 0) << "of " << health;
+  EXPECT_FALSE(safe[0]->object().get<eng::BoxCollider>()->enabled()) << "open: the runner passes";
+  EXPECT_EQ(count(play.run().lines, "collect"), 1) << "its money reached the runner";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SafeSample, testing::ValuesIn(safe_levels),
                          [](const testing::TestParamInfo<int>& i) { return "level_" + std::to_string(i.param); });
 
 }  // namespace

@@ -191,8 +191,11 @@ TEST(Loop, ALostRunShowsTheLosePanelWhoseRetryBuildsTheSameLevelOnTheSameStore) 
   Loop loop;
   to_the_main_screen(loop);
   ASSERT_TRUE(loop.tap("Canvas/ingame/play"));
-  // Straight down the middle with a crew of one: a hazard takes the stickmen and the run is lost.
+  // Hard left all the way: the turning bar and then the breakable one each take a stickman from
+  // a gun showing three, with nothing picked up between them, and the run is lost.
   loop.input().press({540, 1200});
+  loop.frames(1);
+  loop.input().move({100, 1200});
   ASSERT_TRUE(loop.until([] { return UiManager::instance->ending() != UiManager::Ending::none; }, 40));
   loop.input().release();
   ASSERT_EQ(UiManager::instance->ending(), UiManager::Ending::lose);

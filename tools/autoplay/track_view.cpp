@@ -12,6 +12,7 @@
 #include "game/giant_escaping.h"
 #include "game/obstacle.h"
 #include "game/rotate_obstacle.h"
+#include "game/safe_level.h"
 
 #include <glm/common.hpp>
 
@@ -90,6 +91,9 @@ void TrackView::bind(eng::GameObject& level) {
   for (const auto& b : blocks_)
     if (b->in_end && std::abs(b->transform().position().z - first_row) < 0.5f) finish_lanes.push_back(b->transform().position().x);
   std::sort(finish_lanes.begin(), finish_lanes.end());
+  std::vector<SafeLevel*> safes;
+  level.get_in_children(safes, true);
+  if (!safes.empty()) finish_lanes.assign(1, safes.front()->transform().position().x);
 
   std::size_t box_count = 0;
   for (const Hazard& h : hazards_) box_count += h.obstacle->object().components().size();

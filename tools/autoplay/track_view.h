@@ -60,7 +60,9 @@ class TrackView {
   std::vector<Pickup> pickups;
   std::vector<Target> targets;
   float finish_z = 0.0f;            ///< the finish line
-  std::vector<float> finish_lanes;  ///< x of the finish rows' block columns, left to right
+  /// x of the finish rows' block columns, left to right; on a level that ends in a safe, the
+  /// safe's x alone (the run is aimed at it, through the lane its rows leave open)
+  std::vector<float> finish_lanes;
 
  private:
   struct Hazard {
