@@ -9,6 +9,8 @@
 #include "game/count_text.h"
 #include "game/free_list.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -20,7 +22,7 @@ DamageNumbers* DamageNumbers::instance = nullptr;
 namespace {
 
 constexpr float pop_time = 0.12f;   // seconds a new or grown number takes to shrink to its size
-constexpr float pop_scale = 0.6f;   // how much larger it starts
+constexpr float pop_scale = 0.4f;   // how much larger it starts
 constexpr float fade_from = 0.6f;   // share of its life after which a number fades
 constexpr float side_step = 0.22f;  // world units between the columns numbers alternate in
 
@@ -32,7 +34,8 @@ void DamageNumbers::reflect(eng::Registry& registry) {
       .field("number_pref", &DamageNumbers::number_pref)
       .field("life", &DamageNumbers::life)
       .field("rise", &DamageNumbers::rise)
-      .field("merge_time", &DamageNumbers::merge_time);
+      .field("merge_time", &DamageNumbers::merge_time)
+      .field("merge_distance", &DamageNumbers::merge_distance);
 }
 
 void DamageNumbers::on_create() { instance = this; }
@@ -65,7 +68,7 @@ void DamageNumbers::show(eng::ObjectId target, const glm::vec3& at, int amount) 
   if (amount <= 0) return;
   Slot* slot = nullptr;
   for (Slot& s : slots_)
-    if (s.age >= 0.0f && s.target == target && s.age < merge_time) {
+    if (s.age >= 0.0f && s.age < merge_time && (s.target == target || glm::distance(s.from, at) < merge_distance)) {
       s.amount = eng::sat_add(s.amount, amount);
       s.pop = 0.0f;
       write(s);

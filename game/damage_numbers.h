@@ -2,9 +2,10 @@
 // Published as `instance` at creation; before its first frame it makes `total_numbers` labels
 // from `number_pref` (an object with a TextMesh, hidden) as its own children, and only shows,
 // moves and hides them afterwards.
-// At full fire the numbers stay few: a hit on a target whose last number is younger than
-// `merge_time` adds its damage to that number (which pops again) instead of taking another, and
-// when every label is in use the oldest one is taken over.
+// At full fire the numbers stay few: a hit whose number would start on the same target, or
+// within `merge_distance` of another number, while that number is younger than `merge_time`
+// adds its damage to it (it pops again) instead of taking another label, so a barrel's blast
+// over a row of blocks shows one sum; and when every label is in use the oldest is taken over.
 // Numbers read as count text ("-1.50K" above a thousand, see count_text.h).
 // Traps: the number template must start hidden. Targets are told apart by object id only;
 // the target is never touched, so it may be gone before its number has faded.
@@ -34,7 +35,8 @@ class DamageNumbers : public eng::Component {
   eng::TemplateRef number_pref;  ///< a hidden object carrying a TextMesh
   float life = 0.7f;           ///< seconds a number shows
   float rise = 1.4f;           ///< world units it rises over its life
-  float merge_time = 0.25f;    ///< seconds a number keeps taking the same target's further hits
+  float merge_time = 0.25f;    ///< seconds a number keeps taking further hits on or near it
+  float merge_distance = 3.2f; ///< world units within which a young number takes another target's hit
 
   /// Shows `amount`, the damage dealt to the object `target`, rising from the world point `at`.
   /// Nothing shows for an amount of 0 or less.

@@ -22,7 +22,7 @@ class MuzzleFlash : public eng::Component {
  public:
   static void reflect(eng::Registry& registry);
 
-  float time_max = 0.05f;  ///< seconds a flash shows
+  float time_max = 0.06f;  ///< seconds a flash shows
 
   /// Shows the flash at a world position.
   void flash_at(const glm::vec3& position);

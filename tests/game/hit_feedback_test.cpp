@@ -1,6 +1,6 @@
 // What a hit shows on the real templates in the real game scene: the flash and squash of the
 // target's model, which always end exactly where they began, and the floating damage numbers,
-// which show the damage dealt, merge at full fire and come from a capped pool.
+// which show the damage dealt, merge on one target or side by side, and come from a capped pool.
 #include "engine/content/content.h"
 #include "engine/gui/text_mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -192,13 +192,31 @@ TEST(DamageNumbers, HitsOnOneTargetInQuickSuccessionAddUpInOneNumberAndLaterOnes
   EXPECT_EQ(texts, (std::vector<std::string>{"-6", "-2", "-3"}));
 }
 
+TEST(DamageNumbers, ABarrelsBlastOverTheBlocksBesideItShowsOneSum) {
+  Field f;
+  eng::GameObject& barrel = f.place("track/barrel", {40, 0, 10});
+  eng::GameObject& left = f.place("track/block", {38.2f, 0, 10});
+  eng::GameObject& right = f.place("track/block", {41.8f, 0, 10});
+  f.run().frames(1);
+  barrel.get<BarellExplosive>()->total_count = 1;
+  left.get<BreakableObstacle>()->set_total_count_from_generate_finish(7);
+  right.get<BreakableObstacle>()->set_total_count_from_generate_finish(9);
+  barrel.get<BarellExplosive>()->decrease_count(1);  // 1 + 1 breaks it, and the blast breaks both
+  ASSERT_LE(left.get<BreakableObstacle>()->total_count, 0);
+  ASSERT_LE(right.get<BreakableObstacle>()->total_count, 0);
+  f.run().frames(1);
+  std::vector<eng::TextMesh*> shown = f.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front()->text, "-20") << "2 on the barrel, then 7 + 1 and 9 + 1: the blast deals each block its health";
+}
+
 TEST(DamageNumbers, AtFullFireThePoolStaysItsSizeAndTheNewestHitsShow) {
   Field f;
   const int pool = f.numbers().total_numbers;
   ASSERT_GT(pool, 0);
   const std::size_t labels = f.numbers().object().child_count();
   std::vector<BulletTarget*> targets;
-  for (int i = 0; i < pool + 3; ++i) targets.push_back(&tough(f.place("track/block", {40.0f + 3.0f * float(i), 0, 10})));
+  for (int i = 0; i < pool + 3; ++i) targets.push_back(&tough(f.place("track/block", {40.0f + 4.0f * float(i), 0, 10})));
   f.run().frames(1);
   for (std::size_t i = 0; i < targets.size(); ++i) {
     targets[i]->bullet_hit(int(i) + 1);  // shows -(i + 2)
