@@ -11,6 +11,7 @@
 #include "engine/render/particle_effect.h"
 #include "game/breakable_obstacle.h"
 #include "game/game_manager.h"
+#include "game/hit_feedback.h"
 #include "ui/feedback.h"
 
 #include <string>
@@ -39,7 +40,9 @@ void BarellExplosive::set_healt_barell(int nbr) {
 void BarellExplosive::decrease_count(int nbr_dec) {
   vibrate_and_play("breakable");
   const int stored = GameManager::instance ? GameManager::instance->get_damage() : 0;
-  total_count = eng::sat_sub(total_count, eng::sat_add(nbr_dec, stored));
+  const int dealt = eng::sat_add(nbr_dec, stored);
+  total_count = eng::sat_sub(total_count, dealt);
+  show_hit_feedback(*this, object().child(0), txt_count.get(), dealt);
   if (total_count <= 0) explode();
   if (auto* label = txt_count.get()) label->set_number(total_count);
 }

@@ -10,6 +10,7 @@
 #include "engine/tween/tweens.h"
 #include "game/count_text.h"
 #include "game/game_manager.h"
+#include "game/hit_feedback.h"
 #include "game/hit_shake.h"
 #include "game/player_controller.h"
 #include "ui/feedback.h"
@@ -61,9 +62,11 @@ void BreakableObstacle::decrease_count(int nbr_dec) {
   log().info({line, std::size_t(std::to_chars(line + head, line + sizeof line, nbr_dec).ptr - line)});
   const int stored = GameManager::instance ? GameManager::instance->get_damage() : 0;
   const bool was_whole = total_count > 0;
-  total_count = eng::sat_sub(total_count, eng::sat_add(stored, nbr_dec));
+  const int dealt = eng::sat_add(stored, nbr_dec);
+  total_count = eng::sat_sub(total_count, dealt);
   eng::GameObject* model = object().child(0);
   if (model) shake_hit_model(*model, 0.08f, 0.15f);
+  show_hit_feedback(*this, model, txt_count.get(), dealt);
   // Bullets that reach the block in the frame it breaks still land: the break (and a finish
   // block's payout) happens once.
   if (total_count <= 0 && was_whole) {

@@ -9,11 +9,13 @@
 #include "game/breakable_obstacle.h"
 #include "game/breakable_effect.h"
 #include "game/bullet.h"
+#include "game/bullet_tracer.h"
 #include "game/bullets_controller.h"
 #include "game/collect_money.h"
 #include "game/collectable_stickman.h"
 #include "game/create_level.h"
 #include "game/crew_count.h"
+#include "game/damage_numbers.h"
 #include "game/effects_controller.h"
 #include "game/finish_level.h"
 #include "game/game_manager.h"
@@ -24,7 +26,9 @@
 #include "game/giant_escaping.h"
 #include "game/gun_controller.h"
 #include "game/high_score.h"
+#include "game/hit_punch.h"
 #include "game/manage_level.h"
+#include "game/muzzle_flash.h"
 #include "game/obstacle.h"
 #include "game/player_controller.h"
 #include "game/rotate_obstacle.h"
@@ -56,6 +60,10 @@ eng::GameHooks game_hooks() {
     EffectsController::reflect(r);
     BreakableEffect::reflect(r);
     BloodEffect::reflect(r);
+    BulletTracer::reflect(r);
+    MuzzleFlash::reflect(r);
+    HitPunch::reflect(r);
+    DamageNumbers::reflect(r);
     Obstacle::reflect(r);
     RotateObstacle::reflect(r);
     BreakableObstacle::reflect(r);

@@ -14,6 +14,7 @@
 #include "game/collectable_stickman.h"
 #include "game/count_text.h"
 #include "game/free_list.h"
+#include "game/hit_feedback.h"
 #include "ui/feedback.h"
 
 namespace crewgun {
@@ -104,6 +105,7 @@ void GiantEscaping::decrease_count(int nbr_dec) {
   }
   healt = eng::sat_sub(healt, nbr_dec);
   cnt_percent = eng::sat_add(cnt_percent, 1);
+  show_hit_feedback(*this, giant.get(), healt_text.get(), nbr_dec);
   if (eng::GameObject* model = giant.get()) {
     const float s = health_max > 0 ? 1.0f - 0.5f * float(cnt_percent) / float(health_max) : 0.5f;
     model->transform.local_scale = glm::vec3(s);

@@ -14,6 +14,7 @@
 #include "game/bullets_controller.h"
 #include "game/game_manager.h"
 #include "game/gun_controller.h"
+#include "game/muzzle_flash.h"
 #include "ui/feedback.h"
 
 #include <algorithm>
@@ -82,6 +83,9 @@ void PlayerController::on_start() {
   if (found < gun_count)
     log().error("PlayerController: rack template \"" + rack_pref.path + "\" gives " + std::to_string(found) +
                 " guns of " + std::to_string(gun_count) + "; the crew never moves to a missing one");
+  std::vector<MuzzleFlash*> flashes;
+  object().get_in_children(flashes, true);
+  if (!flashes.empty()) muzzle_flash_ = flashes.front();
   get_current_fire_point();
   timer = time_between_shoot;
   stickman_start();
@@ -123,6 +127,7 @@ void PlayerController::shoot() {
     if (GunController* g = current_gun()) bullet->damage = g->damage;
     bullet->shoot_bullet(origin);
     play_sound("shot");
+    if (MuzzleFlash* flash = muzzle_flash_.get()) flash->flash_at(origin);
   }
   timer = 0.0f;
 }

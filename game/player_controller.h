@@ -40,6 +40,7 @@ namespace crewgun {
 
 class GunController;
 class Bullets_Controller;
+class MuzzleFlash;
 
 class PlayerController : public eng::Component {
  public:
@@ -100,6 +101,7 @@ class PlayerController : public eng::Component {
 
  private:
   bool steering_ = false;  // presspos holds the pointer of the previous held frame
+  eng::Ref<MuzzleFlash> muzzle_flash_;  // the flash under the player's object, if it has one
   void shoot();
   void move();
   /// Hides the crew of `from` and shows it whole on gun k, which becomes current.

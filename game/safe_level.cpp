@@ -8,6 +8,7 @@
 #include "engine/tween/tweens.h"
 #include "game/count_text.h"
 #include "game/game_manager.h"
+#include "game/hit_feedback.h"
 #include "game/hit_shake.h"
 #include "game/player_controller.h"
 #include "ui/feedback.h"
@@ -37,11 +38,13 @@ void SafeLevel::on_start() {
 void SafeLevel::decrease_health(int nbr_dec) {
   vibrate_and_play("breakable");
   const int stored = GameManager::instance ? GameManager::instance->get_damage() : 0;
-  health = eng::sat_sub(health, eng::sat_add(nbr_dec, stored));
+  const int dealt = eng::sat_add(nbr_dec, stored);
+  health = eng::sat_sub(health, dealt);
   eng::Tweens* tweens = eng::Tweens::of(world());
   if (eng::GameObject* dial = valve_rotate.get(); dial && tweens)
     tweens->local_rotate(*dial, dial->transform.local_euler() + glm::vec3(0, 0, 30), 0.3f).ease(eng::Ease::linear);
   if (eng::GameObject* body = model.get()) shake_hit_model(*body, 0.1f, 0.1f);
+  show_hit_feedback(*this, model.get(), health_text.get(), dealt);
   if (health <= 0 && !opened_) open();
   show_count_text(health_text.get(), health);
 }

@@ -22,7 +22,7 @@ class MeshRenderer : public Component {
 
   MeshKind mesh = MeshKind::box;
   std::vector<Material> materials;  ///< one per sub-mesh; the first is the main one
-  glm::vec4 colour{1.0f};           ///< RGBA tint over the materials, each 0-1
+  glm::vec4 colour{1.0f};           ///< RGBA tint over the materials; RGB above 1 brightens (a glow, a hit flash; the frame clamps), alpha 0-1
 
   /// The first material, or nullptr when there is none.
   const Material* material() const { return materials.empty() ? nullptr : &materials.front(); }

@@ -12,6 +12,7 @@
 #include "game/effects_controller.h"
 #include "game/game_manager.h"
 #include "game/gun_controller.h"
+#include "game/muzzle_flash.h"
 #include "game/player_controller.h"
 #include "support/game_fixture.h"
 
@@ -291,6 +292,36 @@ TEST(RunFire, AnEmptyPoolSkipsTheShotAndTheCadenceStillRestarts) {
   }
   EXPECT_GT(again, 0u);
   EXPECT_EQ(bullets_of(pool).size(), std::size_t(total));  // nothing was made on the way
+}
+
+TEST(RunFire, EachShotFlashesAtTheMuzzleForAFewFramesAndTheFlashRunsWithTheGun) {
+  RunScene s(2);
+  PlayerController& p = s.player();
+  std::vector<MuzzleFlash*> flashes;
+  p.object().get_in_children(flashes, true);
+  ASSERT_EQ(flashes.size(), 1u);
+  const MuzzleFlash& flash = *flashes.front();
+  eng::GameObject& look = *flash.object().child(0);
+  EXPECT_FALSE(look.active_self()) << "no shot, no flash";
+  p.transform().set_position({0, 0, 10});  // the first target in range at once
+  p.game_run = true;
+  ShotWatch watch(s.pool(0));
+  int shots = 0, shown_since_shot = 0;
+  for (int f = 0; f < 60; ++f) {
+    s.run().frames(1);
+    if (!watch.fired().empty()) {
+      ++shots;
+      shown_since_shot = 0;
+      EXPECT_TRUE(look.active_self()) << f;
+    }
+    if (look.active_self()) {
+      ++shown_since_shot;
+      // Both under the moving player: the flash stays on the muzzle as the gun runs on.
+      EXPECT_NEAR(glm::distance(flash.transform().position(), p.actual_fire_point->transform.position()), 0.0f, 1e-4f);
+    }
+    EXPECT_LE(shown_since_shot, int(std::ceil(flash.time_max * 60.0f)) + 1) << "brief: " << f;
+  }
+  EXPECT_GE(shots, 4);
 }
 
 // ---------------------------------------------------------------- bullet flight
