@@ -1,7 +1,8 @@
 // The autoplayer through the real game, headless, in fixed frames: from a fresh store it wins the
 // first three levels through the whole loop (loader, main screen and upgrades, run, spin, next);
-// a level no one can win is reported lost after its tries, not as won; and its model of how many
-// stickmen the crew can lose agrees with the game's own removal rule.
+// the average player wins level one at the first run nearly always; a level no one can win is
+// reported lost after its tries, not as won; and its model of how many stickmen the crew can lose
+// agrees with the game's own removal rule.
 #include "game/game_manager.h"
 #include "game/player_controller.h"
 #include "support/game_fixture.h"
@@ -80,6 +81,29 @@ TEST(Autoplay, FromAFreshStoreItWinsTheFirstThreeLevelsThroughTheWholeLoop) {
 
 // Level 1 walled off right after the start: two double pipes across the whole track, which a
 // crew of one cannot survive touching.
+// Level one teaches: the average player, over eight seeds of its drift and the game's random,
+// wins it at the first run nearly always (a mean of at most 1.2 runs).
+TEST(Autoplay, TheAverageSkillWinsLevelOneInAtMostOnePointTwoRunsOnAverage) {
+  test_support::TempDir dir("crewgun-autoplay");
+  int runs = 0;
+  std::vector<int> per_seed;
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    CampaignOptions o;
+    o.to = 1;
+    o.player.skill = Skill::average();
+    o.seed = o.player.seed = seed;
+    o.content_dir = CREWGUN_CONTENT_DIR;
+    o.prefs = dir.path() / ("prefs_" + std::to_string(seed) + ".db");
+    Campaign c(o);
+    ASSERT_TRUE(c.ok()) << c.error();
+    ASSERT_TRUE(c.run()) << "seed " << seed << ": " << c.stop_reason();
+    ASSERT_EQ(c.levels().size(), 1u);
+    per_seed.push_back(c.levels()[0].tries);
+    runs += per_seed.back();
+  }
+  EXPECT_LE(runs / 8.0, 1.2) << testing::PrintToString(per_seed);
+}
+
 TEST(Autoplay, ALevelThatCannotBeWonIsReportedLostAfterItsTries) {
   test_support::TempDir dir("crewgun-autoplay");
   const fs::path content = dir.path() / "content";
