@@ -14,6 +14,7 @@
 #include "game/collectable_stickman.h"
 #include "game/create_level.h"
 #include "game/effects_controller.h"
+#include "game/fade_when_passed.h"
 #include "game/finish_level.h"
 #include "game/game_manager.h"
 #include "game/gate_child.h"
@@ -67,6 +68,7 @@ eng::GameHooks game_hooks() {
     CollectableStickman::reflect(r);
     CollectMoney::reflect(r);
     FinishLevel::reflect(r);
+    FadeWhenPassed::reflect(r);
     GenerateBreakableFinish::reflect(r);
     TrackLayout::reflect(r);
     SafeLevel::reflect(r);
