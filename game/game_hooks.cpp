@@ -37,6 +37,7 @@
 #include "ui/setting_ui.h"
 #include "ui/shop_guns.h"
 #include "ui/fail_panel.h"
+#include "ui/level_progress.h"
 #include "ui/sound_manager.h"
 #include "ui/spin_prize.h"
 #include "ui/ui_manager.h"
@@ -81,6 +82,7 @@ eng::GameHooks game_hooks() {
     CoinPos::reflect(r);
     UiManager::reflect(r);
     WinPanel::reflect(r);
+    LevelProgress::reflect(r);
     FailPanel::reflect(r);
     SpinPrize::reflect(r);
     register_sdk_tool_types(r);
