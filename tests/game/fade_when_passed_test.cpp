@@ -7,7 +7,6 @@
 #include "game/breakable_obstacle.h"
 #include "game/fade_when_passed.h"
 #include "game/finish_level.h"
-#include "game/gate_child.h"
 #include "game/gate_operation.h"
 #include "game/player_controller.h"
 #include "support/game_fixture.h"
@@ -62,8 +61,12 @@ TEST(FadeWhenPassed, AGateFadesAsTheCrewRunsThroughItAndStillActs) {
     l.run().frames(1);
     const float gap = gate_z - l.player_z();
     const float shown = gate.get<FadeWhenPassed>()->shown();
-    if (gap >= 1.0f) EXPECT_EQ(shown, 1.0f) << "drawn whole while a metre or more ahead, gap " << gap;
-    if (gap <= 0.0f) EXPECT_EQ(shown, 0.0f) << "gone once the crew is level with it, gap " << gap;
+    if (gap >= 1.0f) {
+      EXPECT_EQ(shown, 1.0f) << "drawn whole while a metre or more ahead, gap " << gap;
+    }
+    if (gap <= 0.0f) {
+      EXPECT_EQ(shown, 0.0f) << "gone once the crew is level with it, gap " << gap;
+    }
     EXPECT_LE(shown, last) << "it only fades out";
     seen_between |= shown > 0.0f && shown < 1.0f;
     last = shown;
@@ -72,7 +75,9 @@ TEST(FadeWhenPassed, AGateFadesAsTheCrewRunsThroughItAndStillActs) {
   expect_all(gate, 0.0f, "passed");
   EXPECT_EQ(l.player().count_stickman, crew + 3) << "the gate acted";
   EXPECT_TRUE(gate.active_self());
-  for (const char* side : {"left", "right"}) EXPECT_TRUE(gate.find_child(side)->get<eng::BoxCollider>()->enabled());
+  for (const char* side : {"left", "right"}) {
+    EXPECT_TRUE(gate.find_child(side)->get<eng::BoxCollider>()->enabled());
+  }
   // The track around it is left alone.
   expect_all(*l.world().find_path("level_1/Track"), 1.0f, "the track");
 }
