@@ -17,6 +17,7 @@
 #include "game/crew_count.h"
 #include "game/damage_numbers.h"
 #include "game/effects_controller.h"
+#include "game/fade_when_passed.h"
 #include "game/finish_level.h"
 #include "game/game_manager.h"
 #include "game/gate_child.h"
@@ -41,6 +42,7 @@
 #include "ui/setting_ui.h"
 #include "ui/shop_guns.h"
 #include "ui/fail_panel.h"
+#include "ui/level_progress.h"
 #include "ui/sound_manager.h"
 #include "ui/spin_prize.h"
 #include "ui/ui_manager.h"
@@ -77,6 +79,7 @@ eng::GameHooks game_hooks() {
     CollectableStickman::reflect(r);
     CollectMoney::reflect(r);
     FinishLevel::reflect(r);
+    FadeWhenPassed::reflect(r);
     GenerateBreakableFinish::reflect(r);
     TrackLayout::reflect(r);
     SafeLevel::reflect(r);
@@ -89,6 +92,7 @@ eng::GameHooks game_hooks() {
     CoinPos::reflect(r);
     UiManager::reflect(r);
     WinPanel::reflect(r);
+    LevelProgress::reflect(r);
     FailPanel::reflect(r);
     SpinPrize::reflect(r);
     register_sdk_tool_types(r);

@@ -8,6 +8,8 @@
 #include "game/player_controller.h"
 #include "ui/feedback.h"
 
+#include <glm/vec3.hpp>
+
 #include <charconv>
 
 namespace crewgun {
@@ -25,6 +27,7 @@ void GateChild::reflect(eng::Registry& registry) {
       .field("nbr_opeartion", &GateChild::nbr_opeartion, eng::IntRange{0, GateSideForm::max_nbr})
       .field("gate_text", &GateChild::gate_text)
       .field("gate_model", &GateChild::gate_model)
+      .field("gate_backing", &GateChild::gate_backing)
       .handler("set_operation_gate_start", &GateChild::set_operation_gate_start);
 }
 
@@ -40,6 +43,16 @@ void GateChild::set_operation_gate_start(int nbr) {
   text[0] = op_type == operation_type::addition ? '+' : '-';
   const auto end = std::to_chars(text + 1, text + sizeof text, nbr).ptr;
   label->set_text({text, std::size_t(end - text)});
+}
+
+void GateChild::on_start() {
+  eng::MeshRenderer* plate = gate_backing.get();
+  const eng::MeshRenderer* panel = gate_model.get();
+  if (!plate || !panel) return;
+  constexpr float shade = 0.7f;  // deep enough for the white number to stand out
+  glm::vec4 c = panel->colour;
+  if (const eng::Material* m = panel->material()) c *= m->colour;
+  plate->colour = {glm::vec3(c) * shade, 1.0f};
 }
 
 void GateChild::on_trigger_enter(eng::Component& other) {

@@ -4,6 +4,10 @@
 // stickmen added or removed one at a time, the crew count over the gun pops with this panel's
 // label, and the panel takes the pair's "used" material.
 // The label is written when the gate is authored (set_operation_gate_start), not at run time.
+// It stands on an opaque plate (`gate_backing`), so that it reads from afar whatever lies beyond
+// the glass; before its first frame the plate takes the panel's colour, opaque and darker
+// (after the level's authoring and the gate's sides have set the panel's material). Until then
+// it shows the template's own colour, the addition side's.
 // The number is 0 to GateSideForm::max_nbr wherever it enters (content, a script's set, the
 // label's message): one pass runs that many crew changes in one frame.
 // Depends on: GateOperation (its pair), PlayerController::instance, UiManager::instance
@@ -41,6 +45,7 @@ class GateChild : public eng::Component {
   int nbr_opeartion = 0;                       ///< stickmen to add or remove, 0 to GateSideForm::max_nbr
   eng::Ref<eng::TextMesh> gate_text;           ///< shows the sign and the number
   eng::Ref<eng::MeshRenderer> gate_model;      ///< the panel's visible mesh
+  eng::Ref<eng::MeshRenderer> gate_backing;    ///< the opaque plate behind the label
 
   /// Writes the label: "+nbr" for an addition, "-nbr" for a subtraction. Stores nothing. A number
   /// outside 0 to GateSideForm::max_nbr is logged and leaves the label as it was.
@@ -49,6 +54,7 @@ class GateChild : public eng::Component {
   void make_operation();
 
  protected:
+  void on_start() override;
   void on_trigger_enter(eng::Component& other) override;
 };
 

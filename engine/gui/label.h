@@ -3,7 +3,8 @@
 // Depends on: nothing but the component model; a renderer lays the glyphs out later.
 // Traps: set_text()/set_number() reuse the text's buffer, so steady frames do not allocate once
 // it has grown; assigning `text` directly may. Rich text tags (<b>, <color=#f00>, ...) are part
-// of `text` and are not shown when rich_text is on.
+// of `text` and are not shown when rich_text is on. `fade` is for drawing alone (not a content
+// field): it fades the text out without touching `color`, which tweens may be changing.
 #pragma once
 
 #include "engine/content/refs.h"
@@ -38,6 +39,7 @@ class Label : public Component {
   float max_size = 40.0f;        ///< points, with auto_size
   float line_spacing = 1.0f;     ///< multiple of the font's line height
   glm::vec4 color{1.0f};         ///< RGBA, 0..1
+  float fade = 1.0f;             ///< 0..1, multiplies the drawn alpha; 0 draws nothing
   TextAlignment alignment = TextAlignment::upper_left;
   bool rich_text = true;         ///< markup tags in `text` style it instead of showing
 

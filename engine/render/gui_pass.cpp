@@ -168,7 +168,7 @@ void GuiPass::add_quad(unsigned texture, const glm::vec3 corners[4], glm::vec2 u
 
 void GuiPass::add_text(const Label& label, glm::vec2 origin, glm::vec2 box, float units_per_point,
                        float pixels_per_unit, const glm::mat4* world) {
-  if (label.text.empty() || label.color.a <= 0.0f) return;
+  if (label.text.empty() || label.color.a * label.fade <= 0.0f) return;
   const FontId font = fonts_.font(label.font.path);
   if (font == no_font) return;
   TextLayoutParams params = TextLayout::params_of(label, font, box, units_per_point);
@@ -194,12 +194,13 @@ void GuiPass::add_text(const Label& label, glm::vec2 origin, glm::vec2 box, floa
       for (glm::vec3& p : q) p = glm::vec3(*world * glm::vec4(p.x, -p.y, 0.0f, 1.0f));
     const glm::vec2 uv0 = glm::vec2(a.origin) * inv_page, uv1 = glm::vec2(a.origin + a.size) * inv_page;
     const unsigned key = atlas_key_bit | static_cast<unsigned>(a.page);
-    add_quad(key, q, uv0, uv1, g.color, 1.0f);
+    const glm::vec4 colour{glm::vec3(g.color), g.color.a * label.fade};
+    add_quad(key, q, uv0, uv1, colour, 1.0f);
     if (g.bold) {  // a second copy a little to the right thickens the strokes
       const float dx = std::max(g.size * 0.04f, world ? 0.0f : 1.0f);
       glm::vec3 b[4];
       for (int i = 0; i < 4; ++i) b[i] = world ? glm::vec3(*world * glm::vec4(dx, 0, 0, 0)) + q[i] : q[i] + glm::vec3(dx, 0, 0);
-      add_quad(key, b, uv0, uv1, g.color, 1.0f);
+      add_quad(key, b, uv0, uv1, colour, 1.0f);
     }
   }
 }

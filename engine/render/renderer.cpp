@@ -101,6 +101,7 @@ void Renderer::collect(const glm::mat4& view, const glm::mat4& view_projection) 
         const Material* mat = mr->material();
         glm::vec4 colour = mr->colour;
         if (mat) colour *= mat->colour;
+        colour.a *= mr->fade;
         if (colour.a <= 0.0f) continue;
         const glm::mat4 model = o.transform.world_matrix();
         const float radius = builtin_mesh(mr->mesh).bounding_radius * largest_axis(model);

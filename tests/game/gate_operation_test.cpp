@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace crewgun {
 namespace {
@@ -176,6 +177,34 @@ TEST(Gate, TheTracksFirstGateGivesTheRunnerItsCrew) {
   EXPECT_FALSE(gate.active);
   EXPECT_EQ(s.player().count_stickman, 1 + n);
   EXPECT_EQ(taken.gate_model->material()->name, gate.material.name);
+}
+
+// Every gate side of the second level: its number stands on an opaque plate of the side's own
+// colour, darker, between the label and the glass, so it reads from afar whatever lies beyond.
+TEST(Gate, EachNumberStandsOnAnOpaquePlateOfItsSidesColour) {
+  test_support::StoredScene s([](GameManager& gm) { gm.setLevel(1); });
+  s.run().frames(1);  // the level's own first frame
+  std::vector<GateChild*> sides;
+  s.world().find_path("level_2/TrackObjects")->get_in_children(sides);
+  ASSERT_GE(sides.size(), 8u);
+  int subtractions = 0;
+  for (const GateChild* side : sides) {
+    SCOPED_TRACE(side->object().path() + " " + side->gate_text->text);
+    const eng::MeshRenderer& plate = *side->gate_backing.get();
+    const eng::MeshRenderer& panel = *side->gate_model.get();
+    const glm::vec4 glass = panel.colour * panel.material()->colour;
+    const glm::vec4 c = plate.colour * (plate.material() ? plate.material()->colour : glm::vec4(1.0f));
+    EXPECT_EQ(c.a, 1.0f) << "opaque";
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c[i], glass[i] * 0.7f, 1e-5f) << "the side's colour, darker";
+    const bool adds = side->op_type == operation_type::addition;
+    subtractions += !adds;
+    EXPECT_EQ(c.b > c.r, adds) << "blue adds, red subtracts";
+    // Nearer the camera (lower z) than the glass, farther than the label.
+    const float front = plate.transform().position().z - plate.transform().lossy_scale().z / 2;
+    EXPECT_LT(side->gate_text->transform().position().z, front);
+    EXPECT_LT(front, panel.transform().position().z - panel.transform().lossy_scale().z / 2);
+  }
+  EXPECT_GE(subtractions, 1);
 }
 
 // A gate's number enters from content, from a script's set and through the label's message; the
