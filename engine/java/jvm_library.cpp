@@ -33,6 +33,8 @@ std::string dl_error() {
 
 }  // namespace
 
+bool jvm_backend_built() { return true; }
+
 Result<std::string> load_jvm_library() {
   Loaded& l = loaded();
   if (!l.tried) {

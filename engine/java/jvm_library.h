@@ -13,6 +13,9 @@
 
 namespace eng {
 
+/// Whether this build has the JNI backend (CREWGUN_JAVA); without it there is no JVM to load.
+bool jvm_backend_built();
+
 /// Loads libjvm (the first call; later calls answer the same). The path loaded, or an error
 /// naming each place tried and why it failed. In a build without the JNI backend: an error.
 Result<std::string> load_jvm_library();

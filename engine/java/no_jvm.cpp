@@ -11,6 +11,8 @@ std::unique_ptr<JavaBackend> jni_backend(const std::string& class_path, Log& log
   return nullptr;
 }
 
+bool jvm_backend_built() { return false; }
+
 Result<std::string> load_jvm_library() {
   return Error{"this build has no JVM (configured without CREWGUN_JAVA)"};
 }
