@@ -302,4 +302,17 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   return rc;
 }
 
+std::optional<int> run_windowless(std::vector<std::string> args, const GameHooks& game) {
+  if (args.empty()) return std::nullopt;
+  if (args.front() == "--help" || args.front() == "-h") {
+    std::cout << desktop_usage() << '\n' << headless_usage() << '\n';
+    return 0;
+  }
+  if (args.front() != "--headless") return std::nullopt;
+  args.erase(args.begin());
+  auto options = parse_headless_args(args);
+  if (!options) return host_fault(options.error(), 2, headless_usage());
+  return run_headless(*options, game);
+}
+
 }  // namespace eng

@@ -25,19 +25,10 @@ int run_main(int argc, char** argv, const GameHooks& game) {
     if (rc == 0) std::cout << "crewgun: progress is saved in " << Prefs::default_path().string() << '\n';
     return rc;
   }
-  if (args.front() == "--help" || args.front() == "-h") {
-    std::cout << desktop_usage() << '\n' << headless_usage() << '\n';
-    return 0;
-  }
-  if (args.front() != "--headless") {
-    auto options = parse_desktop_args(args);
-    if (!options) return host_fault(options.error(), 2, desktop_usage() + "\n" + headless_usage());
-    return run_desktop(*options, game);
-  }
-  args.erase(args.begin());
-  auto options = parse_headless_args(args);
-  if (!options) return host_fault(options.error(), 2, headless_usage());
-  return run_headless(*options, game);
+  if (auto rc = run_windowless(args, game)) return *rc;
+  auto options = parse_desktop_args(args);
+  if (!options) return host_fault(options.error(), 2, desktop_usage() + "\n" + headless_usage());
+  return run_desktop(*options, game);
 }
 
 }  // namespace eng

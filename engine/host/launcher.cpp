@@ -1,6 +1,5 @@
 #include "engine/host/launcher.h"
 
-#include "engine/host/desktop_args.h"
 #include "engine/host/headless.h"
 #include "engine/host/host_run.h"
 
@@ -29,17 +28,7 @@ fs::path own_folder(const char* argv0) {
 }  // namespace
 
 int run_main_or_launch_desktop(int argc, char** argv, const GameHooks& game, std::string_view desktop_binary) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
-    std::cout << desktop_usage() << '\n' << headless_usage() << '\n';
-    return 0;
-  }
-  if (!args.empty() && args.front() == "--headless") {
-    args.erase(args.begin());
-    auto options = parse_headless_args(args);
-    if (!options) return host_fault(options.error(), 2, headless_usage());
-    return run_headless(*options, game);
-  }
+  if (auto rc = run_windowless(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), game)) return *rc;
   const fs::path desktop = own_folder(argc > 0 ? argv[0] : nullptr) / std::string(desktop_binary);
   std::vector<char*> exec_args(argv, argv + argc);
   const std::string path = desktop.string();
