@@ -1,7 +1,9 @@
 // Start-up and short-run cost of the real game binary, measured from outside: each run spawns
 //   crewgun --headless --frames N --prefs <fresh file>
 // and reports wall time from spawn to exit and the child's peak resident set (ru_maxrss, wait4).
-//   bench_startup [--runs N] [--binary PATH]
+//   bench_startup [--runs N] [--binary PATH] [--beside OLD]
+// With --beside, the binary OLD (an older build, e.g. 4af2c3d built in another folder) runs
+// alternately with PATH, and the figures are printed side by side with their ratio.
 // Trap: Linux carries the spawning process's peak RSS into the child's ru_maxrss, so the child's
 // figure is never below this process's own; it is printed as the floor, and this process keeps
 // itself small.
@@ -109,8 +111,37 @@ void print(const char* label, int runs, const Summary& s) {
 
 }  // namespace
 
+namespace {
+
+struct Measured {
+  Summary one, long_run;
+};
+
+// One unmeasured run of each warms the page cache; then the binaries alternate, so that drift
+// in the machine's load falls on all alike.
+bool measure(const std::vector<std::string>& binaries, int runs, int long_frames, std::vector<Measured>& out) {
+  out.assign(binaries.size(), {});
+  for (const std::string& b : binaries)
+    if (!run_once(b, 1) || !run_once(b, long_frames)) return false;
+  for (int i = 0; i < runs; ++i)
+    for (std::size_t k = 0; k < binaries.size(); ++k) {
+      auto a = run_once(binaries[k], 1);
+      auto b = run_once(binaries[k], long_frames);
+      if (!a || !b) return false;
+      out[k].one.add(*a);
+      out[k].long_run.add(*b);
+    }
+  for (Measured& m : out) {
+    m.one.finish();
+    m.long_run.finish();
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string binary = CREWGUN_BINARY;
+  std::string binary = CREWGUN_BINARY, beside;
   int runs = 20;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -118,8 +149,10 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     } else if (a == "--binary" && i + 1 < argc) {
       binary = argv[++i];
+    } else if (a == "--beside" && i + 1 < argc) {
+      beside = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--binary PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--runs N] [--binary PATH] [--beside OLD]\n", argv[0]);
       return 2;
     }
   }
@@ -128,30 +161,28 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::printf("binary: %s\n", binary.c_str());
   constexpr int kLongFrames = 600;
-  // One unmeasured run of each warms the page cache; then the two alternate, so that drift in
-  // the machine's load falls on both alike.
-  if (!run_once(binary, 1) || !run_once(binary, kLongFrames)) return 1;
-  Summary one, long_run;
-  for (int i = 0; i < runs; ++i) {
-    auto a = run_once(binary, 1);
-    auto b = run_once(binary, kLongFrames);
-    if (!a || !b) return 1;
-    one.add(*a);
-    long_run.add(*b);
+  std::vector<std::string> binaries = {binary};
+  if (!beside.empty()) binaries.push_back(beside);
+  std::vector<Measured> m;
+  if (!measure(binaries, runs, kLongFrames, m)) return 1;
+  for (std::size_t k = 0; k < binaries.size(); ++k) {
+    std::printf("binary: %s%s\n", binaries[k].c_str(), k ? " (beside)" : "");
+    print("--frames 1", runs, m[k].one);
+    print("--frames 600", runs, m[k].long_run);
+    // Start-up cancels out between the two medians, leaving the frames; while they cost less
+    // than the run-to-run spread of a start-up, the difference is noise and only the bound says
+    // much.
+    const double per_frame_us = (m[k].long_run.median_ms - m[k].one.median_ms) * 1000.0 / double(kLongFrames - 1);
+    const double bound_us = m[k].long_run.median_ms * 1000.0 / double(kLongFrames);
+    std::printf("time per frame: (median 600 - median 1) / 599 = %.2f us; at most median 600 / 600 = %.2f us\n",
+                per_frame_us, bound_us);
   }
-  one.finish();
-  long_run.finish();
-  print("--frames 1", runs, one);
-  print("--frames 600", runs, long_run);
-
-  // Start-up cancels out between the two medians, leaving the frames; while they cost less than
-  // the run-to-run spread of a start-up, the difference is noise and only the bound says much.
-  const double per_frame_us = (long_run.median_ms - one.median_ms) * 1000.0 / double(kLongFrames - 1);
-  const double bound_us = long_run.median_ms * 1000.0 / double(kLongFrames);
-  std::printf("time per frame: (median 600 - median 1) / 599 = %.2f us; at most median 600 / 600 = %.2f us\n",
-              per_frame_us, bound_us);
+  if (m.size() == 2) {
+    std::printf("new / beside: --frames 1 wall median %.2f, peak RSS %.2f; --frames 600 wall median %.2f, peak RSS %.2f\n",
+                m[0].one.median_ms / m[1].one.median_ms, m[0].one.max_rss_mib / m[1].one.max_rss_mib,
+                m[0].long_run.median_ms / m[1].long_run.median_ms, m[0].long_run.max_rss_mib / m[1].long_run.max_rss_mib);
+  }
 
   rusage self{};
   getrusage(RUSAGE_SELF, &self);

@@ -1,5 +1,6 @@
 #include "engine/content/content.h"
 
+#include "engine/content/content_checks.h"
 #include "engine/content/folder_source.h"
 #include "engine/content/json_limits.h"
 #include "engine/content/object_builder.h"
@@ -291,7 +292,13 @@ Result<std::unique_ptr<PreparedScene>> Content::prepare(const std::string& name)
     return Error{"scene \"" + name + "\": not a path inside content/"};
   auto doc = read_doc(shown);
   if (!doc) return Error{doc.error()};
-  if (auto errors = check_scene_doc(*doc); !errors.empty()) return Error{join(errors)};
+  bool checked = false;
+  {
+    std::lock_guard lock(mutex_);
+    checked = checked_scenes_.count(name) > 0;
+  }
+  if (!checked)
+    if (auto errors = check_scene_doc(*doc); !errors.empty()) return Error{join(errors)};
   auto scene = std::make_unique<JsonScene>();
   scene->doc = std::move(*doc);
   return std::unique_ptr<PreparedScene>(std::move(scene));
@@ -304,6 +311,48 @@ Result<> Content::build(PreparedScene& prepared, World& world, std::vector<GameO
   b.finish();
   if (!b.errors().empty()) return Error{join(b.errors())};
   return {};
+}
+
+// ---------------------------------------------------------------- checks done before
+
+void Content::take_checks(const ContentChecks& checks) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [path, made] : checks.templates) {
+    validated_.insert_or_assign(path, made);
+    // A template whose check passed reaches no cycle: its own would start at one of its uses.
+    acyclic_.insert(path);
+  }
+  checked_scenes_.insert(checks.scenes.begin(), checks.scenes.end());
+}
+
+namespace {
+
+// Every "*.json" below `folder`, as template paths ("ui/panel" for resources/ui/panel.json).
+void template_paths(const ContentSource& source, const std::string& folder, std::vector<std::string>& out) {
+  ContentError e;
+  auto entries = source.list("resources" + (folder.empty() ? "" : "/" + folder), e);
+  if (!entries) return;
+  for (const ContentEntry& entry : *entries) {
+    const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
+    if (entry.kind == ContentKind::folder) template_paths(source, path, out);
+    else if (path.ends_with(".json")) out.push_back(path.substr(0, path.size() - 5));
+  }
+}
+
+}  // namespace
+
+void Content::check_all(ContentChecks& checks) {
+  // The scenes' own checks, whatever has been taken as checked before.
+  for (const std::string& scene : build_order_) {
+    auto doc = read_doc("scenes/" + scene + ".json");
+    if (doc && check_scene_doc(*doc).empty()) checks.scenes.insert(scene);
+  }
+  std::vector<std::string> paths;
+  template_paths(*source_, "", paths);
+  for (const std::string& path : paths) {
+    int made = 0;
+    if (check_template(path, &made).empty()) checks.templates.insert_or_assign(path, made);
+  }
 }
 
 // ---------------------------------------------------------------- records

@@ -38,6 +38,7 @@
 namespace eng {
 
 class ObjectBuilder;
+struct ContentChecks;
 
 class Content : public SceneSource {
  public:
@@ -100,6 +101,13 @@ class Content : public SceneSource {
   std::vector<std::string> check_template(std::string_view path);
   std::vector<std::string> check_scene(const std::string& name);
 
+  /// Takes the templates and scenes `checks` found sound as checked: they build without their
+  /// checks (the caller has made sure the checks are of this content; content_checks.h).
+  void take_checks(const ContentChecks& checks);
+  /// Checks every scene of the build order and every template below resources/, keeping in
+  /// `checks` those found sound (scenes, templates with the objects one instance makes).
+  void check_all(ContentChecks& checks);
+
   // ---- SceneSource
   const std::vector<std::string>& build_order() const override { return build_order_; }
   Result<std::unique_ptr<PreparedScene>> prepare(const std::string& name) override;
@@ -155,6 +163,7 @@ class Content : public SceneSource {
   /// Templates named by the fields of each checked template (edges of the run-time graph).
   std::unordered_map<std::string, std::vector<std::string>> named_;
   std::set<std::string, std::less<>> acyclic_;  ///< templates from which no cycle is reachable
+  std::set<std::string, std::less<>> checked_scenes_;  ///< scenes taken as checked (take_checks)
 };
 
 }  // namespace eng

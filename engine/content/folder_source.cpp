@@ -41,8 +41,25 @@ std::optional<fs::path> FolderSource::resolve(std::string_view path, ContentErro
     error = fault(ContentFault::bad_path, path);
     return std::nullopt;
   }
-  // The text checks cannot see a link inside the folder that points outside it.
+  // The text checks cannot see a link inside the folder that points outside it. Where no part
+  // below the (resolved) root is a link, the path is real as it stands: each part is looked at
+  // once, and the root's own parts not again.
   std::error_code ec;
+  if (!real_root_.empty()) {
+    fs::path p = real_root_;
+    bool plain = true;
+    for (const fs::path& part : fs::path(*rel)) {
+      p /= part;
+      const fs::file_status st = fs::symlink_status(p, ec);
+      if (ec || fs::is_symlink(st)) {
+        // Missing: nothing below it can be a link. Otherwise the full resolution decides.
+        plain = ec == std::errc::no_such_file_or_directory;
+        ec.clear();
+        break;
+      }
+    }
+    if (plain) return rel->empty() ? real_root_ : real_root_ / *rel;
+  }
   const fs::path real = fs::weakly_canonical(rel->empty() ? root_ : root_ / *rel, ec);
   if (ec) {
     error = fault(ContentFault::unreadable, path, ec.message());

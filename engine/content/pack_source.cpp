@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char magic[8] = {'C', 'R', 'E', 'W', 'P', 'A', 'C', 'K'};
+constexpr char checks_magic[8] = {'C', 'R', 'E', 'W', 'C', 'H', 'K', 'S'};
+constexpr std::size_t checks_trailer_bytes = 16;
 // u16 length, at least one byte of path, u64 offset, u64 size, u32 CRC.
 constexpr std::uint64_t min_record_bytes = 2 + 1 + 8 + 8 + 4;
 
@@ -128,7 +130,7 @@ Result<std::unique_ptr<PackSource>> PackSource::from_bytes(ContentBytes bytes, s
     std::uint16_t len = 0;
     std::span<const std::uint8_t> p;
     File f;
-    std::uint32_t crc = 0;
+    std::uint32_t& crc = f.crc;
     if (!r.number(len) || !r.take(len, p) || !r.number(f.offset) || !r.number(f.size) || !r.number(crc))
       return bad("damaged index (record " + std::to_string(i + 1) + " runs past its end)");
     if (auto within = pack_path_within_limits(as_text(p)); !within) return bad(within.error());
@@ -148,8 +150,27 @@ Result<std::unique_ptr<PackSource>> PackSource::from_bytes(ContentBytes bytes, s
   if (!r.done()) return bad("damaged index (bytes after its last record)");
   for (const File& f : pack->files_)
     if (pack->has_files_below(f.path)) return bad("damaged index (\"" + f.path + "\" is both a file and a folder)");
+  // The checks lie wholly after the last file's bytes; a trailer that a file overlaps is that
+  // file's bytes, not checks.
+  std::uint64_t files_end = data_start;
+  for (const File& f : pack->files_) files_end = std::max(files_end, f.offset + f.size);
+  std::size_t checks_at = 0, checks_size = 0;
+  if (all.size() >= files_end + checks_trailer_bytes) {
+    Reader t(all.subspan(all.size() - checks_trailer_bytes));
+    std::span<const std::uint8_t> m2;
+    std::uint32_t size = 0, crc = 0;
+    if (t.take(sizeof checks_magic, m2) && std::memcmp(m2.data(), checks_magic, sizeof checks_magic) == 0 &&
+        t.number(size) && t.number(crc)) {
+      if (size > all.size() - checks_trailer_bytes - files_end) return bad("damaged checks (they overlap the files)");
+      checks_at = all.size() - checks_trailer_bytes - size;
+      checks_size = size;
+      if (crc32(all.subspan(checks_at, checks_size)) != crc) return bad("damaged checks (checksum mismatch)");
+    }
+  }
   pack->name_ = std::move(name);
   pack->bytes_ = std::move(bytes);
+  pack->checks_at_ = checks_at;
+  pack->checks_size_ = checks_size;
   return pack;
 }
 
@@ -245,7 +266,7 @@ Result<> collect(const ContentSource& from, const std::string& folder, std::vect
 
 }  // namespace
 
-Result<std::size_t> write_pack(const ContentSource& from, const fs::path& out) {
+Result<std::size_t> write_pack(const ContentSource& from, const fs::path& out, std::string_view checks) {
   std::vector<std::string> paths;
   if (auto collected = collect(from, "", paths); !collected) return Error{collected.error()};
   std::sort(paths.begin(), paths.end());  // "a.json" sorts before "a/x.json"
@@ -284,6 +305,14 @@ Result<std::size_t> write_pack(const ContentSource& from, const fs::path& out) {
   auto write = [&file](const ContentBytes& b) { return file.write(b); };
   bool written = write(head) && write(index);
   for (std::size_t i = 0; i < data.size() && written; ++i) written = write(data[i]);
+  if (!checks.empty() && written) {
+    if (checks.size() > UINT32_MAX) return Error{"the content checks are too large for a pack"};
+    const ContentBytes text(checks.begin(), checks.end());
+    ContentBytes trailer(checks_magic, checks_magic + sizeof checks_magic);
+    put(trailer, std::uint32_t(text.size()));
+    put(trailer, crc32(text));
+    written = write(text) && write(trailer);
+  }
   if (!written) return Error{file.error()};
   if (auto committed = file.commit(); !committed) return Error{committed.error()};
   return paths.size();

@@ -9,6 +9,9 @@
 //   once: u16 path length, the path (normal form, see normal_content_path), u64 offset of the
 //   file's bytes from the start of the pack, u64 size, u32 CRC-32 of the bytes
 //   the files' bytes, after the index
+//   optionally, after the last file's bytes, the build's content checks (content_checks.h):
+//     their bytes, then a trailer of 16 bytes: "CREWCHKS", u32 size of the checks, u32 CRC-32 of
+//     them. A reader that predates them reads the pack as before: no file covers those bytes.
 // Folders are not stored: a folder is every path prefix of a file ("resources" of
 // "resources/a.json"), so there are no empty folders, and a name is never both a file and a
 // folder. They are found in the sorted paths when asked for, so what the open keeps beside the
@@ -52,11 +55,19 @@ class PackSource final : public ContentSource {
 
   std::size_t file_count() const { return files_.size(); }
 
- private:
   struct File {
     std::string path;
     std::uint64_t offset = 0, size = 0;
+    std::uint32_t crc = 0;  ///< CRC-32 of the bytes, checked at open
   };
+  /// Every file, by path.
+  const std::vector<File>& files() const { return files_; }
+  /// The content checks the pack carries (checked at open); empty when it carries none.
+  std::string_view checks() const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + checks_at_, checks_size_};
+  }
+
+ private:
   PackSource() = default;
   const File* find(const std::string& path) const;
   /// Whether some file lies below `path` (not the root, ""), which makes it a folder.
@@ -65,14 +76,16 @@ class PackSource final : public ContentSource {
   std::string name_;
   ContentBytes bytes_;
   std::vector<File> files_;  // by path
+  std::size_t checks_at_ = 0, checks_size_ = 0;  // in bytes_
 };
 
 /// CRC-32 as zlib computes it.
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 /// Every file of `from` in one pack at `out` (by FileWrite, so a failed write leaves the old
-/// file and no half pack; `out` must be a regular file or a new path). The count of files
-/// packed, or the error.
-Result<std::size_t> write_pack(const ContentSource& from, const std::filesystem::path& out);
+/// file and no half pack; `out` must be a regular file or a new path), with `checks` (when not
+/// empty) after the files. The count of files packed, or the error.
+Result<std::size_t> write_pack(const ContentSource& from, const std::filesystem::path& out,
+                               std::string_view checks = {});
 
 }  // namespace eng

@@ -4,9 +4,6 @@
 
 namespace eng {
 
-Transform& Component::transform() const { return object_->transform; }
-World& Component::world() const { return object_->world(); }
-const Time& Component::time() const { return world().time(); }
 Log& Component::log() const { return world().log(); }
 Random& Component::random() const { return world().random(); }
 Services& Component::services() const { return world().services(); }

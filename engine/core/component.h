@@ -35,9 +35,10 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   GameObject& object() const { return *object_; }
-  Transform& transform() const;
-  World& world() const;
-  const Time& time() const;
+  // Read in nearly every per-frame step, so kept here rather than found through the object.
+  Transform& transform() const { return *transform_; }
+  World& world() const { return *world_; }
+  const Time& time() const { return *time_; }
   Log& log() const;
   Random& random() const;
   Services& services() const;
@@ -65,6 +66,9 @@ class Component {
   friend class World;
   friend class GameObject;
   GameObject* object_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's, set with object_
+  World* world_ = nullptr;          // the object's world
+  const Time* time_ = nullptr;      // the world's clock
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

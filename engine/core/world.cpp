@@ -140,6 +140,9 @@ void World::end_build(const std::vector<GameObject*>& roots) {
 
 void World::attach_component(GameObject& obj, std::unique_ptr<Component> c) {
   c->object_ = &obj;
+  c->transform_ = &obj.transform;
+  c->world_ = &obj.world();
+  c->time_ = &c->world_->time();
   ++hierarchy_version_;
   Component& ref = *c;
   obj.components_.push_back(std::move(c));

@@ -302,29 +302,13 @@ int run_headless(const HeadlessOptions& o, const GameHooks& game) {
   return rc;
 }
 
-int run_main(int argc, char** argv, const GameHooks& game) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::string reason;
-    if (const int rc = run_desktop(DesktopOptions{}, game, &reason); rc != exit_no_display) return rc;
-    // No window to open: play the opening of the game headless and show what happened.
-    std::cout << "crewgun: no display: running headless instead (" << reason << ")\n";
-    HeadlessOptions o;
-    o.seconds = 7.0;
-    o.trace = "-";
-    const int rc = run_headless(o, game);
-    if (rc == 0) std::cout << "crewgun: progress is saved in " << Prefs::default_path().string() << '\n';
-    return rc;
-  }
+std::optional<int> run_windowless(std::vector<std::string> args, const GameHooks& game) {
+  if (args.empty()) return std::nullopt;
   if (args.front() == "--help" || args.front() == "-h") {
     std::cout << desktop_usage() << '\n' << headless_usage() << '\n';
     return 0;
   }
-  if (args.front() != "--headless") {
-    auto options = parse_desktop_args(args);
-    if (!options) return host_fault(options.error(), 2, desktop_usage() + "\n" + headless_usage());
-    return run_desktop(*options, game);
-  }
+  if (args.front() != "--headless") return std::nullopt;
   args.erase(args.begin());
   auto options = parse_headless_args(args);
   if (!options) return host_fault(options.error(), 2, headless_usage());

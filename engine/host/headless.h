@@ -92,6 +92,10 @@ std::string headless_usage();
 /// dump cannot be written, progress could not be saved).
 int run_headless(const HeadlessOptions& options, const GameHooks& game);
 
+/// The command lines of crewgun that need no window: "--help" (both usages) and "--headless ..."
+/// (run_headless); the exit status, or nullopt when `args` (after the program name) ask for one.
+std::optional<int> run_windowless(std::vector<std::string> args, const GameHooks& game);
+
 /// crewgun's main: "--headless ..." runs headless; other arguments, or none, open the desktop
 /// window (engine/host/desktop.h). With no arguments and no display it says so in one line and
 /// runs the opening of the game headless with its trace on standard output.

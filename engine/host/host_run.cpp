@@ -1,6 +1,7 @@
 #include "engine/host/host_run.h"
 
 #include "engine/content/scene_dump.h"
+#include "engine/java/jvm_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,6 +70,9 @@ Result<> use_java_side(RuntimeOptions& ro, bool java) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(classes / "com/crewgun/engine/NativeBridge.class", ec))
     return Error{"--java: no compiled Java side in " + classes.string() + " (set CREWGUN_JAVA_CLASSES)"};
+  // A build without the JNI backend runs with no Java side (logged when the bridge opens).
+  if (jvm_backend_built())
+    if (const auto jvm = load_jvm_library(); !jvm) return Error{"--java: " + jvm.error()};
   ro.java.class_path = classes.string();
   return {};
 }

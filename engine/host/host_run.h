@@ -32,8 +32,8 @@ struct OutputFile {
 /// not exist yet. Call after use_content.
 Result<> check_outputs(const RuntimeOptions& ro, const std::string& script, const std::vector<OutputFile>& outputs);
 
-/// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()); the fault
-/// when it is not there.
+/// With `java`, points `ro` at the compiled Java side (default_java_classes_dir()) and loads the
+/// JVM library (jvm_library.h); the fault when either is not there.
 Result<> use_java_side(RuntimeOptions& ro, bool java);
 
 /// With "disk" steps in `steps`, gives the store a disk switch, set as the steps at 0 s leave it.

@@ -1,5 +1,7 @@
 #include "engine/host/runtime.h"
 
+#include "engine/content/content_checks.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/content/folder_source.h"
 #include "engine/content/pack_source.h"
@@ -51,6 +53,16 @@ void register_engine_types(Registry& registry) {
   register_physics_types(registry);
 }
 
+std::filesystem::path default_content_checks() {
+  if (const char* env = std::getenv("CREWGUN_CONTENT_CHECKS"); env && *env)
+    return std::string_view(env) == "none" ? std::filesystem::path() : std::filesystem::path(env);
+#ifdef CREWGUN_CONTENT_CHECKS
+  return CREWGUN_CONTENT_CHECKS;
+#else
+  return {};
+#endif
+}
+
 std::filesystem::path default_java_classes_dir() {
   if (const char* env = std::getenv("CREWGUN_JAVA_CLASSES"); env && *env) return env;
 #ifdef CREWGUN_JAVA_CLASSES
@@ -81,6 +93,16 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
   register_engine_types(registry_);
   if (game.register_types) game.register_types(registry_);
   ok_ = content_opened_ && content_.load_project();
+  if (ok_) {
+    const char* env = std::getenv("CREWGUN_CONTENT_CHECKS");
+    const bool none = env && std::string_view(env) == "none";
+    if (const auto* pack = dynamic_cast<const PackSource*>(&content_.source())) {
+      content_checks_taken_ = !none && take_pack_checks(content_, *pack);
+    } else if (const auto* folder = dynamic_cast<const FolderSource*>(&content_.source())) {
+      const auto checks = options.content_checks.empty() ? default_content_checks() : options.content_checks;
+      content_checks_taken_ = take_folder_checks(content_, *folder, checks);
+    }
+  }
   world_->layers() = content_.layers();
   world_->scenes().set_source(&content_);
   world_->scenes().set_wait_for_reads(options.wait_for_reads);

@@ -40,6 +40,9 @@ struct RuntimeOptions {
   std::filesystem::path content_dir;  ///< folder holding project.json
   std::filesystem::path content_pack;  ///< a content.pack (crewgun-pack) instead of the folder
   std::shared_ptr<const ContentSource> content_source;
+  /// Checks made by the build (content_checks.h) that a folder's content takes when every file
+  /// still has its stamp; empty: default_content_checks(). A pack carries its own.
+  std::filesystem::path content_checks;
   std::filesystem::path prefs_file;   ///< empty: Prefs::default_path()
   /// The store's files go through this switch (tests, the script step "disk"); none: they
   /// go straight to the file system.
@@ -76,6 +79,8 @@ class Runtime {
 
   /// false when the project could not be loaded (logged); the runtime then runs nothing.
   bool ok() const { return ok_; }
+  /// Whether the content took the build's checks (RuntimeOptions::content_checks).
+  bool content_checks_taken() const { return content_checks_taken_; }
   /// Start-up hooks, then the named scene (empty: build index 0).
   [[nodiscard]] bool start(const std::string& first_scene = {});
   void step(double dt);
@@ -101,6 +106,7 @@ class Runtime {
   Log log_;
   Registry registry_{log_};
   bool content_opened_ = false;  // set while content_ is made, so declared before it
+  bool content_checks_taken_ = false;
   Content content_;
   Device device_;
   LaunchOptions launch_;
@@ -130,6 +136,9 @@ Result<std::shared_ptr<const ContentSource>> open_content_source(const RuntimeOp
 
 /// The checkout's or the installed content folder: $CREWGUN_CONTENT, else the build's content/.
 std::filesystem::path default_content_dir();
+/// The build's content.checks: $CREWGUN_CONTENT_CHECKS ("none": no checks, not even a pack's;
+/// every scene and template is checked as it loads), else the file the build made.
+std::filesystem::path default_content_checks();
 /// The compiled Java side (the test activity): $CREWGUN_JAVA_CLASSES, else the build's folder.
 std::filesystem::path default_java_classes_dir();
 

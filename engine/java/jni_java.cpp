@@ -10,6 +10,7 @@
 #include "engine/core/text_clip.h"
 #include "engine/java/jni_backend.h"
 #include "engine/java/jni_natives.h"
+#include "engine/java/jvm_library.h"
 #include "engine/java/utf16.h"
 
 #include <jni.h>
@@ -29,10 +30,14 @@
 #endif
 #ifdef CREWGUN_LSAN
 // The JVM lives until the process ends (it cannot be restarted) and frees none of its own memory
-// at exit, so LeakSanitizer would report libjvm's allocations; they are not ours. Weak: a program
-// with suppressions of its own defines these hooks itself (and names libjvm there if it runs one).
+// at exit, so LeakSanitizer would report libjvm's allocations; they are not ours. libjvm is
+// opened with dlopen, so its thread-locals are dynamic TLS, whose blocks the leak check's tracer
+// misreads and crashes on at exit unless __tls_get_addr is left alone. Weak: a program with
+// suppressions of its own defines these hooks itself (and names libjvm there if it runs one).
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libjvm.so\n"; }
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" __attribute__((weak)) const char* __lsan_default_options() {
+  return "print_suppressions=0:intercept_tls_get_addr=0";
+}
 #endif
 
 namespace eng {
@@ -339,11 +344,26 @@ class JniJava final : public JavaBackend {
   std::unordered_map<Token, std::unique_ptr<Ref>> refs_;
 };
 
-// The process's JVM: the one already running, or a new one with `class_path`.
+using GetCreatedJavaVMs = jint(JNICALL*)(JavaVM**, jsize, jsize*);
+using CreateJavaVM = jint(JNICALL*)(JavaVM**, void**, void*);
+
+// The process's JVM: the one already running, or a new one with `class_path`. libjvm is loaded
+// here, on the first call, not linked.
 JavaVM* process_vm(const std::string& class_path, Log& log) {
+  const auto lib = load_jvm_library();
+  if (!lib) {
+    log.error("java: " + lib.error());
+    return nullptr;
+  }
+  const auto get_created = reinterpret_cast<GetCreatedJavaVMs>(jvm_symbol("JNI_GetCreatedJavaVMs"));
+  const auto create = reinterpret_cast<CreateJavaVM>(jvm_symbol("JNI_CreateJavaVM"));
+  if (!get_created || !create) {
+    log.error("java: " + *lib + " has no JNI_CreateJavaVM / JNI_GetCreatedJavaVMs");
+    return nullptr;
+  }
   JavaVM* vm = nullptr;
   jsize count = 0;
-  if (JNI_GetCreatedJavaVMs(&vm, 1, &count) == JNI_OK && count > 0) {
+  if (get_created(&vm, 1, &count) == JNI_OK && count > 0) {
     JNIEnv* e = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&e), jni_version) == JNI_EDETACHED)
       vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&e), nullptr);
@@ -375,7 +395,7 @@ JavaVM* process_vm(const std::string& class_path, Log& log) {
   args.options = options.data();
   args.ignoreUnrecognized = JNI_FALSE;
   JNIEnv* env = nullptr;
-  const jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+  const jint rc = create(&vm, reinterpret_cast<void**>(&env), &args);
   if (rc != JNI_OK) {
     log.error("java: the JVM did not start (JNI error " + std::to_string(rc) + ")");
     return nullptr;

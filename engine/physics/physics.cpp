@@ -214,7 +214,16 @@ struct Physics::Impl {
   }
 
   btSphereBoxCollisionAlgorithm::CreateFunc sphere_box, box_sphere;
-  btDefaultCollisionConfiguration config;
+  // Pair tests run one at a time (contactPairTest makes its algorithm and manifold and frees them),
+  // so the pools hold a few at once; Bullet's defaults (4,096 of each) write 4.4 MB at start.
+  // Past a pool's size Bullet takes from the heap.
+  static btDefaultCollisionConstructionInfo pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{pool_sizes()};
   btCollisionDispatcher dispatcher{&config};
   btNullPairCache null_pairs;
   btDbvtBroadphase broadphase{&null_pairs};

@@ -320,6 +320,40 @@ TEST(HeadlessJava, MissingJavaClassesIsAClearError) {
   EXPECT_NE(e.err.find("--java: no compiled Java side"), std::string::npos) << e.err;
 }
 
+// The loader's own account (LD_DEBUG=files) of every library the game maps, linked or opened:
+// libjvm only when the run asks for a Java side.
+TEST(HeadlessJava, JvmLibraryIsMappedOnlyByARunWithJava) {
+  SKIP_WITHOUT_JVM();
+  test_support::TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    bool maps_jvm;
+  };
+  const Case cases[] = {
+      {{"--headless", "--frames", "1", "--prefs", (dir.path() / "a.db").string()}, false},
+      {{"--headless", "--java", "--frames", "1", "--prefs", (dir.path() / "b.db").string()}, true},
+  };
+  ::setenv("LD_DEBUG", "files", 1);
+  for (const Case& c : cases) {
+    const auto e = test_support::spawn_game(c.args, dir.path());
+    EXPECT_EQ(e.code, 0) << test_support::joined(c.args) << "\n" << e.err.substr(e.err.size() > 4000 ? e.err.size() - 4000 : 0);
+    EXPECT_EQ(e.err.find("libjvm.so [") != std::string::npos, c.maps_jvm) << test_support::joined(c.args);
+  }
+  ::unsetenv("LD_DEBUG");
+}
+
+TEST(HeadlessJava, MissingJvmLibraryIsAClearError) {
+  SKIP_WITHOUT_JVM();
+  test_support::TempDir dir;
+  const std::string missing = (dir.path() / "jdk" / "libjvm.so").string();
+  ::setenv("CREWGUN_JVM_LIBRARY", missing.c_str(), 1);
+  const auto e = test_support::spawn_game({"--headless", "--java", "--frames", "1"}, dir.path());
+  ::unsetenv("CREWGUN_JVM_LIBRARY");
+  EXPECT_EQ(e.code, 2);
+  EXPECT_NE(e.err.find("--java: no JVM library (" + missing), std::string::npos) << e.err;
+  EXPECT_NE(e.err.find("set JAVA_HOME"), std::string::npos) << e.err;
+}
+
 // ---------------------------------------------------------------- none backend, device
 
 TEST(NoJava, EveryCallIsSkippedAndLoggedOnce) {

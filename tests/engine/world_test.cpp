@@ -587,5 +587,32 @@ TEST_F(WorldTest, TimeAdvancesScaledAndUnscaled) {
   EXPECT_EQ(t.frame, 3u);
 }
 
+// ---------------------------------------------------------------- services
+
+struct Meter {
+  int v = 0;
+};
+struct Gauge {
+  int v = 0;
+};
+
+TEST_F(WorldTest, ServicesAreFoundByTheirTypeInTheirOwnWorld) {
+  Meter m1{1}, m2{2};
+  Gauge g{3};
+  World other(log);
+  EXPECT_EQ(world.services().get<Meter>(), nullptr) << "nothing set";
+  world.services().set(&m1);
+  EXPECT_EQ(world.services().get<Gauge>(), nullptr) << "a type asked for after another was set";
+  other.services().set(&g);
+  world.services().set(&g);
+  world.services().set(&m2);
+  EXPECT_EQ(world.services().get<Meter>(), &m2) << "set again, replaced";
+  EXPECT_EQ(world.services().get<Gauge>(), &g);
+  EXPECT_EQ(other.services().get<Meter>(), nullptr) << "another world's services are its own";
+  EXPECT_EQ(other.services().get<Gauge>(), &g);
+  world.services().set<Meter>(nullptr);
+  EXPECT_EQ(world.services().get<Meter>(), nullptr);
+}
+
 }  // namespace
 }  // namespace eng

@@ -70,6 +70,10 @@ int run_campaign(const CampaignCommandOptions& o, std::ostream& out, std::ostrea
 int validate_files(const std::filesystem::path& content, const std::vector<std::string>& files, std::ostream& out,
                    std::ostream& err);
 
+/// crewgun-level checks: every scene and template checked, what is sound written with the files'
+/// stamps (engine/content/content_checks.h).
+int print_checks(const std::filesystem::path& content, const std::filesystem::path& output, std::ostream& out,
+                 std::ostream& err);
 int print_schema(const std::filesystem::path& content, const std::filesystem::path& output, std::ostream& out,
                  std::ostream& err);
 

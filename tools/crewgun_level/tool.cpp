@@ -1,5 +1,7 @@
 // The command line of crewgun-level: options, usage and dispatch to the commands.
+#include "engine/content/content_checks.h"
 #include "engine/content/file_write.h"
+#include "engine/content/folder_source.h"
 #include "engine/host/runtime.h"
 #include "game/level_kinds.h"
 #include "tools/crewgun_level/commands.h"
@@ -45,6 +47,11 @@ constexpr const char* usage_form =
     "      1..N. Exit status 1 when there is a fault. CSV goes to the output, its faults to errors.\n"
     "  map N -o FILE.png [--dir DIR] [--scale PX]\n"
     "      A top-down picture of level N (PX pixels per metre, default 16, from 2 to 64).\n"
+    "  checks [-o FILE]\n"
+    "      Checks every scene and template of the content as the game does before it builds one and\n"
+    "      writes what was found sound, with a stamp of every file: the game takes these results\n"
+    "      instead of checking again while every file keeps its stamp (the build makes\n"
+    "      content.checks so). Exit status 0 whatever the content's faults: they are not kept.\n"
     "  schema [-o FILE]\n"
     "      The JSON Schema of scene, template, level and record files, made from the registry.\n"
     "  upgrades [-o FILE]\n"
@@ -154,7 +161,7 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
   if (command.empty()) return usage("no command given");
   if (content.empty()) content = eng::default_content_dir();
   // A file output that is not a regular file (a link, a device) is refused before any work.
-  if (!output.empty() && (command == "map" || command == "build" || command == "schema" ||
+  if (!output.empty() && (command == "map" || command == "build" || command == "schema" || command == "checks" ||
                            command == "upgrades"))
     if (auto writable = eng::writable_target(output); !writable) return usage("-o: " + writable.error());
 
@@ -221,6 +228,10 @@ int run_level_tool(const std::vector<std::string>& args, std::ostream& out, std:
     if (!positional.empty()) return usage("schema takes no arguments");
     return print_schema(content, output, out, err);
   }
+  if (command == "checks") {
+    if (!positional.empty()) return usage("checks takes no arguments");
+    return print_checks(content, output, out, err);
+  }
   if (command == "upgrades") {
     if (!positional.empty()) return usage("upgrades takes no arguments");
     return print_text("upgrades", upgrade_table_text(), output, out, err);
@@ -240,6 +251,21 @@ int print_schema(const std::filesystem::path& content, const std::filesystem::pa
     return 1;
   }
   return print_text("schema", content_schema(session.content()).dump(2) + "\n", output, out, err);
+}
+
+int print_checks(const std::filesystem::path& content, const std::filesystem::path& output, std::ostream& out,
+                 std::ostream& err) {
+  ToolSession session(content);
+  if (!session.ok()) {
+    err << "crewgun-level checks: " << session.error() << "\n";
+    return 1;
+  }
+  auto checks = eng::check_content(session.content(), eng::FolderSource(content));
+  if (!checks) {
+    err << "crewgun-level checks: " << checks.error() << "\n";
+    return 1;
+  }
+  return print_text("checks", eng::checks_json(*checks).dump() + "\n", output, out, err);
 }
 
 }  // namespace crewgun::level_tool
