@@ -14,6 +14,12 @@ void Component::set_enabled(bool on) {
   world().refresh_component(*this);
 }
 
+void Component::on_update() {
+  // Its type has no per-frame step: it leaves the world's list for good.
+  no_step_ = true;
+  world().unlist_stepper(*this);
+}
+
 RoutineId Component::start_routine(Routine routine) { return world().start_routine(*this, std::move(routine)); }
 void Component::stop_routine(RoutineId id) { world().stop_routine(id); }
 void Component::stop_all_routines() { world().stop_routines_of(*this); }

@@ -58,7 +58,7 @@ class Component {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_start() {}
-  virtual void on_update() { no_step_ = true; }
+  virtual void on_update();
   virtual void on_trigger_enter(Component& /*other_collider*/) {}
   virtual void on_destroy() {}
 

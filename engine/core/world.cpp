@@ -10,6 +10,7 @@ namespace eng {
 World::World(Log& log, std::uint32_t seed) : log_(log), random_(seed), full_path_(full_frame_path_requested()) {
   slots_.reserve(1024);
   steppers_.reserve(1024);
+  stepper_serials_.reserve(1024);
   // The first-frame lists swap each frame; both hold what a level shows at once for the first
   // time (its finish, a panel), so those frames do not allocate.
   pending_start_.reserve(2048);
@@ -469,7 +470,14 @@ void World::step(double unscaled_dt) {
   flush_destroys();
   (void)scenes_.process_pending();  // a switch is news for the scene-loaded listeners, not the frame
   if (blank_steppers_ > 0 && blank_steppers_ * 2 >= steppers_.size()) {
-    std::erase_if(steppers_, [](const Stepper& s) { return s.component == nullptr; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < steppers_.size(); ++i)
+      if (steppers_[i]) {
+        steppers_[kept] = steppers_[i];
+        stepper_serials_[kept++] = stepper_serials_[i];
+      }
+    steppers_.resize(kept);
+    stepper_serials_.resize(kept);
     blank_steppers_ = 0;
   }
   if (updaters_dirty_) {
@@ -542,26 +550,31 @@ void World::run_starts() {
   starting_.clear();
 }
 
+std::size_t World::stepper_position(std::uint64_t serial) const {
+  return std::size_t(std::lower_bound(stepper_serials_.begin(), stepper_serials_.end(), serial) -
+                     stepper_serials_.begin());
+}
+
 void World::list_stepper(Component& c) {
   if (full_path_ || c.stepping_ || c.no_step_ || !c.started_ || !c.live_) return;
   c.stepping_ = true;
-  const auto it = std::lower_bound(steppers_.begin(), steppers_.end(), c.serial_, by_serial);
-  if (it != steppers_.end() && it->serial == c.serial_) {
-    it->component = &c;
+  const std::size_t pos = stepper_position(c.serial_);
+  if (pos < stepper_serials_.size() && stepper_serials_[pos] == c.serial_) {
+    steppers_[pos] = &c;
     --blank_steppers_;
     return;
   }
-  const auto pos = std::size_t(it - steppers_.begin());
-  steppers_.insert(it, {c.serial_, &c});
+  steppers_.insert(steppers_.begin() + std::ptrdiff_t(pos), &c);
+  stepper_serials_.insert(stepper_serials_.begin() + std::ptrdiff_t(pos), c.serial_);
   if (walk_index_ != SIZE_MAX && pos <= walk_index_) ++walk_index_;  // keep the walk on its entry
 }
 
 void World::unlist_stepper(Component& c) {
   if (!c.stepping_) return;
   c.stepping_ = false;
-  const auto it = std::lower_bound(steppers_.begin(), steppers_.end(), c.serial_, by_serial);
-  if (it != steppers_.end() && it->serial == c.serial_ && it->component == &c) {
-    it->component = nullptr;
+  const std::size_t pos = stepper_position(c.serial_);
+  if (pos < stepper_serials_.size() && stepper_serials_[pos] == c.serial_ && steppers_[pos] == &c) {
+    steppers_[pos] = nullptr;
     ++blank_steppers_;
   }
 }
@@ -575,12 +588,12 @@ void World::run_updates() {
     }
     return;
   }
-  // Hooks may list and unlist steppers as the walk goes; walk_index_ follows its entry.
+  // Hooks may list and unlist steppers as the walk goes; walk_index_ follows its entry. A type
+  // without a step unlists itself from the base on_update, so the walk reads nothing after the call.
   for (walk_index_ = 0; walk_index_ < steppers_.size(); ++walk_index_) {
-    Component* c = steppers_[walk_index_].component;
-    if (!c) continue;
-    c->on_update();
-    if (c->no_step_) unlist_stepper(*c);
+    // Components live in their own allocations: fetching a few ahead hides the miss on each.
+    if (walk_index_ + 8 < steppers_.size()) __builtin_prefetch(steppers_[walk_index_ + 8]);
+    if (Component* c = steppers_[walk_index_]) c->on_update();
   }
   walk_index_ = SIZE_MAX;
 }

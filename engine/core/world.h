@@ -213,13 +213,12 @@ class World {
 
   // The components whose per-frame step runs: live, past their first frame and of a type that
   // steps, in creation order. Leaving ones are blanked (their serial kept, so a pooled object
-  // shown again takes its place back) and compacted at the end of a frame.
-  struct Stepper {
-    std::uint64_t serial;
-    Component* component;  // null: blank
-  };
-  std::vector<Stepper> steppers_;
+  // shown again takes its place back) and compacted at the end of a frame. Two parallel lists:
+  // the walk reads the pointers alone, listing searches the serials alone.
+  std::vector<Component*> steppers_;              // null: blank
+  std::vector<std::uint64_t> stepper_serials_;    // ascending
   std::size_t blank_steppers_ = 0;
+  [[nodiscard]] std::size_t stepper_position(std::uint64_t serial) const;
   std::size_t walk_index_ = SIZE_MAX;  // the stepper running, during the walk
   std::size_t start_index_ = SIZE_MAX;  // the first-frame entry running, during that pass
   std::uint64_t start_serial_ = 0;      // its component's serial
