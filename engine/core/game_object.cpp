@@ -53,6 +53,7 @@ void GameObject::set_parent(GameObject* p, bool keep_world) {
   const glm::vec3 scale = transform.lossy_scale();
   const bool was_active = active_in_hierarchy();
   world_->detach(*this);
+  ++world_->order_version_;
   if (p) {
     parent_ = p->id_;
     p->children_.push_back(id_);

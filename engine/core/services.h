@@ -2,12 +2,15 @@
 // and looked up by type. Core knows none of them; each lives in its own engine module.
 // A lookup is one index: each service type takes a slot number, process-wide, the first time it
 // is set or asked for; a World's table holds a pointer per slot.
+// own<T>() gives the world its own instance of a module's per-world table (made on first use,
+// destroyed with the world, after its objects).
 // Traps: a slot is per type as written (get<const T> is not get<T>). Slots are never given back,
 // so their count is the number of service types the program names.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -38,9 +41,19 @@ class Services {
     const std::size_t slot = detail::service_slot<T>();
     return slot < entries_.size() ? static_cast<T*>(entries_[slot]) : nullptr;
   }
+  /// The instance of T these services own, default-made the first time it is asked for.
+  template <class T>
+  T& own() {
+    if (T* t = get<T>()) return *t;
+    T* made = new T();
+    owned_.emplace_back(made, [](void* p) { delete static_cast<T*>(p); });
+    set<T>(made);
+    return *made;
+  }
 
  private:
   std::vector<void*> entries_;
+  std::vector<std::unique_ptr<void, void (*)(void*)>> owned_;
 };
 
 }  // namespace eng

@@ -57,6 +57,9 @@ class World {
   /// component: a lookup up or down the tree that found nothing need not run again until then.
   std::uint64_t hierarchy_version() const { return hierarchy_version_; }
   std::size_t object_count() const { return live_objects_; }
+  /// Changes whenever an object moves to another parent: the one change that reorders, in
+  /// hierarchy order, objects that stay (creation appends, destruction removes).
+  std::uint64_t order_version() const { return order_version_; }
 
   /// Build scope: objects created meanwhile run no hooks until end_build, which runs the creation
   /// and enable hooks of each root's subtree in hierarchy order. Nests.
@@ -125,6 +128,7 @@ class World {
   Random& random() { return random_; }
   Log& log() const { return log_; }
   Services& services() { return services_; }
+  const Services& services() const { return services_; }
   Layers& layers() { return layers_; }
   const Layers& layers() const { return layers_; }
   SceneManager& scenes() { return scenes_; }
@@ -200,6 +204,7 @@ class World {
   std::vector<ObjectId> roots_;
   std::size_t live_objects_ = 0;
   std::uint64_t hierarchy_version_ = 1;
+  std::uint64_t order_version_ = 1;
   int building_ = 0;
   std::vector<ObjectId> inner_roots_;  // roots of inner build scopes, awaiting the outermost end
   bool started_ = false;

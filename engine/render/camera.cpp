@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/render/render_list.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -18,17 +19,23 @@ bool usable(const glm::vec2& size) { return size.x > 0.0f && size.y > 0.0f; }
 }  // namespace
 
 Camera* Camera::main(const World& world) {
-  Camera* found = nullptr;
-  world.walk_active([&](GameObject& o) {
-    if (o.tag != "MainCamera") return true;
-    for (const auto& c : o.components())
-      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->is_live()) {
-        found = cam;
-        return false;
-      }
-    return true;
-  });
-  return found;
+  const RenderList* list = RenderList::find(world);
+  return list ? list->first_camera_tagged("MainCamera") : nullptr;
+}
+
+Camera::~Camera() {
+  // A destroy hook may have enabled it again after its last on_disable.
+  if (listed_) RenderList::of(world()).leave(*this);
+}
+
+void Camera::on_enable() {
+  RenderList::of(world()).join(*this);
+  listed_ = true;
+}
+
+void Camera::on_disable() {
+  RenderList::of(world()).leave(*this);
+  listed_ = false;
 }
 
 Ray Camera::screen_point_to_ray(const glm::vec2& screen_px, const glm::vec2& screen_size) const {

@@ -3,7 +3,7 @@
 // the renderer takes its view and projection matrices.
 // Screen pixels have their origin at the top-left corner, y downwards, as the input module's.
 // The scene's main camera is the first live Camera, in hierarchy order, whose object is tagged
-// "MainCamera".
+// "MainCamera" (found among the live cameras of the world's RenderList, without a walk).
 // Traps: the world uses +Z forward (left-handed); view_matrix() returns the GL eye space
 // (looking down -Z), so projection_matrix() is a plain GL perspective.
 #pragma once
@@ -45,6 +45,15 @@ class Camera final : public Component {
   glm::mat4 view_matrix() const;
   /// GL perspective for `aspect` = width / height.
   glm::mat4 projection_matrix(float aspect) const;
+
+  ~Camera() override;
+
+ protected:
+  void on_enable() override;
+  void on_disable() override;
+
+ private:
+  bool listed_ = false;  // in the world's RenderList
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/content/registry.h"
+#include "engine/render/render_list.h"
 
 namespace eng {
 
@@ -25,6 +26,21 @@ void reflect_renderer(Registry& registry, std::string name) {
 void MeshRenderer::reflect(Registry& registry) { reflect_renderer<MeshRenderer>(registry, "MeshRenderer"); }
 void SkinnedMeshRenderer::reflect(Registry& registry) {
   reflect_renderer<SkinnedMeshRenderer>(registry, "SkinnedMeshRenderer");
+}
+
+MeshRenderer::~MeshRenderer() {
+  // A destroy hook may have enabled it again after its last on_disable.
+  if (listed_) RenderList::of(world()).leave(*this);
+}
+
+void MeshRenderer::on_enable() {
+  RenderList::of(world()).join(*this);
+  listed_ = true;
+}
+
+void MeshRenderer::on_disable() {
+  RenderList::of(world()).leave(*this);
+  listed_ = false;
 }
 
 void MeshRenderer::set_material(const Material& m) {

@@ -31,6 +31,16 @@ class MeshRenderer : public Component {
   const Material* material() const { return materials.empty() ? nullptr : &materials.front(); }
   /// Replaces the first material (adds it when there is none).
   void set_material(const Material& m);
+
+  ~MeshRenderer() override;
+
+ protected:
+  // Join and leave the world's RenderList; a type that overrides them calls these.
+  void on_enable() override;
+  void on_disable() override;
+
+ private:
+  bool listed_ = false;
 };
 
 class SkinnedMeshRenderer : public MeshRenderer {

@@ -2,6 +2,7 @@
 
 #include "engine/content/registry.h"
 #include "engine/core/time.h"
+#include "engine/render/render_list.h"
 
 namespace eng {
 
@@ -31,10 +32,21 @@ bool ParticleEffect::is_playing() const {
   return looping || time().time - started_ < double(length_);
 }
 
+ParticleEffect::~ParticleEffect() {
+  // A destroy hook may have enabled it again after its last on_disable.
+  if (listed_) RenderList::of(world()).leave(*this);
+}
+
 void ParticleEffect::on_enable() {
+  RenderList::of(world()).join(*this);
+  listed_ = true;
   if (play_on_awake) play();
 }
 
-void ParticleEffect::on_disable() { stop(); }
+void ParticleEffect::on_disable() {
+  RenderList::of(world()).leave(*this);
+  listed_ = false;
+  stop();
+}
 
 }  // namespace eng

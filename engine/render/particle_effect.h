@@ -34,11 +34,14 @@ class ParticleEffect : public Component {
   /// Seconds the current or last play lasts (one round of a looping play).
   float play_length() const { return length_; }
 
+  ~ParticleEffect() override;
+
  protected:
   void on_enable() override;
   void on_disable() override;
 
  private:
+  bool listed_ = false;  // in the world's RenderList
   bool playing_ = false;
   double started_ = 0.0;  ///< scaled seconds
   float length_ = 0.0f;

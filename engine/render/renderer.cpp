@@ -9,6 +9,7 @@
 #include "engine/render/meshes.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_effect.h"
+#include "engine/render/render_list.h"
 #include "engine/render/render_pass.h"
 
 #include <glm/geometric.hpp>
@@ -94,28 +95,25 @@ void Renderer::collect(const glm::mat4& view, const glm::mat4& view_projection) 
   Pictures* pictures = world_.services().get<Pictures>();
   const double now = world_.time().time;
 
-  world_.walk_active([&](GameObject& o) {
-    for (const auto& c : o.components()) {
-      if (!c->is_live()) continue;
-      if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
-        const Material* mat = mr->material();
-        glm::vec4 colour = mr->colour;
-        if (mat) colour *= mat->colour;
-        colour.a *= mr->fade;
-        if (colour.a <= 0.0f) continue;
-        const glm::mat4 model = o.transform.world_matrix();
-        const float radius = builtin_mesh(mr->mesh).bounding_radius * largest_axis(model);
-        if (!sphere_visible(frustum, glm::vec3(model[3]), radius)) continue;
-        const Picture* texture = nullptr;
-        if (mat && mat->texture && pictures)
-          if (const Picture& p = pictures->get(mat->texture.path); p.ok()) texture = &p;
-        scratch_->batch(mr->mesh, texture, colour.a < 1.0f).instances.push_back({model, colour});
-      } else if (auto* fx = dynamic_cast<ParticleEffect*>(c.get()); fx && fx->is_playing()) {
-        add_particles(*fx, o, now);
-      }
+  // The live renderers and effects in hierarchy order, as a walk of the tree would meet them.
+  for (const RenderList::Drawable& d : RenderList::of(world_).drawables(world_)) {
+    if (const MeshRenderer* mr = d.mesh) {
+      const Material* mat = mr->material();
+      glm::vec4 colour = mr->colour;
+      if (mat) colour *= mat->colour;
+      colour.a *= mr->fade;
+      if (colour.a <= 0.0f) continue;
+      const glm::mat4 model = mr->transform().world_matrix();
+      const float radius = builtin_mesh(mr->mesh).bounding_radius * largest_axis(model);
+      if (!sphere_visible(frustum, glm::vec3(model[3]), radius)) continue;
+      const Picture* texture = nullptr;
+      if (mat && mat->texture && pictures)
+        if (const Picture& p = pictures->get(mat->texture.path); p.ok()) texture = &p;
+      scratch_->batch(mr->mesh, texture, colour.a < 1.0f).instances.push_back({model, colour});
+    } else if (d.effect->is_playing()) {
+      add_particles(*d.effect, d.effect->object(), now);
     }
-    return true;
-  });
+  }
 
   // Blended instances far to near along the view direction.
   Scratch& sc = *scratch_;

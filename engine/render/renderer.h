@@ -1,5 +1,6 @@
 // Renderer: draws a World's scene with GL through the scene's main camera (Camera::main).
-// Each frame it collects every live MeshRenderer (and SkinnedMeshRenderer) into instance
+// Each frame it collects every live MeshRenderer (and SkinnedMeshRenderer), as the world's
+// RenderList holds them in hierarchy order, into instance
 // batches keyed by (mesh kind, texture, opaque or blended) — the colour (renderer tint times
 // material colour) travels per instance — and draws each batch with one instanced call: a sky
 // gradient, the opaque batches lit by one directional light plus ambient, planar ground shadows
