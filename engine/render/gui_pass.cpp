@@ -301,9 +301,12 @@ int GuiPass::flush(const glm::mat4& matrix) {
 void GuiPass::draw_world_labels(const glm::mat4& view, const glm::mat4& projection, glm::ivec2 px) {
   vertices_.clear();
   batches_.clear();
-  meshes_.clear();
-  for (ObjectId r : world_.roots())
-    if (GameObject* o = world_.resolve(r)) o->get_in_children(meshes_);
+  if (meshes_version_ != world_.hierarchy_version()) {
+    meshes_.clear();
+    for (ObjectId r : world_.roots())
+      if (GameObject* o = world_.resolve(r)) o->get_in_children(meshes_);
+    meshes_version_ = world_.hierarchy_version();
+  }
   const float half_height_px = static_cast<float>(px.y) * 0.5f * projection[1][1];
   for (const TextMesh* mesh : meshes_) {
     if (!mesh->is_live()) continue;

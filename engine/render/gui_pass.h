@@ -31,6 +31,7 @@
 #include <glm/vec4.hpp>
 
 #include <memory>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -119,7 +120,10 @@ class GuiPass final : public OverlayPass {
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<Canvas*> canvases_;
+  // Every TextMesh of the tree in hierarchy order, live or not, as found at meshes_version_ of
+  // the world's hierarchy: found again only once an object or component came, went or moved.
   std::vector<TextMesh*> meshes_;
+  std::uint64_t meshes_version_ = 0;
   int draw_calls_ = 0, world_calls_ = 0, screen_quads_ = 0;
 };
 

@@ -282,5 +282,33 @@ TEST_F(GuiDraw, ALabelOnA3DObjectFacesTheCameraAndReadsLeftToRight) {
   EXPECT_EQ(again.count(0, 0, screen.x, screen.y, [](Rgba p) { return !black(p); }), 0);
 }
 
+// The pass keeps the labels it found until the tree changes: labels made, hidden, shown and
+// destroyed between frames are drawn exactly while they are live.
+TEST_F(GuiDraw, WorldLabelsAreDrawnWhileLiveAsTheyComeAndGo) {
+  GameObject& eye = world.create_object("camera");
+  eye.tag = "MainCamera";
+  Camera& camera = eye.add<Camera>();
+  eye.transform.local_position = {0, 0, -10};
+  const glm::mat4 view = camera.view_matrix();
+  const glm::mat4 projection = camera.projection_matrix(static_cast<float>(screen.x) / screen.y);
+  Target target;
+  const auto label_calls = [&] {
+    pass->draw_world_labels(view, projection, screen);
+    pass->draw_screen(screen);
+    return pass->last_draw_calls();
+  };
+  EXPECT_EQ(label_calls(), 0);
+  GameObject& block = world.create_object("block");
+  block.add<TextMesh>().set_text("88");
+  EXPECT_EQ(label_calls(), 1) << "made after a frame";
+  block.set_active(false);
+  EXPECT_EQ(label_calls(), 0) << "hidden";
+  block.set_active(true);
+  EXPECT_EQ(label_calls(), 1) << "shown again";
+  world.destroy(block);
+  world.step(1.0 / 60.0);
+  EXPECT_EQ(label_calls(), 0) << "destroyed";
+}
+
 }  // namespace
 }  // namespace eng
