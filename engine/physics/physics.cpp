@@ -143,6 +143,7 @@ struct Physics::Impl {
     int chain_length = -1;  // -1: not recorded, or the object sits deeper than kChain
     ShapeFields fields;
     glm::vec3 position{0.0f};
+    glm::vec3 center_xy{0.0f}, center_z{0.0f};  // the world matrix's columns 0-1 and 2 times the centre
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 half{0.0f};  // box half extents
     float radius = 0.0f;   // sphere and capsule
@@ -346,6 +347,14 @@ struct Physics::Impl {
     return g == nullptr;
   }
 
+  // The object is still the root it was at the last sync, with the same rotation and scale.
+  static bool only_moved(const Entry& e, const GameObject& o) {
+    if (e.chain_length != 1) return false;
+    const Entry::Link& l = e.chain[0];
+    const Transform& t = o.transform;
+    return o.id() == l.id && !o.parent() && t.local_rotation == l.rotation && t.local_scale == l.scale;
+  }
+
   static void record_chain(Entry& e, const GameObject& o) {
     int n = 0;
     for (const GameObject* g = &o; g; g = g->parent(), ++n) {
@@ -365,13 +374,26 @@ struct Physics::Impl {
     const GameObject& o = e.collider->object();
     const Transform& t = o.transform;
     const ShapeFields f = fields_of(*e.collider);
-    if (!force && f == e.fields && same_chain(e, o)) return true;
-    record_chain(e, o);
-    const glm::mat4 m = t.world_matrix();
-    e.fields = f;
-    e.rotation = t.rotation();
-    e.position = glm::vec3(m * glm::vec4(f.center, 1.0f));
-    btConvexShape* shape = shape_for(e, t.lossy_scale());
+    btCollisionShape* shape;
+    if (!force && f == e.fields && only_moved(e, o)) {
+      // A root object that only moved: its matrix differs in the translation alone, so the
+      // centre is the cached rotated and scaled parts plus the new position, summed as a
+      // matrix-vector product sums them (the same floats as the full path).
+      if (t.local_position == e.chain[0].position) return true;
+      e.chain[0].position = t.local_position;
+      e.position = e.center_xy + (e.center_z + t.local_position);
+      shape = e.object.getCollisionShape();
+    } else {
+      if (!force && f == e.fields && same_chain(e, o)) return true;
+      record_chain(e, o);
+      const glm::mat4 m = t.world_matrix();
+      e.fields = f;
+      e.rotation = t.rotation();
+      e.center_xy = glm::vec3(m[0] * f.center.x + m[1] * f.center.y);
+      e.center_z = glm::vec3(m[2] * f.center.z);
+      e.position = e.center_xy + (e.center_z + glm::vec3(m[3]));
+      shape = shape_for(e, t.lossy_scale());
+    }
     const btTransform pose = bt::to_bt(e.rotation, e.position);
     btVector3 lo, hi;
     shape->getAabb(pose, lo, hi);

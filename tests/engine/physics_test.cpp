@@ -586,6 +586,21 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransformWithScaleCentreAndAxis) {
   EXPECT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1})->distance, 11.0f, 2e-3f);
   frames(1);
   EXPECT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1})->distance, 15.0f, 2e-3f);
+
+  // A turned root with its centre off to +x (towards -z once turned) that then only moves, and
+  // then turns back.
+  GameObject& mover = box("Mover", {60, 0, 10}, {1, 1, 1}, false);
+  mover.get<BoxCollider>()->center = {1, 0, 0};
+  mover.transform.set_local_euler({0, 90, 0});
+  frames(1);
+  EXPECT_NEAR(physics.raycast({60, 0, 0}, {0, 0, 1})->distance, 8.5f, 2e-3f);
+  mover.transform.local_position.z = 20;
+  frames(1);
+  EXPECT_NEAR(physics.raycast({60, 0, 0}, {0, 0, 1})->distance, 18.5f, 2e-3f);
+  mover.transform.set_local_euler({0, 0, 0});
+  frames(1);
+  EXPECT_FALSE(physics.raycast({60, 0, 0}, {0, 0, 1}));
+  EXPECT_NEAR(physics.raycast({61, 0, 0}, {0, 0, 1})->distance, 19.5f, 2e-3f);
 }
 
 // ---------------------------------------------------------------- sphere overlaps
