@@ -274,6 +274,9 @@ struct Physics::Impl {
   std::vector<RayCandidate> ray_candidates;
   mutable btAlignedObjectArray<const btDbvtNode*> stack;
 
+  // Candidates a querier's list holds without growing: a crowd of body-carried colliders, whose
+  // fattened leaves meet their neighbours', lists past 8, and a list that grows mid-level allocates.
+  static constexpr std::size_t kTestedReserve = 16;
   static constexpr int kRebuildJoins = 32;
   static constexpr std::size_t kSpareSlots = 32;
   std::size_t balanced_for = 0;  // slot count when the tree was last rebuilt
@@ -533,7 +536,7 @@ struct Physics::Impl {
       Entry& e = *entries.back();
       e.object.setUserIndex(int(index));
       e.object.setActivationState(DISABLE_DEACTIVATION);
-      e.tested.reserve(8);
+      e.tested.reserve(kTestedReserve);
       e.sphere.emplace(btScalar(0.01));
       e.object.setCollisionShape(&*e.sphere);
       e.object.setWorldTransform(btTransform::getIdentity());
@@ -594,7 +597,7 @@ struct Physics::Impl {
       entries.push_back(std::make_unique<Entry>());
       entries.back()->object.setUserIndex(int(index));
       entries.back()->object.setActivationState(DISABLE_DEACTIVATION);
-      entries.back()->tested.reserve(8);
+      entries.back()->tested.reserve(kTestedReserve);
     }
     Entry& e = *entries[index];
     e.collider = &c;
