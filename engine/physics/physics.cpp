@@ -4,7 +4,11 @@
 // it was, with a filter that matches nothing (queries skip it), and the next collider to join
 // reuses it, so showing and hiding pooled objects allocates nothing and costs no tree update.
 // Bullet's pair cache is a null one: candidate pairs come from querying the tree with each
-// body-carried collider's bounds.
+// body-carried collider's leaf.
+// Leaves of body-carried colliders are fattened: one that moved gets a leaf reaching a few steps
+// of its last motion ahead, and the tree is touched again only once its exact bounds leave it. Candidate
+// lists are leaf against leaf, so a querier keeps its list until its own leaf or a leaf it meets
+// changes; pairs whose exact bounds are apart are dropped before any pair test.
 // Building: the tree inserts a leaf next to its nearest one, so leaves inserted in the order a
 // scene lists them (along the track) make a chain as deep as the scene is long, and each insert
 // walks all of it. New slots therefore wait for the next query or step and go in as one batch,
@@ -42,6 +46,13 @@ constexpr float kMaxRayLength = 10000.0f;
 // Friction of dynamic bodies resting on solid colliders: tangential speed lost per unit of
 // normal speed taken away.
 constexpr float kFriction = 0.6f;
+// Leaves (see the top of the file): world units around the exact bounds, steps of the last
+// motion reached ahead, and the most that reach may add.
+constexpr float kLeafMargin = 0.05f;
+constexpr float kLookahead = 4.0f;
+constexpr float kMaxAhead = 4.0f;
+// Exact bounds closer than this may still touch in a pair test's arithmetic.
+constexpr float kBoundsSlack = 1.0e-3f;
 
 float non_negative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
 
@@ -132,6 +143,7 @@ struct Physics::Impl {
     int chain_length = -1;  // -1: not recorded, or the object sits deeper than kChain
     ShapeFields fields;
     glm::vec3 position{0.0f};
+    glm::vec3 center_xy{0.0f}, center_z{0.0f};  // the world matrix's columns 0-1 and 2 times the centre
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 half{0.0f};  // box half extents
     float radius = 0.0f;   // sphere and capsule
@@ -146,13 +158,16 @@ struct Physics::Impl {
     // Changes whenever Bullet's pose or shape of the slot changes or a collider joins it: equal
     // versions of both sides mean a pair test would answer as it did.
     std::uint64_t version = 0;
-    std::uint64_t gathered_version = 0;  // as the last gather saw it
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // exact world bounds; the tree's leaf holds them
+    std::uint64_t leaf_version = 0;      // changes whenever the tree's leaf of the slot does
+    std::uint64_t gathered_leaf = 0;     // leaf_version as the last gather listed or queried it
     std::uint64_t querier_step = 0;      // the step that last listed it among the queriers
     // A querier's candidates from its last broadphase query, with what each pair test said;
-    // valid while `listed` and no collider whose bounds meet its own moved or joined since.
+    // valid while `listed` and no leaf that meets its own changed since.
     struct Tested {
       std::uint32_t slot;
       std::uint64_t version;  // the candidate's, when tested; 0: not tested yet
+      std::uint64_t own;      // the querier's, when tested
       bool hit;
       glm::vec3 normal;  // towards the querier
       float deepest;
@@ -259,6 +274,9 @@ struct Physics::Impl {
   std::vector<RayCandidate> ray_candidates;
   mutable btAlignedObjectArray<const btDbvtNode*> stack;
 
+  // Candidates a querier's list holds without growing: a crowd of body-carried colliders, whose
+  // fattened leaves meet their neighbours', lists past 8, and a list that grows mid-level allocates.
+  static constexpr std::size_t kTestedReserve = 16;
   static constexpr int kRebuildJoins = 32;
   static constexpr std::size_t kSpareSlots = 32;
   std::size_t balanced_for = 0;  // slot count when the tree was last rebuilt
@@ -332,6 +350,14 @@ struct Physics::Impl {
     return g == nullptr;
   }
 
+  // The object is still the root it was at the last sync, with the same rotation and scale.
+  static bool only_moved(const Entry& e, const GameObject& o) {
+    if (e.chain_length != 1) return false;
+    const Entry::Link& l = e.chain[0];
+    const Transform& t = o.transform;
+    return o.id() == l.id && !o.parent() && t.local_rotation == l.rotation && t.local_scale == l.scale;
+  }
+
   static void record_chain(Entry& e, const GameObject& o) {
     int n = 0;
     for (const GameObject* g = &o; g; g = g->parent(), ++n) {
@@ -351,13 +377,26 @@ struct Physics::Impl {
     const GameObject& o = e.collider->object();
     const Transform& t = o.transform;
     const ShapeFields f = fields_of(*e.collider);
-    if (!force && f == e.fields && same_chain(e, o)) return true;
-    record_chain(e, o);
-    const glm::mat4 m = t.world_matrix();
-    e.fields = f;
-    e.rotation = t.rotation();
-    e.position = glm::vec3(m * glm::vec4(f.center, 1.0f));
-    btConvexShape* shape = shape_for(e, t.lossy_scale());
+    btCollisionShape* shape;
+    if (!force && f == e.fields && only_moved(e, o)) {
+      // A root object that only moved: its matrix differs in the translation alone, so the
+      // centre is the cached rotated and scaled parts plus the new position, summed as a
+      // matrix-vector product sums them (the same floats as the full path).
+      if (t.local_position == e.chain[0].position) return true;
+      e.chain[0].position = t.local_position;
+      e.position = e.center_xy + (e.center_z + t.local_position);
+      shape = e.object.getCollisionShape();
+    } else {
+      if (!force && f == e.fields && same_chain(e, o)) return true;
+      record_chain(e, o);
+      const glm::mat4 m = t.world_matrix();
+      e.fields = f;
+      e.rotation = t.rotation();
+      e.center_xy = glm::vec3(m[0] * f.center.x + m[1] * f.center.y);
+      e.center_z = glm::vec3(m[2] * f.center.z);
+      e.position = e.center_xy + (e.center_z + glm::vec3(m[3]));
+      shape = shape_for(e, t.lossy_scale());
+    }
     const btTransform pose = bt::to_bt(e.rotation, e.position);
     btVector3 lo, hi;
     shape->getAabb(pose, lo, hi);
@@ -365,7 +404,42 @@ struct Physics::Impl {
     e.object.setCollisionShape(shape);
     e.object.setWorldTransform(pose);
     e.version = ++next_version;
-    if (btBroadphaseProxy* proxy = e.object.getBroadphaseHandle()) broadphase.setAabb(proxy, lo, hi, &dispatcher);
+    const btVector3 moved = force ? btVector3(0, 0, 0) : (lo + hi - e.lo - e.hi) * btScalar(0.5);
+    e.lo = lo;
+    e.hi = hi;
+    auto* proxy = static_cast<btDbvtProxy*>(e.object.getBroadphaseHandle());
+    if (proxy && (force || !proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi)))) {
+      btVector3 fat_lo, fat_hi;
+      // Only body-carried colliders get fat leaves: those of colliders no body carries stay
+      // as tight as their bounds, so the tree, and the order it lists candidates in, is the
+      // one those colliders always made.
+      if (!force && e.body) {
+        fatten(lo, hi, moved, fat_lo, fat_hi);
+      } else {
+        fat_lo = lo;
+        fat_hi = hi;
+      }
+      broadphase.setAabb(proxy, fat_lo, fat_hi, &dispatcher);
+      e.leaf_version = ++next_version;
+    }
+    return true;
+  }
+
+  // A leaf around exact bounds: a small margin, plus kLookahead steps of the last motion ahead
+  // (capped, so a teleport does not stretch it across the level), within range.
+  static void fatten(const btVector3& lo, const btVector3& hi, const btVector3& moved, btVector3& fat_lo,
+                     btVector3& fat_hi) {
+    for (int i = 0; i < 3; ++i) {
+      const float ahead = std::clamp(float(moved[i]) * kLookahead, -kMaxAhead, kMaxAhead);
+      fat_lo[i] = std::max(-Physics::max_extent, float(lo[i]) - kLeafMargin + std::min(ahead, 0.0f));
+      fat_hi[i] = std::min(Physics::max_extent, float(hi[i]) + kLeafMargin + std::max(ahead, 0.0f));
+    }
+  }
+
+  // Exact bounds apart by more than rounding: no pair test can find the two overlapping.
+  static bool bounds_meet(const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
+    for (int i = 0; i < 3; ++i)
+      if (alo[i] > bhi[i] + kBoundsSlack || blo[i] > ahi[i] + kBoundsSlack) return false;
     return true;
   }
 
@@ -405,7 +479,7 @@ struct Physics::Impl {
         e.querier_step = steps + 1;
       } else {
         e.listed = false;  // its candidates go stale while no body carries it
-        if (e.version != e.gathered_version) moved_statics.push_back(i);
+        if (e.leaf_version != e.gathered_leaf) moved_statics.push_back(i);
       }
     }
     place_unplaced();
@@ -445,7 +519,9 @@ struct Physics::Impl {
       if (r >= n) continue;
       Entry& e = *entries[unplaced[r]];
       e.queued = false;
-      if (e.collider) world.addCollisionObject(&e.object, kLiveGroup, kAllGroups);
+      if (!e.collider) continue;
+      world.addCollisionObject(&e.object, kLiveGroup, kAllGroups);
+      e.leaf_version = ++next_version;
     }
     unplaced.clear();
   }
@@ -460,7 +536,7 @@ struct Physics::Impl {
       Entry& e = *entries.back();
       e.object.setUserIndex(int(index));
       e.object.setActivationState(DISABLE_DEACTIVATION);
-      e.tested.reserve(8);
+      e.tested.reserve(kTestedReserve);
       e.sphere.emplace(btScalar(0.01));
       e.object.setCollisionShape(&*e.sphere);
       e.object.setWorldTransform(btTransform::getIdentity());
@@ -521,7 +597,7 @@ struct Physics::Impl {
       entries.push_back(std::make_unique<Entry>());
       entries.back()->object.setUserIndex(int(index));
       entries.back()->object.setActivationState(DISABLE_DEACTIVATION);
-      entries.back()->tested.reserve(8);
+      entries.back()->tested.reserve(kTestedReserve);
     }
     Entry& e = *entries[index];
     e.collider = &c;
@@ -537,6 +613,8 @@ struct Physics::Impl {
       refuse(c);
       return;
     }
+    // Its leaf is new to every querier, placed or not yet.
+    e.leaf_version = ++next_version;
     if (btBroadphaseProxy* proxy = e.object.getBroadphaseHandle()) {
       proxy->m_collisionFilterGroup = kLiveGroup;
       proxy->m_collisionFilterMask = kAllGroups;
@@ -585,10 +663,9 @@ struct Physics::Impl {
     }
   };
 
-  // Slots whose bounds meet [lo, hi], into `candidates`.
-  void overlapping(const btVector3& lo, const btVector3& hi) const {
+  // Slots whose leaves meet `volume`, into `candidates`.
+  void overlapping(const btDbvtVolume& volume) const {
     candidates.clear();
-    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
     Collect collect(candidates);
     for (const btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, volume, stack, collect);
   }
@@ -625,58 +702,58 @@ struct Physics::Impl {
     if (full_path) {
       for (std::uint32_t i : queriers) {
         Entry& e = *entries[i];
-        const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
-        overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
+        overlapping(leaf_of(e));
         for (std::uint32_t j : candidates) consider(i, j, nullptr);
       }
       return;
     }
     const std::uint64_t step = steps + 1;
-    // Moved queriers query afresh; what they meet, and what moved colliders no body carries
-    // meet, must query afresh too (a collider that came into a resting body's bounds).
+    // Queriers whose leaf changed query afresh; the queriers their new leaves meet, and those
+    // that changed leaves of colliders no body carries meet, must query afresh too (a collider
+    // that came near a resting body).
     auto dirty_met = [&](std::uint32_t self) {
       for (std::uint32_t j : candidates) {
         Entry& f = *entries[j];
-        if (j != self && f.querier_step == step && f.version == f.gathered_version) f.dirty = true;
+        if (j != self && f.querier_step == step && f.listed && f.leaf_version == f.gathered_leaf) f.dirty = true;
       }
     };
     for (std::uint32_t i : queriers) {
       Entry& e = *entries[i];
-      if (e.listed && e.version == e.gathered_version) continue;
+      if (e.listed && e.leaf_version == e.gathered_leaf) continue;
       list_candidates(e);
       dirty_met(i);
     }
     for (std::uint32_t i : moved_statics) {
       Entry& e = *entries[i];
-      e.gathered_version = e.version;
-      const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
-      if (!proxy) continue;
-      overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
+      e.gathered_leaf = e.leaf_version;
+      if (!e.object.getBroadphaseHandle()) continue;
+      overlapping(leaf_of(e));
       dirty_met(i);
     }
     for (std::uint32_t i : queriers) {
       Entry& e = *entries[i];
       if (e.dirty) list_candidates(e);
       e.dirty = false;
-      e.gathered_version = e.version;
       for (Entry::Tested& t : e.tested) consider(i, t.slot, &t);
     }
   }
 
-  // The querier's candidates from the tree, in the tree's order. A querier that has not moved
-  // keeps the tests of the candidates it had.
+  static const btDbvtVolume& leaf_of(const Entry& e) {
+    return static_cast<const btDbvtProxy*>(e.object.getBroadphaseHandle())->leaf->volume;
+  }
+
+  // The querier's candidates from the tree, in the tree's order, keeping the tests of those it
+  // had (each test says which versions of the two sides it saw).
   void list_candidates(Entry& e) {
-    const btBroadphaseProxy* proxy = e.object.getBroadphaseHandle();
-    overlapping(proxy->m_aabbMin, proxy->m_aabbMax);
-    const bool keep = e.listed && e.version == e.gathered_version;
-    retested.clear();
-    if (keep) retested.assign(e.tested.begin(), e.tested.end());
+    overlapping(leaf_of(e));
+    retested.assign(e.tested.begin(), e.tested.end());
     e.tested.clear();
     for (std::uint32_t j : candidates) {
       auto was = std::find_if(retested.begin(), retested.end(), [j](const Entry::Tested& t) { return t.slot == j; });
-      e.tested.push_back(was != retested.end() ? *was : Entry::Tested{j, 0, false, glm::vec3(0.0f), 0.0f});
+      e.tested.push_back(was != retested.end() ? *was : Entry::Tested{j, 0, 0, false, glm::vec3(0.0f), 0.0f});
     }
     e.listed = true;
+    e.gathered_leaf = e.leaf_version;
   }
 
   // Querier slot i against candidate slot j: a trigger pair into `current`, a solid contact into
@@ -696,10 +773,11 @@ struct Physics::Impl {
     const bool f_dynamic = other && !other->is_kinematic;
     // Solid against solid: only a dynamic body against a solid that no dynamic body carries.
     if (!trigger && e_dynamic == f_dynamic) return;
+    if (!bounds_meet(e.lo, e.hi, f.lo, f.hi)) return;
     bool hit;
     glm::vec3 normal;
     float deepest;
-    if (memo && memo->version != 0 && memo->version == f.version) {
+    if (memo && memo->version != 0 && memo->version == f.version && memo->own == e.version) {
       hit = memo->hit;
       normal = memo->normal;
       deepest = memo->deepest;
@@ -708,7 +786,7 @@ struct Physics::Impl {
       hit = penetrating(e, f.object, probe);
       normal = probe.normal_towards_a;
       deepest = float(probe.deepest);
-      if (memo) *memo = {j, f.version, hit, normal, deepest};
+      if (memo) *memo = {j, f.version, e.version, hit, normal, deepest};
     }
     if (!hit) return;
     if (trigger) {
@@ -908,7 +986,7 @@ std::optional<RaycastHit> Physics::raycast(const glm::vec3& origin, const glm::v
       // Slab test against the bounds: where the ray enters them.
       float t0 = 0.0f, t1 = length;
       for (int i = 0; i < 3; ++i) {
-        const float lo = float(proxy->m_aabbMin[i]), hi = float(proxy->m_aabbMax[i]);
+        const float lo = float(e.lo[i]), hi = float(e.hi[i]);
         if (dir[i] == 0.0f) {
           if (origin[i] < lo || origin[i] > hi) return true;
           continue;
@@ -961,10 +1039,11 @@ std::size_t Physics::overlap_sphere(const glm::vec3& center, float radius, std::
   m.query_sphere.setUnscaledRadius(radius);
   m.query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::to_bt(center)));
   const btVector3 r(radius, radius, radius);
-  m.overlapping(bt::to_bt(center) - r, bt::to_bt(center) + r);
+  const btVector3 lo = bt::to_bt(center) - r, hi = bt::to_bt(center) + r;
+  m.overlapping(btDbvtVolume::FromMM(lo, hi));
   for (std::uint32_t slot : m.candidates) {
     Impl::Entry& e = *m.entries[slot];
-    if (!Impl::usable(e)) continue;
+    if (!Impl::usable(e) || !Impl::bounds_meet(lo, hi, e.lo, e.hi)) continue;
     const int layer = e.collider->object().layer;
     if (layer < 0 || layer >= Layers::count || !(layer_mask & (1u << layer))) continue;
     Probe probe;

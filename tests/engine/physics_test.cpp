@@ -125,6 +125,22 @@ TEST_F(PhysicsTest, TriggerEntersOncePerOverlapOnBothSidesAtTheExactStep) {
   }
 }
 
+// A burst of joins takes new slots, placed in the tree in one batch during the step: a body
+// already listed, resting or moving a little each step, still meets the one that joined around it.
+TEST_F(PhysicsTest, TriggerJoiningInABurstAroundABodyEntersOnItsFirstStep) {
+  for (const glm::vec3 velocity : {glm::vec3(0.0f), glm::vec3(3, 0, 0)}) {
+    SCOPED_TRACE(velocity.x);
+    PhysicsScene t;
+    GameObject& coin = t.ball("Coin", {0, 0, 0}, 0.3f);
+    t.body(coin, velocity).is_kinematic = velocity == glm::vec3(0.0f);
+    t.frames(5);
+    for (int i = 0; i < 40; ++i) t.box("Far" + std::to_string(i), {100.0f + 10.0f * float(i), 0, 0}, {1, 1, 1});
+    t.box("Around", coin.transform.position(), {2, 2, 2});
+    t.frames(1);
+    EXPECT_EQ(t.trace, (Trace{"Coin<-Around", "Around<-Coin"}));
+  }
+}
+
 TEST_F(PhysicsTest, PairThatStaysOverlappingEntersOnceAndAgainAfterSeparating) {
   box("Zone", {0, 0, 0}, {4, 4, 4});
   GameObject& player = ball("Player", {0, 0, 0}, 0.5f, false);
@@ -358,8 +374,25 @@ TEST(PhysicsFramePaths, TheStepThatTestsWhatMovedMatchesTheFullStep) {
       o.add<TouchRecorder>(trace);
       all.push_back(&o);
     }
+    // Shots crossing the grid several steps per block, sent back to its start at the far side.
+    std::vector<GameObject*> shots;
+    for (int i = 0; i < 4; ++i) {
+      GameObject& o = world.create_object("S" + std::to_string(i));
+      o.transform.local_position = {0, 0, float(i) * 2.7f};
+      o.add<SphereCollider>().radius = 0.2f;
+      auto& rb = o.add<RigidBody>();
+      rb.is_kinematic = true;
+      rb.use_gravity = false;
+      o.add<TouchRecorder>(trace);
+      shots.push_back(&o);
+    }
     Random& r = world.random();
     for (int frame = 0; frame < 400; ++frame) {
+      for (std::size_t i = 0; i < shots.size(); ++i) {
+        float& x = shots[i]->transform.local_position.x;
+        x += 0.15f + 0.02f * float(i);
+        if (x > 12.0f) x -= 13.0f;
+      }
       for (int k = 0; k < 3; ++k) {
         GameObject& o = *all[std::size_t(r.range(0, int(all.size())))];
         switch (r.range(0, 5)) {
@@ -380,6 +413,8 @@ TEST(PhysicsFramePaths, TheStepThatTestsWhatMovedMatchesTheFullStep) {
   const Trace full = run(true);
   const Trace moved = run(false);
   EXPECT_GT(full.size(), 400u + 100u) << "the run should raise enters";
+  EXPECT_GT(std::count_if(full.begin(), full.end(), [](const std::string& e) { return e.starts_with("S"); }), 20)
+      << "the shots should raise enters";
   EXPECT_EQ(moved, full);
 }
 
@@ -551,6 +586,21 @@ TEST_F(PhysicsTest, CollidersFollowTheirTransformWithScaleCentreAndAxis) {
   EXPECT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1})->distance, 11.0f, 2e-3f);
   frames(1);
   EXPECT_NEAR(physics.raycast({0, 0, 0}, {0, 0, 1})->distance, 15.0f, 2e-3f);
+
+  // A turned root with its centre off to +x (towards -z once turned) that then only moves, and
+  // then turns back.
+  GameObject& mover = box("Mover", {60, 0, 10}, {1, 1, 1}, false);
+  mover.get<BoxCollider>()->center = {1, 0, 0};
+  mover.transform.set_local_euler({0, 90, 0});
+  frames(1);
+  EXPECT_NEAR(physics.raycast({60, 0, 0}, {0, 0, 1})->distance, 8.5f, 2e-3f);
+  mover.transform.local_position.z = 20;
+  frames(1);
+  EXPECT_NEAR(physics.raycast({60, 0, 0}, {0, 0, 1})->distance, 18.5f, 2e-3f);
+  mover.transform.set_local_euler({0, 0, 0});
+  frames(1);
+  EXPECT_FALSE(physics.raycast({60, 0, 0}, {0, 0, 1}));
+  EXPECT_NEAR(physics.raycast({61, 0, 0}, {0, 0, 1})->distance, 19.5f, 2e-3f);
 }
 
 // ---------------------------------------------------------------- sphere overlaps
