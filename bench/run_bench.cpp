@@ -21,6 +21,7 @@
 #include "game/bullets_controller.h"
 #include "game/game_manager.h"
 #include "game/player_controller.h"
+#include "game/tags.h"
 
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ struct Figures {
 void add_endless_block(eng::Runtime& rt, PlayerController& player) {
   eng::World& world = rt.world();
   eng::GameObject& target = world.create_object("endless_block", &player.object());
-  target.tag = "BreakableObstacle";
+  target.tag = crewgun::tags::breakable_obstacle;
   target.layer = world.layers().index("breakable_obstacle");
   target.transform.local_position = {0.0f, 0.75f, 14.0f};
   target.transform.local_scale = glm::vec3(1.5f);

@@ -6,8 +6,8 @@
 #include "game/bullets_controller.h"
 #include "game/effects_controller.h"
 #include "game/free_list.h"
+#include "game/tags.h"
 
-#include <string_view>
 
 namespace crewgun {
 
@@ -53,18 +53,18 @@ namespace {
 enum class HitEffect { none, breakable, blood };
 
 struct TagRule {
-  std::string_view tag;
+  eng::Tag tag;
   bool damages;
   HitEffect effect;
 };
 
 // The contact tests, in the order they are made.
 constexpr TagRule tag_rules[] = {
-    {"Obstacle", false, HitEffect::none},
-    {"BreakableObstacle", true, HitEffect::breakable},
-    {"barell", true, HitEffect::none},
-    {"giant", true, HitEffect::blood},
-    {"safe_level", true, HitEffect::breakable},
+    {tags::obstacle, false, HitEffect::none},
+    {tags::breakable_obstacle, true, HitEffect::breakable},
+    {tags::barell, true, HitEffect::none},
+    {tags::giant, true, HitEffect::blood},
+    {tags::safe_level, true, HitEffect::breakable},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/content/registry.h"
 #include "engine/core/world.h"
 #include "game/collectable_stickman.h"
+#include "game/tags.h"
 #include "ui/feedback.h"
 #include "ui/ui_manager.h"
 
@@ -11,7 +12,7 @@ namespace crewgun {
 void CollectMoney::reflect(eng::Registry& registry) { registry.component<CollectMoney>("CollectMoney"); }
 
 void CollectMoney::on_trigger_enter(eng::Component& other) {
-  if (taken_ || other.object().tag != "Player" || inside_whole_block(object())) return;
+  if (taken_ || other.object().tag != tags::player || inside_whole_block(object())) return;
   taken_ = true;
   if (auto* ui = UiManager::instance) {
     ui->increase_money(2);

@@ -6,6 +6,7 @@
 #include "engine/physics/rigid_body.h"
 #include "game/breakable_obstacle.h"
 #include "game/player_controller.h"
+#include "game/tags.h"
 #include "ui/feedback.h"
 
 namespace crewgun {
@@ -41,7 +42,7 @@ void CollectableStickman::instantiate_from_giant() {
 }
 
 void CollectableStickman::on_trigger_enter(eng::Component& other) {
-  if (!is_active || other.object().tag != "Player" || inside_whole_block(object())) return;
+  if (!is_active || other.object().tag != tags::player || inside_whole_block(object())) return;
   eng::GameObject* owner = other.object().parent();
   PlayerController* player = owner ? owner->get<PlayerController>() : nullptr;
   is_active = false;

@@ -3,6 +3,7 @@
 #include "engine/content/registry.h"
 #include "engine/core/game_object.h"
 #include "game/player_controller.h"
+#include "game/tags.h"
 
 namespace crewgun {
 
@@ -11,7 +12,7 @@ void FinishLevel::reflect(eng::Registry& registry) {
 }
 
 void FinishLevel::on_trigger_enter(eng::Component& other) {
-  if (active || other.object().tag != "Player") return;
+  if (active || other.object().tag != tags::player) return;
   eng::GameObject* owner = other.object().parent();
   PlayerController* player = owner ? owner->get<PlayerController>() : nullptr;
   if (!player) player = PlayerController::instance;

@@ -6,6 +6,7 @@
 #include "game/crew_count.h"
 #include "game/gate_operation.h"
 #include "game/player_controller.h"
+#include "game/tags.h"
 #include "ui/feedback.h"
 
 #include <glm/vec3.hpp>
@@ -57,7 +58,7 @@ void GateChild::on_start() {
 
 void GateChild::on_trigger_enter(eng::Component& other) {
   GateOperation* pair = gate_parent_script.get();
-  if (other.object().tag != "Player" || !pair || !pair->active) return;
+  if (other.object().tag != tags::player || !pair || !pair->active) return;
   pair->active = false;
   make_operation();
 }

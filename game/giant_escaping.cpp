@@ -15,6 +15,7 @@
 #include "game/count_text.h"
 #include "game/free_list.h"
 #include "game/hit_feedback.h"
+#include "game/tags.h"
 #include "ui/feedback.h"
 
 namespace crewgun {
@@ -69,8 +70,8 @@ void GiantEscaping::on_update() {
   if (auto* physics = services().get<eng::Physics>()) {
     const auto hit = physics->raycast({at.x, 1.0f, at.z}, transform().forward(), 3.0f);
     if (hit) {
-      const std::string& tag = hit->collider->object().tag;
-      if (tag == "Obstacle" || tag == "BreakableObstacle") {
+      const eng::Tag tag = hit->collider->object().tag;
+      if (tag == tags::obstacle || tag == tags::breakable_obstacle) {
         is_escaping = false;
         world().destroy(object());
         return;

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "game/finish_run.h"
 #include "game/player_controller.h"
+#include "game/tags.h"
 #include "ui/feedback.h"
 
 #include <string>
@@ -20,7 +21,7 @@ void Obstacle::reflect(eng::Registry& registry) {
 void Obstacle::on_start() { active = true; }
 
 void Obstacle::on_trigger_enter(eng::Component& other) {
-  if (!active || other.object().tag != "Player") return;
+  if (!active || other.object().tag != tags::player) return;
   vibrate_and_play("stickman_lost");
   log().info("obstcale");
   if (is_breakable) world().destroy(object());

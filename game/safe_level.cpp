@@ -11,6 +11,7 @@
 #include "game/hit_feedback.h"
 #include "game/hit_shake.h"
 #include "game/player_controller.h"
+#include "game/tags.h"
 #include "ui/feedback.h"
 
 namespace crewgun {
@@ -31,7 +32,7 @@ void SafeLevel::reflect(eng::Registry& registry) {
 void SafeLevel::on_start() {
   const int layer = world().layers().index("breakable_obstacle");
   if (layer >= 0) object().layer = layer;
-  object().tag = "safe_level";
+  object().tag = tags::safe_level;
   show_count_text(health_text.get(), health);
 }
 

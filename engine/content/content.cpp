@@ -27,6 +27,27 @@ std::string join(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+bool Content::read_named_ids(const Json& project, const char* key, int count,
+                             const std::function<bool(int, std::string)>& name) {
+  if (!project.contains(key)) return true;
+  const Json& table = project[key];
+  if (!table.is_object()) {
+    log_error(std::string("project.json: ") + key + ": expected {\"index\": \"name\"}");
+    return false;
+  }
+  for (auto& [k, v] : table.items()) {
+    int i = -1;
+    if (auto [p, ec] = std::from_chars(k.data(), k.data() + k.size(), i); ec != std::errc() || p != k.data() + k.size())
+      i = -1;
+    if (i < 0 || i >= count || !v.is_string()) {
+      log_error(std::string("project.json: ") + key + ": bad entry \"" + k + "\"");
+      return false;
+    }
+    if (!name(i, v.get<std::string>())) return false;
+  }
+  return true;
+}
+
 Content::Content(fs::path root, const Registry& registry, Log& log)
     : Content(std::make_shared<FolderSource>(std::move(root)), registry, log) {}
 
@@ -55,7 +76,7 @@ bool Content::load_project() {
   }
   const Json& j = (*doc)->json;
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-    log_error("project.json: expected {\"scenes\": [names], \"layers\": {...}}");
+    log_error("project.json: expected {\"scenes\": [names], \"layers\": {...}, \"tags\": {...}}");
     return false;
   }
   build_order_.clear();
@@ -66,23 +87,24 @@ bool Content::load_project() {
     }
     build_order_.push_back(s.get<std::string>());
   }
-  if (j.contains("layers")) {
-    const Json& layers = j["layers"];
-    if (!layers.is_object()) {
-      log_error("project.json: layers: expected {\"index\": \"name\"}");
+  if (!read_named_ids(j, "layers", Layers::count, [&](int i, std::string name) {
+        layers_.names[std::size_t(i)] = std::move(name);
+        return true;
+      }))
+    return false;
+  return read_named_ids(j, "tags", Tags::count, [&](int i, std::string name) {
+    if (i == Tags::untagged.id) {
+      log_error("project.json: tags: tag 0 is the untagged one and has no name");
       return false;
     }
-    for (auto& [k, v] : layers.items()) {
-      int i = -1;
-      if (auto [p, ec] = std::from_chars(k.data(), k.data() + k.size(), i); ec != std::errc() || p != k.data() + k.size())
-        i = -1;
-      if (i < 0 || i >= Layers::count || !v.is_string()) {
-        log_error("project.json: layers: bad entry \"" + k + "\"");
-        return false;
-      }
-      layers_.names[std::size_t(i)] = v.get<std::string>();
+    if (auto had = tags_.find(name); had && !name.empty() && had->id != i) {
+      log_error("project.json: tags: \"" + name + "\" names both " + std::to_string(had->id) + " and " +
+                std::to_string(i));
+      return false;
     }
-  }
+    tags_.set_name(i, std::move(name));
+    return true;
+  });
   return true;
 }
 
@@ -129,6 +151,7 @@ std::vector<std::string> Content::build_check(const std::function<void(ObjectBui
   Log quiet(false);
   World scratch(quiet);
   scratch.layers() = layers_;
+  scratch.tags() = tags_;
   scratch.begin_build();
   ObjectBuilder b(*this, scratch);
   build(b);

@@ -1,5 +1,6 @@
 // Content: the resource loader and the scene source over the JSON files below content/.
-//   content/project.json            {"scenes": [build order], "layers": {"8": "name", ...}}
+//   content/project.json            {"scenes": [build order], "layers": {"8": "name", ...},
+//                                    "tags": {"2": "name", ...}}
 //   content/scenes/<name>.json      {"objects": [object, ...]}
 //   content/resources/<path>.json   a template: one object; or a record: {"type": T, "fields": {...}}
 // An object is {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
@@ -21,6 +22,7 @@
 #include "engine/content/content_source.h"
 #include "engine/content/registry.h"
 #include "engine/core/layers.h"
+#include "engine/core/tags.h"
 #include "engine/core/scene_source.h"
 
 #include <filesystem>
@@ -46,12 +48,13 @@ class Content : public SceneSource {
   Content(std::filesystem::path root, const Registry& registry, Log& log);
   Content(std::shared_ptr<const ContentSource> source, const Registry& registry, Log& log);
 
-  /// Reads project.json (build order, layer names). false with the error logged.
+  /// Reads project.json (build order, layer and tag names). false with the error logged.
   [[nodiscard]] bool load_project();
   /// Where every file comes from; readers of assets (pictures, sounds, fonts) read through it.
   const ContentSource& source() const { return *source_; }
   std::shared_ptr<const ContentSource> shared_source() const { return source_; }
   const Layers& layers() const { return layers_; }
+  const Tags& tags() const { return tags_; }
   const Registry& registry() const { return registry_; }
 
   // ---- resources
@@ -150,12 +153,17 @@ class Content : public SceneSource {
   std::shared_ptr<const Json> record_file(std::string_view path, const std::string& type);
   [[nodiscard]] bool read_record_fields(const TypeInfo& t, void* r, const std::string& file, const Json& fields);
   void log_error(const std::string& text) const;
+  /// Reads project.json's table `key` ({"index": "name"}, indexes below `count`) into `name`,
+  /// which logs and returns false to refuse an entry. Absent: nothing to read.
+  [[nodiscard]] bool read_named_ids(const Json& project, const char* key, int count,
+                                    const std::function<bool(int, std::string)>& name);
 
   std::shared_ptr<const ContentSource> source_;
   const Registry& registry_;
   Log& log_;
   std::vector<std::string> build_order_;
   Layers layers_;
+  Tags tags_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, DocPtr> templates_;
   /// Templates checked without a fault, with the objects one instance makes.

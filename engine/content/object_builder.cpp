@@ -38,8 +38,14 @@ void ObjectBuilder::apply_object_keys(const Json& desc, GameObject& o, const std
       if (value.is_string()) o.name = value.get<std::string>();
       else error(where, "name: expected a text, got " + describe(value));
     } else if (key == "tag") {
-      if (value.is_string()) o.tag = value.get<std::string>();
-      else error(where, "tag: expected a text, got " + describe(value));
+      if (!value.is_string()) {
+        error(where, "tag: expected a text, got " + describe(value));
+      } else if (auto tag = content_.tags().find(value.get<std::string>())) {
+        o.tag = *tag;
+      } else {
+        error(where, "tag: unknown tag " + describe(value) + " (the tags are " + content_.tags().listed() +
+                         "; project.json names them)");
+      }
     } else if (key == "layer") {
       ReadContext ctx{content_.registry(), {}, {}, {}};
       ctx.layers = &content_.layers();

@@ -1,9 +1,18 @@
 #include "engine/content/scene_dump.h"
 
+#include "engine/core/world.h"
+
 namespace eng {
 namespace {
 
 Json vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
+
+// The tag's name; a tag the world's table does not name shows its id.
+Json tag_text(const GameObject& o) {
+  const std::string_view name = o.world().tags().name(o.tag);
+  if (name.empty() && o.tag != Tags::untagged) return o.tag.id;
+  return std::string(name);
+}
 
 }  // namespace
 
@@ -20,7 +29,7 @@ Json dump_object(const GameObject& o, const Registry& registry) {
   return {{"name", o.name},
           {"path", o.path()},
           {"active", o.active_self()},
-          {"tag", o.tag},
+          {"tag", tag_text(o)},
           {"layer", o.layer},
           {"position", vec(o.transform.local_position)},
           {"rotation", vec(o.transform.local_euler())},

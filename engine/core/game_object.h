@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/tags.h"
 #include "engine/core/transform.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ class GameObject {
   GameObject& operator=(const GameObject&) = delete;
 
   std::string name;
-  std::string tag;
+  Tag tag;        ///< named by the world's tags()
   int layer = 0;  ///< 0-31
   Transform transform{*this};
 

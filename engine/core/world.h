@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/layers.h"
+#include "engine/core/tags.h"
 #include "engine/core/log.h"
 #include "engine/core/message.h"
 #include "engine/core/random.h"
@@ -131,6 +132,8 @@ class World {
   const Services& services() const { return services_; }
   Layers& layers() { return layers_; }
   const Layers& layers() const { return layers_; }
+  Tags& tags() { return tags_; }
+  const Tags& tags() const { return tags_; }
   SceneManager& scenes() { return scenes_; }
   const SceneManager& scenes() const { return scenes_; }
   bool started() const { return started_; }
@@ -196,6 +199,7 @@ class World {
   Random random_;
   Services services_;
   Layers layers_;
+  Tags tags_;
   SceneManager scenes_{*this};
   MessageDispatcher* dispatcher_ = nullptr;
 

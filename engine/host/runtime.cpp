@@ -104,6 +104,7 @@ Runtime::Runtime(const RuntimeOptions& options, const GameHooks& game)
     }
   }
   world_->layers() = content_.layers();
+  world_->tags() = content_.tags();
   world_->scenes().set_source(&content_);
   world_->scenes().set_wait_for_reads(options.wait_for_reads);
   world_->set_dispatcher(&registry_);

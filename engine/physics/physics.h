@@ -20,7 +20,7 @@
 // second side hears only if the first side's hooks left it in.
 //
 //   auto hit = physics.raycast(muzzle, forward, 20.0f, breakable_mask);
-//   if (hit && hit->collider->object().tag == "BreakableObstacle") ...
+//   if (hit && hit->collider->object().tag == breakable_tag) ...
 //
 // Traps: results hold raw Collider pointers, valid until the end of the frame (objects are freed
 // there); keep ColliderHandle or ObjectId beyond that. Queries allocate nothing once the

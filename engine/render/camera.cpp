@@ -20,7 +20,7 @@ bool usable(const glm::vec2& size) { return size.x > 0.0f && size.y > 0.0f; }
 
 Camera* Camera::main(const World& world) {
   const RenderList* list = RenderList::find(world);
-  return list ? list->first_camera_tagged("MainCamera") : nullptr;
+  return list ? list->first_camera_tagged(Tags::main_camera) : nullptr;
 }
 
 Camera::~Camera() {

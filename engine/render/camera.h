@@ -2,8 +2,9 @@
 // up (+Y). Turns screen pixels into world rays (picking) and world points into screen pixels;
 // the renderer takes its view and projection matrices.
 // Screen pixels have their origin at the top-left corner, y downwards, as the input module's.
-// The scene's main camera is the first live Camera, in hierarchy order, whose object is tagged
-// "MainCamera" (found among the live cameras of the world's RenderList, without a walk).
+// The scene's main camera is the first live Camera, in hierarchy order, whose object has the tag
+// Tags::main_camera ("MainCamera"; found among the live cameras of the world's RenderList, without
+// a walk).
 // Traps: the world uses +Z forward (left-handed); view_matrix() returns the GL eye space
 // (looking down -Z), so projection_matrix() is a plain GL perspective.
 #pragma once

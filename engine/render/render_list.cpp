@@ -7,7 +7,6 @@
 #include "engine/render/particle_effect.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace eng {
 
@@ -107,7 +106,7 @@ const std::vector<RenderList::Drawable>& RenderList::drawables(const World& worl
   return drawables_;
 }
 
-Camera* RenderList::first_camera_tagged(std::string_view tag) const {
+Camera* RenderList::first_camera_tagged(Tag tag) const {
   Camera* found = nullptr;
   for (Camera* cam : cameras_)
     if (cam->object().tag == tag && (!found || before(*cam, *found))) found = cam;

@@ -8,9 +8,10 @@
 // A reparenting reorders the tree: the next drawables() rebuilds the list with one walk.
 #pragma once
 
+#include "engine/core/tags.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -42,7 +43,7 @@ class RenderList {
   /// The live drawables in hierarchy order.
   const std::vector<Drawable>& drawables(const World& world);
   /// The first live camera, in hierarchy order, whose object is tagged `tag`; or nullptr.
-  Camera* first_camera_tagged(std::string_view tag) const;
+  Camera* first_camera_tagged(Tag tag) const;
 
  private:
   void join(Drawable d, const GameObject& object);

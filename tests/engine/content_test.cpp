@@ -141,6 +141,12 @@ TEST_F(ContentTest, BadContentIsRefusedNamingFileObjectAndField) {
        {{"project.json", R"({"scenes": [], "layers": {"8": "Enemy"}})"},
         {"resources/t.json", R"({"name": "Root", "children": [{"name": "C", "layer": "Nope"}]})"}},
        {"resources/t.json", "\"Root/C\"", "layer", "\"Nope\""}},
+      {"tag not in project.json",
+       {{"project.json", R"({"scenes": [], "tags": {"2": "Player"}})"},
+        {"resources/t.json", R"({"name": "Root", "children": [{"name": "C", "tag": "Hero"}]})"}},
+       {"resources/t.json", "\"Root/C\"", "tag: unknown tag \"Hero\"", "the tags are \"MainCamera\", \"Player\""}},
+      {"tag not a text", {{"resources/t.json", R"({"name": "Root", "tag": 2})"}},
+       {"resources/t.json", "\"Root\"", "tag: expected a text"}},
       // Values of the wrong kind, one per codec.
       {"text for an int", {{"resources/t.json", probe(R"("i": "text")")}}, {"resources/t.json", "\"Root/Child\"", "field \"i\""}},
       {"fraction for an int", {{"resources/t.json", probe(R"("i": 5.5)")}}, {"resources/t.json", "\"Root/Child\"", "field \"i\""}},
@@ -399,7 +405,7 @@ TEST_F(ContentTest, NestedInstancesTakeOverridesAndResolveReferencesInTheirOwnFi
             {"template": "gun", "name": "RightGun",
              "overrides": [{"components": {"Probe": {"obj": {"ref": "Ship/Hull"},
                                                      "other": {"ref": "Ship/LeftGun/Muzzle"}}}}]}]})"},
-      {"project.json", R"({"scenes": ["level"]})"},
+      {"project.json", R"({"scenes": ["level"], "tags": {"9": "fleet"}})"},
       {"scenes/level.json", R"({"objects": [
           {"template": "ship", "name": "Fleet", "tag": "fleet",
            "overrides": [{"path": "LeftGun/Muzzle", "components": {"Other": {"value": 42}}}]},
@@ -437,7 +443,7 @@ TEST_F(ContentTest, NestedInstancesTakeOverridesAndResolveReferencesInTheirOwnFi
   ASSERT_TRUE(world.start("level")) << dump_log();
   GameObject* fleet = world.find_path("Fleet");
   ASSERT_NE(fleet, nullptr);
-  EXPECT_EQ(fleet->tag, "fleet");
+  EXPECT_EQ(content->tags().name(fleet->tag), "fleet");
   EXPECT_EQ(world.find_path("Fleet/LeftGun/Muzzle")->get<Other>()->value, 42);
   EXPECT_EQ(world.find_path("Fleet/RightGun/Muzzle")->get<Other>()->value, 5);
   EXPECT_EQ(world.find_path("Player")->get<Probe>()->obj.get(), world.find_path("Fleet/RightGun/Muzzle"));
@@ -603,6 +609,47 @@ TEST_F(ContentTest, LayersByNameFromProjectJson) {
   EXPECT_EQ(root->find_child("B")->layer, 9);
   EXPECT_EQ(root->find_child("U")->layer, 5);
   EXPECT_EQ(root->find_child("N")->layer, 3);
+}
+
+TEST_F(ContentTest, TagsByNameFromProjectJsonAndWrittenByNameInTheDump) {
+  make({{"project.json", R"({"scenes": [], "tags": {"1": "Eye", "7": "Enemy"}})"},
+        {"resources/t.json", R"({"name": "Root", "tag": "Enemy",
+            "children": [{"name": "Cam", "tag": "Eye"}, {"name": "None"}, {"name": "Blank", "tag": ""}]})"}});
+  ASSERT_TRUE(content->load_project()) << dump_log();
+  world.tags() = content->tags();
+  GameObject* root = content->instantiate("t", world);
+  ASSERT_NE(root, nullptr) << dump_log();
+  EXPECT_EQ(root->tag, Tag{7});
+  EXPECT_EQ(root->find_child("Cam")->tag, Tags::main_camera) << "the engine's tag keeps its id under a new name";
+  EXPECT_EQ(root->find_child("None")->tag, Tags::untagged);
+  EXPECT_EQ(root->find_child("Blank")->tag, Tags::untagged);
+  root->find_child("None")->tag = Tag{9};  // set by code, named nowhere
+  const Json dump = dump_object(*root, reg);
+  EXPECT_EQ(dump["tag"], "Enemy");
+  EXPECT_EQ(dump["children"][0]["tag"], "Eye");
+  EXPECT_EQ(dump["children"][1]["tag"], 9);
+  EXPECT_EQ(dump["children"][2]["tag"], "");
+}
+
+TEST_F(ContentTest, BadTagTablesAreRefusedByName) {
+  const struct {
+    const char* project;
+    const char* error;
+  } cases[] = {
+      {R"({"scenes": [], "tags": ["Player"]})", "project.json: tags: expected {\"index\": \"name\"}"},
+      {R"({"scenes": [], "tags": {"x": "Player"}})", "project.json: tags: bad entry \"x\""},
+      {R"({"scenes": [], "tags": {"256": "Player"}})", "project.json: tags: bad entry \"256\""},
+      {R"({"scenes": [], "tags": {"2": 5}})", "project.json: tags: bad entry \"2\""},
+      {R"({"scenes": [], "tags": {"0": "Untagged"}})", "tag 0 is the untagged one"},
+      {R"({"scenes": [], "tags": {"2": "Player", "3": "Player"}})", "\"Player\" names both 2 and 3"},
+      {R"({"scenes": [], "tags": {"5": "MainCamera"}})", "\"MainCamera\" names both 1 and 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.project);
+    make({{"project.json", c.project}});
+    EXPECT_FALSE(content->load_project());
+    EXPECT_TRUE(error_has({c.error})) << dump_log();
+  }
 }
 
 // ---------------------------------------------------------------- scene dump

@@ -241,7 +241,7 @@ TEST_F(GuiDraw, ATurnedRectDrawsTurnedAboutItsPivotAndTakesItsChildrenAlong) {
 
 TEST_F(GuiDraw, ALabelOnA3DObjectFacesTheCameraAndReadsLeftToRight) {
   GameObject& eye = world.create_object("camera");
-  eye.tag = "MainCamera";
+  eye.tag = Tags::main_camera;
   Camera& camera = eye.add<Camera>();
   eye.transform.local_position = {0, 0, -10};
   GameObject& block = world.create_object("block");
@@ -286,7 +286,7 @@ TEST_F(GuiDraw, ALabelOnA3DObjectFacesTheCameraAndReadsLeftToRight) {
 // destroyed between frames are drawn exactly while they are live.
 TEST_F(GuiDraw, WorldLabelsAreDrawnWhileLiveAsTheyComeAndGo) {
   GameObject& eye = world.create_object("camera");
-  eye.tag = "MainCamera";
+  eye.tag = Tags::main_camera;
   Camera& camera = eye.add<Camera>();
   eye.transform.local_position = {0, 0, -10};
   const glm::mat4 view = camera.view_matrix();

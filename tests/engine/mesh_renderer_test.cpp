@@ -218,11 +218,11 @@ TEST_F(CameraTest, MainIsTheFirstLiveCameraTaggedMainCamera) {
   GameObject& untagged = world.create_object("Untagged");
   untagged.add<Camera>();
   GameObject& off = world.create_object("Off");
-  off.tag = "MainCamera";
+  off.tag = Tags::main_camera;
   off.add<Camera>().set_enabled(false);
   EXPECT_EQ(Camera::main(world), nullptr);
   GameObject& on = world.create_object("On");
-  on.tag = "MainCamera";
+  on.tag = Tags::main_camera;
   on.add<Camera>();
   EXPECT_EQ(Camera::main(world), on.get<Camera>());
   off.get<Camera>()->set_enabled(true);

@@ -128,17 +128,17 @@ TEST(CameraMain, IsTheFirstInHierarchyOrderAndSeesTagsAsTheyChange) {
   World world{log};
   GameObject& first_root = world.create_object("rig");
   GameObject& second = world.create_object("second");
-  second.tag = "MainCamera";
+  second.tag = Tags::main_camera;
   auto& late = second.add<Camera>();
   EXPECT_EQ(Camera::main(world), &late);
   // Made later but earlier in the tree: it comes first.
   GameObject& early_obj = world.create_object("early", &first_root);
-  early_obj.tag = "MainCamera";
+  early_obj.tag = Tags::main_camera;
   auto& early = early_obj.add<Camera>();
   EXPECT_EQ(Camera::main(world), &early);
-  early_obj.tag = "Untagged";
+  early_obj.tag = Tags::untagged;
   EXPECT_EQ(Camera::main(world), &late);
-  early_obj.tag = "MainCamera";
+  early_obj.tag = Tags::main_camera;
   early_obj.set_parent(&second);  // now below the other camera's object
   EXPECT_EQ(Camera::main(world), &late);
   world.destroy(second);  // takes both

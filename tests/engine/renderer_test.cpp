@@ -190,7 +190,7 @@ class RenderGl : public testing::Test {
   }
   Camera& camera(World& w, glm::vec3 pos, glm::vec3 euler) {
     GameObject& o = w.create_object("Main Camera");
-    o.tag = "MainCamera";
+    o.tag = Tags::main_camera;
     o.transform.local_position = pos;
     o.transform.set_local_euler(euler);
     return o.add<Camera>();

@@ -89,7 +89,7 @@ struct Target {
 template <class T>
 Target make_target(eng::World& w, const char* tag, glm::vec3 at, int count) {
   eng::GameObject& root = w.create_object(std::string(tag) + "_" + std::to_string(int(at.x)) + "_" + std::to_string(int(at.z)));
-  root.tag = tag;
+  root.tag = test_support::tag_named(w, tag);
   root.layer = w.layers().index("breakable_obstacle");
   root.transform.set_position(at);
   eng::GameObject& model = w.create_object("model", &root);
@@ -392,7 +392,7 @@ struct Hazard {
 // A hazard volume placed on the player, so the next physics step brings the touch.
 Hazard make_hazard(eng::World& w, glm::vec3 at, bool breakable = false) {
   eng::GameObject& o = w.create_object("hazard");
-  o.tag = "Obstacle";
+  o.tag = test_support::tag_named(w, "Obstacle");
   o.transform.set_position(at);
   eng::BoxCollider& box = o.add<eng::BoxCollider>();
   box.is_trigger = true;

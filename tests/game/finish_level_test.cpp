@@ -278,7 +278,7 @@ TEST(Safe, StartsOnTheBreakableLayerAndEachHitTakesDamageAndTurnsTheDial) {
   SafeFinish s(f);
   SafeLevel& safe = *s.safe;
   EXPECT_EQ(safe.object().layer, f.world().layers().index("breakable_obstacle"));
-  EXPECT_EQ(safe.object().tag, "safe_level");
+  EXPECT_EQ(test_support::tag_name(safe.object()), "safe_level");
   EXPECT_EQ(safe.health_text->text, std::to_string(safe.health));
   safe.health = 10;
   eng::GameObject& dial = *safe.valve_rotate.get();

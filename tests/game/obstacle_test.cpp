@@ -95,7 +95,7 @@ TEST(Hazards, EachIsAnObstacleOnTheTrackThatActsOnceAndKnocksThirtyPercentOff) {
     // Centred on the runner: the player meets every volume of the hazard at once (the crossed
     // sticks, the platform's pillar and arm).
     eng::GameObject& h = s.place(k, p.transform().position());
-    EXPECT_EQ(h.tag, "Obstacle");
+    EXPECT_EQ(test_support::tag_name(h), "Obstacle");
     Obstacle* obstacle = h.get<Obstacle>();
     ASSERT_NE(obstacle, nullptr);
     EXPECT_EQ(obstacle->is_breakable, k.breakable);

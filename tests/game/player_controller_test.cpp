@@ -383,7 +383,7 @@ struct Placed {
 // A solid box collider with the tag at `at`; with a probe whose effect point sits above it.
 Placed place(eng::World& w, const std::string& tag, glm::vec3 at, bool with_probe) {
   eng::GameObject& o = w.create_object("target_" + tag);
-  o.tag = tag;
+  o.tag = test_support::tag_named(w, tag);
   o.transform.set_position(at);
   TargetProbe* probe = nullptr;
   if (with_probe) {
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ContactCase{"Barrel", "barell", true, true, true, 0, 0},
                     ContactCase{"Giant", "giant", true, true, true, 0, 1},
                     ContactCase{"Safe", "safe_level", true, true, true, 1, 0},
-                    ContactCase{"OtherTag", "collectable", true, false, false, 0, 0},
+                    ContactCase{"OtherTag", "Player", true, false, false, 0, 0},
                     ContactCase{"Untagged", "", true, false, false, 0, 0}),
     [](const testing::TestParamInfo<ContactCase>& i) { return std::string(i.param.name); });
 

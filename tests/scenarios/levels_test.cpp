@@ -34,6 +34,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -272,8 +273,9 @@ int count(const std::vector<std::string>& lines, const std::string& line) {
 // tap that starts the run, then the steering to the run's end.
 class LevelPlay {
  public:
-  LevelPlay(int number, const autoplay::Skill& skill)
-      : store_(store_at(number)), scene_([this](GameManager& gm) { apply(store_, gm); }), skill_(skill) {
+  LevelPlay(int number, const autoplay::Skill& skill, const std::filesystem::path& content_dir = CREWGUN_CONTENT_DIR)
+      : store_(store_at(number)), scene_([this](GameManager& gm) { apply(store_, gm); }, "levels", content_dir),
+        skill_(skill) {
     run().frames(1);  // the finish rows build
   }
 
@@ -377,6 +379,70 @@ TEST_P(SafeSample, AnAveragePlayerReachesTheSafeAndOpensIt) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SafeSample, testing::ValuesIn(safe_levels),
                          [](const testing::TestParamInfo<int>& i) { return "level_" + std::to_string(i.param); });
+
+// ---------------------------------------------------------------- tags
+
+// What a played level did: its log, the sounds by frame and source, and how it ended.
+struct Played {
+  std::vector<std::string> lines, sounds;
+  int frames = 0, crew = 0, coins = 0;
+  bool won = false;
+};
+
+Played play_level(int number, const std::filesystem::path& content_dir) {
+  LevelPlay play(number, autoplay::Skill::average(), content_dir);
+  play.play();
+  Played out;
+  out.lines = play.run().lines;
+  for (const auto& p : play.run().sounds().plays())
+    out.sounds.push_back(std::to_string(p.frame) + " " + p.clip + " " + p.source);
+  out.frames = play.frames;
+  out.crew = play.player().count_stickman;
+  out.coins = GameManager::instance ? GameManager::instance->getcoin() : -1;
+  out.won = UiManager::instance && UiManager::instance->ending() == UiManager::Ending::win;
+  return out;
+}
+
+// Code knows tags by id: with every tag renamed in project.json and in the content using it, a
+// level holding each of them (the runner, gates, blocks, hazards, a barrel, the giant, the safe,
+// the camera) plays exactly as with the shipped names.
+TEST(Levels, ALevelPlaysTheSameWithEveryTagRenamed) {
+  namespace fs = std::filesystem;
+  test_support::TempDir dir("crewgun-tags");
+  const fs::path content = dir.path() / "content";
+  fs::copy(CREWGUN_CONTENT_DIR, content, fs::copy_options::recursive);
+  const std::string renamed = "renamed_";
+  nlohmann::json project = nlohmann::json::parse(test_support::read_file(content / "project.json"));
+  std::vector<std::string> names;
+  for (auto& [id, name] : project["tags"].items()) {
+    names.push_back(name.get<std::string>());
+    name = renamed + names.back();
+  }
+  ASSERT_FALSE(names.empty());
+  std::ofstream(content / "project.json") << project.dump();
+  int uses = 0;
+  for (const auto& e : fs::recursive_directory_iterator(content)) {
+    if (!e.is_regular_file() || e.path().extension() != ".json" || e.path().filename() == "project.json") continue;
+    std::string text = test_support::read_file(e.path());
+    for (const std::string& name : names)
+      for (const std::string& from : {"\"tag\":\"" + name + "\"", "\"tag\": \"" + name + "\""})
+        for (std::size_t at; (at = text.find(from)) != std::string::npos; ++uses)
+          text.replace(at, from.size(), "\"tag\": \"" + renamed + name + "\"");
+    std::ofstream(e.path(), std::ios::binary) << text;
+  }
+  ASSERT_GE(uses, int(names.size())) << "each tag is used";
+
+  constexpr int level = 10;  // a barrel, the giant and the safe beside blocks, gates and hazards
+  const Played shipped = play_level(level, CREWGUN_CONTENT_DIR);
+  const Played renamed_run = play_level(level, content);
+  ASSERT_TRUE(shipped.won);
+  EXPECT_TRUE(renamed_run.won);
+  EXPECT_EQ(renamed_run.frames, shipped.frames);
+  EXPECT_EQ(renamed_run.crew, shipped.crew);
+  EXPECT_EQ(renamed_run.coins, shipped.coins);
+  EXPECT_EQ(renamed_run.lines, shipped.lines);
+  EXPECT_EQ(renamed_run.sounds, shipped.sounds);
+}
 
 }  // namespace
 }  // namespace crewgun

@@ -324,9 +324,9 @@ class Buttons : public testing::Test {
     r.size_delta = {0, 0};
     canvas->add<eng::Image>().color = glm::vec4(0.0f);  // takes every press the test's buttons do not
     for (auto* c : w.find_all_by_type<eng::Camera>())
-      if (c->object().tag == "MainCamera") c->object().tag = "Untagged";
+      if (c->object().tag == eng::Tags::main_camera) c->object().tag = eng::Tags::untagged;
     eng::GameObject& cam = w.create_object("TestCamera");
-    cam.tag = "MainCamera";
+    cam.tag = eng::Tags::main_camera;
     cam.add<eng::Camera>();
     run.frames(1);
   }

@@ -21,7 +21,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_support {
@@ -69,17 +71,18 @@ class GameRun {
   std::unique_ptr<eng::Runtime> rt_;
 };
 
-/// A scene of the real game on a fresh store whose saved progress `progress` edits first (a
+/// A scene of the real game (or of `content_dir`) on a fresh store whose saved progress `progress` edits first (a
 /// first launch writes the defaults, then the scene is built again; no edit: the first launch
 /// itself), one frame in (the start-ups have run), with the sound and haptic records cleared.
 class StoredScene {
  public:
-  explicit StoredScene(const std::function<void(crewgun::GameManager&)>& progress = {}, const std::string& scene = "levels") {
+  explicit StoredScene(const std::function<void(crewgun::GameManager&)>& progress = {}, const std::string& scene = "levels",
+                       const std::filesystem::path& content_dir = CREWGUN_CONTENT_DIR) {
     if (progress) {
-      GameRun first(dir_.path() / "prefs.db", scene);
+      GameRun first(dir_.path() / "prefs.db", scene, content_dir);
       if (crewgun::GameManager::instance) progress(*crewgun::GameManager::instance);
     }
-    run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", scene);
+    run_ = std::make_unique<GameRun>(dir_.path() / "prefs.db", scene, content_dir);
     run_->frames(1);
     run_->sounds().clear();
     run_->pulses().clear();
@@ -140,5 +143,14 @@ class ProgressWorld {
   ContentDir content_;
   std::unique_ptr<GameRun> run_;
 };
+
+/// The tag that the world's table (its content's project.json) gives `name`; a test failure if none.
+inline eng::Tag tag_named(const eng::World& w, std::string_view name) {
+  const std::optional<eng::Tag> tag = w.tags().find(name);
+  if (!tag) ADD_FAILURE() << "no tag named \"" << name << "\" (the tags are " << w.tags().listed() << ")";
+  return tag.value_or(eng::Tags::untagged);
+}
+/// The name of `o`'s tag in its world's table.
+inline std::string tag_name(const eng::GameObject& o) { return std::string(o.world().tags().name(o.tag)); }
 
 }  // namespace test_support

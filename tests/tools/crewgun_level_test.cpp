@@ -408,7 +408,7 @@ TEST(ContentSchema, TakesWhatTheLoaderTakesAndRefusesItsPlainSlips) {
     const char* object;
     bool refused;  // by the loader, and so by the schema
   } cases[] = {
-      {R"({"name": "a", "position": [1, 2, 3], "rotation": [0, 90, 0], "layer": 8, "tag": "t", "active": false})", false},
+      {R"({"name": "a", "position": [1, 2, 3], "rotation": [0, 90, 0], "layer": 8, "tag": "Obstacle", "active": false})", false},
       {R"({"name": "a", "layer": "breakable_obstacle"})", false},
       {R"({"name": "a", "components": [{"type": "BoxCollider", "fields": {"size": [1, 2, 3], "is_trigger": true}}]})", false},
       {R"({"template": "track/gate", "name": "g", "overrides": [{"path": "left", "components": {"GateChild": {"nbr_opeartion": 2}}}]})", false},
@@ -424,6 +424,7 @@ TEST(ContentSchema, TakesWhatTheLoaderTakesAndRefusesItsPlainSlips) {
       {R"({"position": [0, 0, 0]})", true},
       {R"({"name": "a", "layer": 40})", true},
       {R"({"name": "a", "layer": "no such layer"})", true},
+      {R"({"name": "a", "tag": "no such tag"})", true},
       {R"({"name": "a", "components": [{"type": "NoSuchComponent"}]})", true},
       {R"({"name": "a", "components": [{"type": "BoxCollider", "fields": {"sise": [1, 1, 1]}}]})", true},
       {R"({"name": "a", "components": [{"type": "BoxCollider", "fields": {"size": [1, 1, 20000]}}]})", true},

@@ -251,9 +251,9 @@ Json vec3(float bound) {
   return {{"type", "array"}, {"items", n}, {"minItems", 3}, {"maxItems", 3}};
 }
 
-Json object_keys(const Json& layer) {
+Json object_keys(const Json& layer, const Json& tag) {
   return {{"name", {{"type", "string"}}},
-          {"tag", {{"type", "string"}}},
+          {"tag", tag},
           {"layer", layer},
           {"active", {{"type", "boolean"}}},
           {"position", vec3(eng::WorldLimits::position)},
@@ -274,20 +274,24 @@ Json content_schema(eng::Content& content) {
     if (!n.empty()) layer_names.push_back(n);
   const Json layer = {{"anyOf", Json::array({Json{{"type", "integer"}, {"minimum", 0}, {"maximum", eng::Layers::count - 1}},
                                              Json{{"enum", layer_names}}})}};
+  Json tag_names = Json::array({""});  // untagged
+  for (const std::string& n : content.tags().names)
+    if (!n.empty()) tag_names.push_back(n);
+  const Json tag = {{"enum", tag_names}};
 
   // Objects: plain ones with children, template instances with overrides.
   Json plain = {{"type", "object"}, {"required", Json::array({"name"})}, {"additionalProperties", false}};
-  plain["properties"] = object_keys(layer);
+  plain["properties"] = object_keys(layer, tag);
   plain["properties"]["children"] = {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}};
   Json instance = {{"type", "object"}, {"required", Json::array({"template"})}, {"additionalProperties", false}};
-  instance["properties"] = object_keys(layer);
+  instance["properties"] = object_keys(layer, tag);
   instance["properties"]["template"] = {{"type", "string"}};
   instance["properties"]["path"] = {{"type", "string"}};
   instance["properties"]["overrides"] = {{"type", "array"}, {"items", {{"$ref", "#/$defs/override"}}}};
   // Fields of the template root's components by name; which ones depends on the template.
   instance["properties"]["params"] = {{"type", "object"}};
   Json override = {{"type", "object"}, {"additionalProperties", false}};
-  override["properties"] = object_keys(layer);
+  override["properties"] = object_keys(layer, tag);
   override["properties"]["path"] = {{"type", "string"}};
   override["properties"]["template"] = {{"type", "string"}};
   override["properties"]["overrides"] = true;
@@ -341,6 +345,10 @@ Json content_schema(eng::Content& content) {
         {"layers",
          {{"type", "object"},
           {"patternProperties", {{"^([0-9]|[12][0-9]|3[01])$", {{"type", "string"}}}}},
+          {"additionalProperties", false}}},
+        {"tags",
+         {{"type", "object"},
+          {"patternProperties", {{"^([1-9]|[1-9][0-9]|1[0-9][0-9]|2[0-4][0-9]|25[0-5])$", {{"type", "string"}}}}},
           {"additionalProperties", false}}}}}};
 
   Json schema = Json::object();

@@ -2,7 +2,7 @@
 // project.json — made from the registry itself: every component and record type with its fields,
 // each field described by the values its own reader accepts (tried with a set of sample values,
 // so the schema follows the loader as codecs change). The object keys (name, tag, layer, ...)
-// follow the object builder; layer names come from the content's project.json.
+// follow the object builder; layer and tag names come from the content's project.json.
 // What the schema says is never stricter than the loader: where a field's values cannot be told
 // by trying, it allows anything.
 #pragma once
