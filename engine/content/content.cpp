@@ -92,19 +92,24 @@ bool Content::load_project() {
         return true;
       }))
     return false;
-  return read_named_ids(j, "tags", Tags::count, [&](int i, std::string name) {
-    if (i == Tags::untagged.id) {
-      log_error("project.json: tags: tag 0 is the untagged one and has no name");
-      return false;
-    }
-    if (auto had = tags_.find(name); had && !name.empty() && had->id != i) {
-      log_error("project.json: tags: \"" + name + "\" names both " + std::to_string(had->id) + " and " +
+  Tags tags;
+  if (!read_named_ids(j, "tags", Tags::count, [&](int i, std::string name) {
+        if (i == Tags::untagged.id) {
+          log_error("project.json: tags: tag 0 is the untagged one and has no name");
+          return false;
+        }
+        tags.set_name(i, std::move(name));
+        return true;
+      }))
+    return false;
+  // On the whole table, so that an entry may take a name another one gives up.
+  for (std::size_t i = 1; i < tags.names.size(); ++i)
+    if (const auto first = tags.find(tags.names[i]); !tags.names[i].empty() && std::size_t(first->id) != i) {
+      log_error("project.json: tags: \"" + tags.names[i] + "\" names both " + std::to_string(first->id) + " and " +
                 std::to_string(i));
       return false;
     }
-    tags_.set_name(i, std::move(name));
-    return true;
-  });
+  tags_ = std::move(tags);
   return true;
 }
 

@@ -612,7 +612,8 @@ TEST_F(ContentTest, LayersByNameFromProjectJson) {
 }
 
 TEST_F(ContentTest, TagsByNameFromProjectJsonAndWrittenByNameInTheDump) {
-  make({{"project.json", R"({"scenes": [], "tags": {"1": "Eye", "7": "Enemy"}})"},
+  // "MainCamera" moves off the engine's id, which takes another name: checked on the whole table.
+  make({{"project.json", R"({"scenes": [], "tags": {"9": "MainCamera", "1": "Eye", "7": "Enemy"}})"},
         {"resources/t.json", R"({"name": "Root", "tag": "Enemy",
             "children": [{"name": "Cam", "tag": "Eye"}, {"name": "None"}, {"name": "Blank", "tag": ""}]})"}});
   ASSERT_TRUE(content->load_project()) << dump_log();
@@ -621,13 +622,14 @@ TEST_F(ContentTest, TagsByNameFromProjectJsonAndWrittenByNameInTheDump) {
   ASSERT_NE(root, nullptr) << dump_log();
   EXPECT_EQ(root->tag, Tag{7});
   EXPECT_EQ(root->find_child("Cam")->tag, Tags::main_camera) << "the engine's tag keeps its id under a new name";
+  EXPECT_EQ(content->tags().find("MainCamera"), Tag{9});
   EXPECT_EQ(root->find_child("None")->tag, Tags::untagged);
   EXPECT_EQ(root->find_child("Blank")->tag, Tags::untagged);
-  root->find_child("None")->tag = Tag{9};  // set by code, named nowhere
+  root->find_child("None")->tag = Tag{12};  // set by code, named nowhere
   const Json dump = dump_object(*root, reg);
   EXPECT_EQ(dump["tag"], "Enemy");
   EXPECT_EQ(dump["children"][0]["tag"], "Eye");
-  EXPECT_EQ(dump["children"][1]["tag"], 9);
+  EXPECT_EQ(dump["children"][1]["tag"], 12);
   EXPECT_EQ(dump["children"][2]["tag"], "");
 }
 
