@@ -150,9 +150,7 @@ void ManageLevel::change_math_gates(int index) {
         side->nbr_opeartion = random().range(1, 4);
         side->set_operation_gate_start(side->nbr_opeartion);
         if (eng::MeshRenderer* model = side->gate_model.get()) {
-          const eng::Material& m = adds ? cl->blue_mat : cl->red_mat;
-          if (model->materials.empty()) model->materials.push_back(m);
-          else model->materials.front() = m;
+          model->set_material(adds ? cl->blue_mat : cl->red_mat);
         }
       }
       gates.emplace_back(made);

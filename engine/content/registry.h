@@ -105,6 +105,25 @@ class TypeBuilder {
     return *this;
   }
 
+  /// A field kept behind a setter: the value is read into a copy of what `get` gives and handed
+  /// to `set`, which may act on it (a renderer finds its materials' pictures); dumped from `get`.
+  template <class M, class Base>
+  TypeBuilder& field(std::string name, const M& (Base::*get)() const, void (Base::*set)(M)) {
+    static_assert(std::is_base_of_v<Base, T>);
+    info_.fields.push_back({std::move(name),
+                            [get, set](void* o, const Json& j, ReadContext& ctx) {
+                              T& owner = *static_cast<T*>(o);
+                              M v = (owner.*get)();
+                              if (auto e = Codec<M>::read(v, j, ctx); !e) return e;
+                              (owner.*set)(std::move(v));
+                              return Result<>();
+                            },
+                            [get](const void* o, WriteContext& ctx) {
+                              return Codec<M>::write((static_cast<const T*>(o)->*get)(), ctx);
+                            }});
+    return *this;
+  }
+
   /// A build-time input: `apply` turns the value into changes of the component (and of what
   /// its fields reference), or returns what is wrong. It runs in reading order, so it sees the
   /// fields read before it.

@@ -1,6 +1,8 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/content/registry.h"
+#include "engine/core/services.h"
+#include "engine/gui/picture.h"
 #include "engine/render/render_list.h"
 
 namespace eng {
@@ -17,7 +19,7 @@ void reflect_renderer(Registry& registry, std::string name) {
   registry.component<T>(std::move(name))
       // Members of the base as members of T, for the derived renderers.
       .field("mesh", static_cast<MeshKind T::*>(&T::mesh), mesh_names)
-      .field("materials", static_cast<std::vector<Material> T::*>(&T::materials))
+      .field("materials", &T::materials, &T::set_materials)
       .field("colour", static_cast<glm::vec4 T::*>(&T::colour));
 }
 
@@ -43,9 +45,22 @@ void MeshRenderer::on_disable() {
   listed_ = false;
 }
 
+void MeshRenderer::set_materials(std::vector<Material> materials) {
+  materials_ = std::move(materials);
+  find_texture();
+}
+
 void MeshRenderer::set_material(const Material& m) {
-  if (materials.empty()) materials.push_back(m);
-  else materials.front() = m;
+  if (materials_.empty()) materials_.push_back(m);
+  else materials_.front() = m;
+  find_texture();
+}
+
+void MeshRenderer::find_texture() {
+  texture_ = nullptr;
+  const Material* m = material();
+  if (!m || !m->texture) return;
+  if (Pictures* pictures = services().get<Pictures>()) texture_ = &pictures->get(m->texture.path);
 }
 
 }  // namespace eng

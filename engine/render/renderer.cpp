@@ -92,7 +92,6 @@ bool Renderer::ready() const { return ready_; }
 
 void Renderer::collect(const glm::mat4& view, const glm::mat4& view_projection) {
   const Frustum frustum = frustum_of(view_projection);
-  Pictures* pictures = world_.services().get<Pictures>();
   const double now = world_.time().time;
 
   // The live renderers and effects in hierarchy order, as a walk of the tree would meet them.
@@ -106,9 +105,8 @@ void Renderer::collect(const glm::mat4& view, const glm::mat4& view_projection) 
       const glm::mat4 model = mr->transform().world_matrix();
       const float radius = builtin_mesh(mr->mesh).bounding_radius * largest_axis(model);
       if (!sphere_visible(frustum, glm::vec3(model[3]), radius)) continue;
-      const Picture* texture = nullptr;
-      if (mat && mat->texture && pictures)
-        if (const Picture& p = pictures->get(mat->texture.path); p.ok()) texture = &p;
+      const Picture* texture = mr->texture();
+      if (texture && !texture->ok()) texture = nullptr;
       scratch_->batch(mr->mesh, texture, colour.a < 1.0f).instances.push_back({model, colour});
     } else if (d.effect->is_playing()) {
       add_particles(*d.effect, d.effect->object(), now);

@@ -8,8 +8,9 @@
 // playing ParticleEffects, the world labels of the OverlayPass, then the screen overlay.
 // The frame is drawn into an off-screen buffer and copied to the window's, so read_pixels()
 // returns the last frame at any time (screenshots).
-// Depends on: World (objects, Services: OverlayPass, Pictures), Camera (engine/physics), a
-// current GL 3.3 core or GLES 3.0 context (the host makes it current before init()).
+// Depends on: World (objects, Services: OverlayPass), the pictures MeshRenderers found for their
+// textures, Camera (engine/physics), a current GL 3.3 core or GLES 3.0 context (the host makes
+// it current before init()).
 // Traps: main thread only, with the context current for every call but stats(). Nothing in
 // the headless path creates one. Steady frames allocate nothing (buffers grow, then are reused).
 // Built-in mesh sizes (as the content authors them): box 1 x 1 x 1 centred; sphere diameter 1;

@@ -62,12 +62,16 @@ class RenderRun : public testing::Test {
 TEST_F(RenderRun, ScenesAuthorMeshesAndMaterialsAndTheDumpWritesThemBack) {
   MeshRenderer& gate = get<MeshRenderer>("Gate");
   EXPECT_EQ(gate.mesh, MeshKind::plane);
-  ASSERT_EQ(gate.materials.size(), 2u);
+  ASSERT_EQ(gate.materials().size(), 2u);
   EXPECT_EQ(gate.material()->name, "Glass");
   EXPECT_FLOAT_EQ(gate.material()->colour.a, 0.4f);
   EXPECT_EQ(gate.material()->texture.path, "resources/glass.png");
-  EXPECT_EQ(gate.materials[1].colour, glm::vec4(1.0f));  // defaults to white, no texture
-  EXPECT_FALSE(gate.materials[1].texture);
+  EXPECT_EQ(gate.materials()[1].colour, glm::vec4(1.0f));  // defaults to white, no texture
+  EXPECT_FALSE(gate.materials()[1].texture);
+  // The main material's picture was found as the scene loaded, before any frame is drawn.
+  ASSERT_NE(gate.texture(), nullptr);
+  EXPECT_EQ(gate.texture()->path(), "resources/glass.png");
+  EXPECT_EQ(get<MeshRenderer>("Runner").texture(), nullptr) << "a material without a texture";
 
   // The skinned renderer is found as a mesh renderer too.
   EXPECT_EQ(get<MeshRenderer>("Runner").mesh, MeshKind::capsule);
@@ -108,14 +112,41 @@ TEST_F(RenderRun, SetMaterialReplacesTheFirstOnThisRendererOnly) {
   const Material red{.name = "red", .colour = {1, 0, 0, 1}};
   gate.set_material(red);
   EXPECT_EQ(*gate.material(), red);
-  EXPECT_EQ(gate.materials[1].name, "Frame");
+  EXPECT_EQ(gate.materials()[1].name, "Frame");
   EXPECT_EQ(runner.material()->name, "Skin");
+  EXPECT_EQ(gate.texture(), nullptr) << "the glass picture went with the material";
 
   MeshRenderer& bare = rt_->world().create_object("Bare").add<MeshRenderer>();
   EXPECT_EQ(bare.material(), nullptr);
   bare.set_material(red);
-  ASSERT_EQ(bare.materials.size(), 1u);
+  ASSERT_EQ(bare.materials().size(), 1u);
   EXPECT_EQ(bare.material()->name, "red");
+}
+
+// Each way of setting materials finds the main one's picture then: the setters, and the field as
+// the loader and an instance's override write it.
+TEST_F(RenderRun, EveryWayOfSettingMaterialsFindsTheMainPicture) {
+  const Material glass{.name = "Glass", .texture = {"resources/glass.png"}};
+  MeshRenderer& runner = get<MeshRenderer>("Runner");
+  runner.set_material(glass);
+  ASSERT_NE(runner.texture(), nullptr);
+  EXPECT_EQ(runner.texture()->path(), "resources/glass.png");
+  runner.set_materials({{.name = "plain"}, glass});
+  EXPECT_EQ(runner.texture(), nullptr) << "only the main material is drawn";
+  runner.set_materials({glass});
+  EXPECT_NE(runner.texture(), nullptr);
+
+  const TypeInfo* t = rt_->registry().find("MeshRenderer");
+  ASSERT_NE(t, nullptr);
+  MeshRenderer& gate = get<MeshRenderer>("Gate");
+  ReadContext ctx = rt_->content().read_context();
+  ASSERT_TRUE(t->field("materials")->read(&gate, Json::parse(R"([{"name": "plain"}])"), ctx));
+  EXPECT_EQ(gate.texture(), nullptr);
+  ASSERT_TRUE(t->field("materials")->read(&gate, Json::parse(R"([{"texture": {"asset": "resources/glass.png"}}])"), ctx));
+  EXPECT_NE(gate.texture(), nullptr);
+  EXPECT_FALSE(t->field("materials")->read(&gate, Json::parse(R"([{"colour": 1}])"), ctx));
+  EXPECT_NE(gate.texture(), nullptr) << "a refused value leaves the materials and their picture";
+  EXPECT_EQ(gate.materials().size(), 1u);
 }
 
 TEST_F(RenderRun, AnimatorPlaysKnownStatesAndRecordsThem) {

@@ -310,7 +310,7 @@ TEST(GateForm, AGatePlacedByTheSidesTheAuthoringOperationDrewIsTheGateItMade) {
     w.create_object("c0", &sketch);
     GameObject& sides = w.create_object("c1", &sketch);
     for (const char* look : {left, right})
-      w.create_object("m", &w.create_object("side", &sides)).add<MeshRenderer>().materials = {{look, glm::vec4(1), {}}};
+      w.create_object("m", &w.create_object("side", &sides)).add<MeshRenderer>().set_materials({{look, glm::vec4(1), {}}});
     const std::size_t made_before = lists.gates.size();
     lists.change_math_gates(int(level->child_count()) - 1);
     ASSERT_EQ(lists.gates.size(), made_before + 1);

@@ -54,7 +54,7 @@ Pair make_gate(eng::World& w, operation_type left_op, int left_n, operation_type
     c.nbr_opeartion = n;
     c.gate_text = &w.create_object("label", &o).add<eng::TextMesh>();
     eng::MeshRenderer& mesh = w.create_object("panel", &o).add<eng::MeshRenderer>();
-    mesh.materials = {{"addition", {0, 0, 1, 0.5f}, {}}};
+    mesh.set_materials({{"addition", {0, 0, 1, 0.5f}, {}}});
     c.gate_model = &mesh;
     gate.childs.emplace_back(&c);
     return &c;
