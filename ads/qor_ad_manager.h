@@ -76,7 +76,7 @@ struct AdRequestNote {
   float cool_down_left = 0;    ///< with `cool_down`, seconds
 };
 
-/// The live gate state of one key, read without changing anything (the ad inspector).
+/// The live gate state of one key, read without changing anything (the ad console).
 struct AdGateState {
   bool requested = false;   ///< the key has a working record: it was requested at least once
   bool first_done = false;  ///< the first-request lock is behind it (or never applied)

@@ -6,7 +6,7 @@
 // registry (named handlers). The ad manager owns the bridge: it creates it from the template
 // "QorAdBridge", subscribes to the events and makes every outgoing call.
 // Traps: off Android `ao` is null and every call is skipped (ShowRewardVideo still sets its flag);
-// the journals (calls(), messages()) keep the last ones either way, for the ad inspector.
+// the journals (calls(), messages()) keep the last ones either way, for the ad console.
 // Incoming text is outside input: bad JSON or missing members are logged, never thrown. A copy of
 // a live bridge (isLoad already set) destroys itself at creation and calls nothing.
 #pragma once

@@ -1,5 +1,5 @@
 // QorBridgeJournal: the last calls the bridge made towards the Java side and the last messages it
-// received, each with the unscaled time it happened at, for the ad inspector. A fixed ring of
+// received, each with the unscaled time it happened at, for the ad console. A fixed ring of
 // short texts: recording allocates nothing and costs a bounded copy.
 // Depends on: nothing but the standard library.
 // Traps: texts longer than an entry are cut (a message record's JSON often is); entries are

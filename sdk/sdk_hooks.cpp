@@ -5,7 +5,7 @@
 #include "bridge/qor_toast_motion.h"
 #include "bridge/qor_tools.h"
 #include "sdk/ads_script.h"
-#include "sdk/qor_ad_inspector.h"
+#include "sdk/qor_ad_console.h"
 #include "sdk/qor_age_appropriate.h"
 #include "sdk/qor_btn.h"
 #include "sdk/qor_panel_config.h"
@@ -22,12 +22,12 @@ void register_sdk_tool_types(eng::Registry& registry) {
   QorPrivacyPolicy::reflect(registry);
   QorAgeAppropriate::reflect(registry);
   QorBtn::reflect(registry);
-  QorAdInspector::reflect(registry);
+  QorAdConsole::reflect(registry);
 }
 
 void install_sdk_tools(eng::World& world) {
   world.add_startup_hook([](eng::World& w) { QorTestAds::CreateWhenNotOnAndroid(w); });
-  world.add_startup_hook([](eng::World& w) { QorAdInspector::Create(w); });
+  world.add_startup_hook([](eng::World& w) { QorAdConsole::Create(w); });
 }
 
 void add_sdk_script_actions(eng::GameHooks& hooks) { hooks.script_actions.push_back(ads_script_action()); }

@@ -22,7 +22,7 @@ enum class Key : int {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   Space, Return, Escape, Backspace, Tab, Left, Right, Up, Down,
-  F9,  ///< the developer's key of the ad inspector
+  F9,  ///< the developer's key of the ad console
   count
 };
 

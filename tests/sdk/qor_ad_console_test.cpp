@@ -1,8 +1,8 @@
-// The ad inspector over the real game on channel FENDRA with a recording Java side: F9 and the
+// The ad console over the real game on channel FENDRA with a recording Java side: F9 and the
 // corner hold open and close it, nothing of it is built while closed, its text carries each
 // placement's record and live gate state as the manager holds them, and its request control
 // requests the selected key through the facade.
-#include "sdk/qor_ad_inspector.h"
+#include "sdk/qor_ad_console.h"
 
 #include "ads/qor_ad_manager.h"
 #include "bridge/qor_bridge.h"
@@ -19,19 +19,19 @@
 
 namespace {
 
-using crewgun::QorAdInspector;
+using crewgun::QorAdConsole;
 using crewgun::QorAdManager;
 using testing::HasSubstr;
 using testing::Not;
 
-class AdInspector : public testing::Test {
+class AdConsole : public testing::Test {
  protected:
-  AdInspector() : run(test_support::AdRunOptions{}.on_channel("FENDRA").with_recording_java()) {}
+  AdConsole() : run(test_support::AdRunOptions{}.on_channel("FENDRA").with_recording_java()) {}
   void SetUp() override {
     ASSERT_TRUE(run.started);
-    ASSERT_NE(inspector(), nullptr);
+    ASSERT_NE(console(), nullptr);
   }
-  QorAdInspector* inspector() { return run.world().find_by_type<QorAdInspector>(); }
+  QorAdConsole* console() { return run.world().find_by_type<QorAdConsole>(); }
   QorAdManager& manager() { return *run.manager(); }
   void key_f9() {
     run.rt().scripted_input().key(eng::Key::F9);
@@ -39,7 +39,7 @@ class AdInspector : public testing::Test {
   }
   /// The body's lines from the one naming `key` as a record to the next record's.
   std::string block(const std::string& key) {
-    std::istringstream in(inspector()->Body());
+    std::istringstream in(console()->Body());
     std::string out, line;
     bool inside = false;
     while (std::getline(in, line)) {
@@ -52,22 +52,22 @@ class AdInspector : public testing::Test {
   test_support::AdRun run;
 };
 
-TEST_F(AdInspector, F9OpensAndClosesAndNothingIsBuiltWhileClosed) {
+TEST_F(AdConsole, F9OpensAndClosesAndNothingIsBuiltWhileClosed) {
   run.frames(2);
-  EXPECT_FALSE(inspector()->IsOpen());
-  EXPECT_EQ(run.world().find("QorAdInspectorPanel"), nullptr);
+  EXPECT_FALSE(console()->IsOpen());
+  EXPECT_EQ(run.world().find("QorAdConsolePanel"), nullptr);
   key_f9();
-  EXPECT_TRUE(inspector()->IsOpen());
-  EXPECT_NE(run.world().find("QorAdInspectorPanel"), nullptr);
-  EXPECT_THAT(inspector()->Body(), HasSubstr("AD INSPECTOR  channel FENDRA"));
+  EXPECT_TRUE(console()->IsOpen());
+  EXPECT_NE(run.world().find("QorAdConsolePanel"), nullptr);
+  EXPECT_THAT(console()->Body(), HasSubstr("AD CONSOLE  channel FENDRA"));
   key_f9();
   run.frames(1);
-  EXPECT_FALSE(inspector()->IsOpen());
-  EXPECT_EQ(run.world().find("QorAdInspectorPanel"), nullptr);
-  EXPECT_TRUE(inspector()->Body().empty());
+  EXPECT_FALSE(console()->IsOpen());
+  EXPECT_EQ(run.world().find("QorAdConsolePanel"), nullptr);
+  EXPECT_TRUE(console()->Body().empty());
 }
 
-TEST_F(AdInspector, CornerHoldTogglesOncePerHoldAndOnlyInTheCorner) {
+TEST_F(AdConsole, CornerHoldTogglesOncePerHoldAndOnlyInTheCorner) {
   auto hold = [&](glm::vec2 at, double seconds) {
     run.rt().scripted_input().press(at);
     run.seconds(seconds);
@@ -75,16 +75,16 @@ TEST_F(AdInspector, CornerHoldTogglesOncePerHoldAndOnlyInTheCorner) {
     run.frames(1);
   };
   hold({540, 960}, 3);    // the middle of the screen
-  EXPECT_FALSE(inspector()->IsOpen());
+  EXPECT_FALSE(console()->IsOpen());
   hold({1070, 10}, 1.5);  // too short
-  EXPECT_FALSE(inspector()->IsOpen());
+  EXPECT_FALSE(console()->IsOpen());
   hold({1070, 10}, 5);    // long: one toggle however long
-  EXPECT_TRUE(inspector()->IsOpen());
+  EXPECT_TRUE(console()->IsOpen());
   hold({1000, 100}, 2.5);
-  EXPECT_FALSE(inspector()->IsOpen());
+  EXPECT_FALSE(console()->IsOpen());
 }
 
-TEST_F(AdInspector, ShowsEachRecordAndItsLiveGateStateAsTheManagerHoldsThem) {
+TEST_F(AdConsole, ShowsEachRecordAndItsLiveGateStateAsTheManagerHoldsThem) {
   manager().ShowAD("ins1");  // locked: starts its cool-down and skip count
   manager().ShowAD("sp");    // shown: its skip count set
   run.frames(1);
@@ -114,33 +114,33 @@ TEST_F(AdInspector, ShowsEachRecordAndItsLiveGateStateAsTheManagerHoldsThem) {
   EXPECT_THAT(block("video"), HasSubstr("ready yes"));
   EXPECT_THAT(block("b"), HasSubstr("gates: refresh 60s"));
   EXPECT_THAT(block("b_close"), HasSubstr("(close key)"));
-  EXPECT_THAT(inspector()->Body(), HasSubstr("pause held no"));
+  EXPECT_THAT(console()->Body(), HasSubstr("pause held no"));
   // The bridge's last call and message, with their times.
-  EXPECT_THAT(inspector()->Body(), HasSubstr("showNativeInterstitialAd(104)"));
-  EXPECT_THAT(inspector()->Body(), HasSubstr("onAdReady {\"type\": \"40\""));
+  EXPECT_THAT(console()->Body(), HasSubstr("showNativeInterstitialAd(104)"));
+  EXPECT_THAT(console()->Body(), HasSubstr("onAdReady {\"type\": \"40\""));
 
   // Live: a second later the cool-down has run on in the text too.
   run.seconds(1);
   EXPECT_THAT(block("ins1"), HasSubstr("cool-down 28.0 s"));
 }
 
-TEST_F(AdInspector, RequestControlRequestsTheSelectedKeyThroughTheFacade) {
+TEST_F(AdConsole, RequestControlRequestsTheSelectedKeyThroughTheFacade) {
   key_f9();
-  while (inspector()->SelectedKey() != "video") inspector()->NextKey();
-  auto* request = run.world().find_path("QorAdInspectorPanel/Panel/Request");
+  while (console()->SelectedKey() != "video") console()->NextKey();
+  auto* request = run.world().find_path("QorAdConsolePanel/Panel/Request");
   ASSERT_NE(request, nullptr);
   ASSERT_TRUE(request->get<eng::Button>()->click());
   run.frames(2);
   ASSERT_FALSE(run.calls("showRewardVideo").empty());
   EXPECT_EQ(run.calls("showRewardVideo").back(), std::vector<eng::JavaArg>{102});
-  EXPECT_EQ(run.count("QorAdInspector: requesting \"video\""), 1u);
+  EXPECT_EQ(run.count("QorAdConsole: requesting \"video\""), 1u);
 }
 
-// The same requests with the inspector open all along and closed make the same Java calls.
-TEST(AdInspectorReads, AnOpenInspectorChangesNoGateDecision) {
+// The same requests with the console open all along and closed make the same Java calls.
+TEST(AdConsoleReads, AnOpenConsoleChangesNoGateDecision) {
   auto session = [](bool open) {
     test_support::AdRun run(test_support::AdRunOptions{}.on_channel("FENDRA").with_recording_java());
-    if (open) run.world().find_by_type<QorAdInspector>()->Open();
+    if (open) run.world().find_by_type<QorAdConsole>()->Open();
     for (int i = 0; i < 6; ++i)
       for (const char* key : {"ins1", "sp", "cp", "video", "b", "b_close"}) {
         run.manager()->ShowAD(key);

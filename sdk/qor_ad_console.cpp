@@ -1,4 +1,4 @@
-#include "sdk/qor_ad_inspector.h"
+#include "sdk/qor_ad_console.h"
 
 #include "ads/qor_ad_manager.h"
 #include "bridge/qor_bridge.h"
@@ -22,34 +22,34 @@ const char* yes_no(bool b) { return b ? "yes" : "no"; }
 
 }  // namespace
 
-void QorAdInspector::reflect(eng::Registry& registry) {
-  registry.component<QorAdInspector>("QorAdInspector")
-      .field("hold_seconds", &QorAdInspector::hold_seconds)
-      .field("corner", &QorAdInspector::corner)
-      .handler("PrevKey", &QorAdInspector::PrevKey)
-      .handler("NextKey", &QorAdInspector::NextKey)
-      .handler("RequestKey", &QorAdInspector::RequestKey)
-      .handler("Close", &QorAdInspector::Close);
+void QorAdConsole::reflect(eng::Registry& registry) {
+  registry.component<QorAdConsole>("QorAdConsole")
+      .field("hold_seconds", &QorAdConsole::hold_seconds)
+      .field("corner", &QorAdConsole::corner)
+      .handler("PrevKey", &QorAdConsole::PrevKey)
+      .handler("NextKey", &QorAdConsole::NextKey)
+      .handler("RequestKey", &QorAdConsole::RequestKey)
+      .handler("Close", &QorAdConsole::Close);
 }
 
-bool QorAdInspector::InBuild() {
-#if defined(CREWGUN_AD_INSPECTOR) && CREWGUN_AD_INSPECTOR
+bool QorAdConsole::InBuild() {
+#if defined(CREWGUN_AD_CONSOLE) && CREWGUN_AD_CONSOLE
   return true;
 #else
   return false;
 #endif
 }
 
-void QorAdInspector::Create(eng::World& world) {
-  if (!InBuild() || world.find("QorAdInspector")) return;
+void QorAdConsole::Create(eng::World& world) {
+  if (!InBuild() || world.find("QorAdConsole")) return;
   auto* content = world.services().get<eng::Content>();
   // Persistent at once: the first scene's build would otherwise sweep it.
-  if (eng::GameObject* o = content ? content->instantiate("QorAdInspector", world) : nullptr) world.keep_across_loads(*o);
+  if (eng::GameObject* o = content ? content->instantiate("QorAdConsole", world) : nullptr) world.keep_across_loads(*o);
 }
 
-void QorAdInspector::on_create() { body_.reserve(kBodyCapacity); }
+void QorAdConsole::on_create() { body_.reserve(kBodyCapacity); }
 
-void QorAdInspector::on_update() {
+void QorAdConsole::on_update() {
   const auto* input = services().get<eng::Input>();
   if (!input) return;
   if (input->key_went_down(eng::Key::F9)) Toggle();
@@ -74,12 +74,12 @@ void QorAdInspector::on_update() {
   if (IsOpen()) Refresh();
 }
 
-void QorAdInspector::Open() {
+void QorAdConsole::Open() {
   if (IsOpen()) return;
   auto* content = services().get<eng::Content>();
-  eng::GameObject* panel = content ? content->instantiate("QorAdInspectorPanel", world()) : nullptr;
+  eng::GameObject* panel = content ? content->instantiate("QorAdConsolePanel", world()) : nullptr;
   if (!panel) {
-    log().warn("QorAdInspector: no panel template \"QorAdInspectorPanel\"");
+    log().warn("QorAdConsole: no panel template \"QorAdConsolePanel\"");
     return;
   }
   world().keep_across_loads(*panel);
@@ -90,36 +90,36 @@ void QorAdInspector::Open() {
   Refresh();
 }
 
-void QorAdInspector::Close() {
+void QorAdConsole::Close() {
   if (eng::GameObject* p = panel_.get()) world().destroy(*p);
   panel_ = {};
   text_ = {};
   body_.clear();
 }
 
-const std::string& QorAdInspector::SelectedKey() const {
+const std::string& QorAdConsole::SelectedKey() const {
   const auto* m = world().find_by_type<QorAdManager>();
   if (!m || m->showAdList.empty()) return kNoKey;
   return m->showAdList[selected_ % m->showAdList.size()].key;
 }
 
-void QorAdInspector::NextKey() { ++selected_; }
+void QorAdConsole::NextKey() { ++selected_; }
 
-void QorAdInspector::PrevKey() {
+void QorAdConsole::PrevKey() {
   const auto* m = world().find_by_type<QorAdManager>();
   const std::size_t n = m ? m->showAdList.size() : 0;
   if (n) selected_ = (selected_ % n + n - 1) % n;
 }
 
-void QorAdInspector::RequestKey() {
+void QorAdConsole::RequestKey() {
   const std::string key = SelectedKey();
   if (key.empty()) return;
-  log().info("QorAdInspector: requesting \"" + key + "\"");
+  log().info("QorAdConsole: requesting \"" + key + "\"");
   eng::World* w = &world();
-  QorGlobal::StartAds(world()).CallAds(key, [w, key] { w->log().info("QorAdInspector: \"" + key + "\" granted"); });
+  QorGlobal::StartAds(world()).CallAds(key, [w, key] { w->log().info("QorAdConsole: \"" + key + "\" granted"); });
 }
 
-void QorAdInspector::Line(const char* format, ...) {
+void QorAdConsole::Line(const char* format, ...) {
   char line[256];
   va_list args;
   va_start(args, format);
@@ -132,7 +132,7 @@ void QorAdInspector::Line(const char* format, ...) {
   body_ += '\n';
 }
 
-void QorAdInspector::WriteKey(const QorAdManager& m, std::size_t index) {
+void QorAdConsole::WriteKey(const QorAdManager& m, std::size_t index) {
   const QorShowAD& r = m.showAdList[index];
   const bool selected = index == selected_ % m.showAdList.size();
   Line("%s %-6s %s #%d%s", selected ? ">" : " ", r.key.c_str(), QorType::ShowAdTypeName(r.showAdType).data(), r.param,
@@ -167,13 +167,13 @@ void QorAdInspector::WriteKey(const QorAdManager& m, std::size_t index) {
        reward ? yes_no(ready != m.rewardReadyDict.end() && ready->second) : "");
 }
 
-void QorAdInspector::Refresh() {
+void QorAdConsole::Refresh() {
   body_.clear();
   const auto* m = world().find_by_type<QorAdManager>();
   if (!m) {
-    Line("AD INSPECTOR  no ad manager");
+    Line("AD CONSOLE  no ad manager");
   } else {
-    Line("AD INSPECTOR  channel %s  t %.1f s  time scale %g  pause held %s", QorType::ChannelName(m->channel).c_str(),
+    Line("AD CONSOLE  channel %s  t %.1f s  time scale %g  pause held %s", QorType::ChannelName(m->channel).c_str(),
          time().unscaled_time, double(world().time().time_scale), yes_no(m->isPause));
     const auto& [bkey, wanted] = m->showBannerAble;
     Line("banner: switch %s %s, current %s, re-request every %g s (%.1f s since)", bkey.empty() ? "-" : bkey.c_str(),

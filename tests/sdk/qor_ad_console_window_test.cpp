@@ -1,4 +1,4 @@
-// The ad inspector in the desktop player (Xvfb, Mesa's software GL): F9 in a scripted run opens
+// The ad console in the desktop player (Xvfb, Mesa's software GL): F9 in a scripted run opens
 // its panel over the shop, a dark box with light text across the upper screen.
 #include "support/child_process.h"
 #include "support/png_image.h"
@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(AdInspectorWindow, F9DrawsThePanelOverTheGame) {
+TEST(AdConsoleWindow, F9DrawsThePanelOverTheGame) {
   test_support::TempDir dir;
   test_support::Xvfb display(dir.path(), "1080x1920x24");
   ASSERT_FALSE(display.display().empty()) << display.error();

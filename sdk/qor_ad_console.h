@@ -1,4 +1,4 @@
-// QorAdInspector: the ad inspector, a developer's overlay over the game. Opened and closed with
+// QorAdConsole: the ad console, a developer's overlay over the game. Opened and closed with
 // F9 in the desktop player, or on a phone by holding a finger still in the top-right corner
 // (a square of `corner` of the screen's width) for `hold_seconds`. Open, it shows the channel,
 // each placement key with its record (kind, placement number, gate flags and values) and its
@@ -8,11 +8,11 @@
 // It only reads the manager (QorAdManager::GateState and its fields) and the bridge's journals.
 // Closed, nothing of it is built and nothing is walked: a frame checks one key and the pointer.
 // Open, a frame rewrites the panel's text in buffers it keeps, allocating nothing.
-// Made at start-up in builds with the inspector (CMake CREWGUN_AD_INSPECTOR, on by default; a
+// Made at start-up in builds with the console (CMake CREWGUN_AD_CONSOLE, on by default; a
 // store build turns it off, and then no key or gesture opens anything).
 // Depends on: the ad manager and bridge, the facade (sdk/qor_global.h), gui (Text, Button), Input.
-// Traps: the panel is the template "QorAdInspectorPanel"; its buttons send the handlers
-// "PrevKey", "NextKey", "RequestKey" and "Close" to the object "QorAdInspector". Only they take
+// Traps: the panel is the template "QorAdConsolePanel"; its buttons send the handlers
+// "PrevKey", "NextKey", "RequestKey" and "Close" to the object "QorAdConsole". Only they take
 // the pointer: the game plays on under the panel. The corner hold does not hide the pointer from
 // the game, so a button under the corner still gets its click when the finger lifts.
 #pragma once
@@ -32,12 +32,12 @@ namespace crewgun {
 
 class QorAdManager;
 
-class QorAdInspector : public eng::Component {
+class QorAdConsole : public eng::Component {
  public:
   static void reflect(eng::Registry& registry);
-  /// Whether this build carries the inspector (CREWGUN_AD_INSPECTOR).
+  /// Whether this build carries the console (CREWGUN_AD_CONSOLE).
   [[nodiscard]] static bool InBuild();
-  /// Start-up: makes the persistent object "QorAdInspector" (its template) in a build that
+  /// Start-up: makes the persistent object "QorAdConsole" (its template) in a build that
   /// carries it.
   static void Create(eng::World& world);
 
