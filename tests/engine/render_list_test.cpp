@@ -65,9 +65,10 @@ TEST(RenderList, FollowsTheTreeThroughEveryKindOfChange) {
     GameObject* o = any();
     switch (pick.range(0, 6)) {
       case 0:
-        if (o && !o->components().empty())
-          if (Component& c = *o->components()[std::size_t(pick.range(0, int(o->components().size())))]; true)
-            c.set_enabled(!c.enabled());
+        if (o && !o->components().empty()) {
+          Component& c = *o->components()[std::size_t(pick.range(0, int(o->components().size())))];
+          c.set_enabled(!c.enabled());
+        }
         break;
       case 1:
         if (o) o->set_active(!o->active_self());
